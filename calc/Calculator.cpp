@@ -1,0 +1,126 @@
+#include "Calculator.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Extended.h"
+#include "NumberText.h"
+#include "Quendallib.h"
+
+namespace corvalin {
+
+using extended::kHundredth;
+
+Calculator::Calculator(Report report) : report_(std::move(report)) {
+    texts_[Index(Box::ExVatPrice)] = "0";
+    texts_[Index(Box::Qty)] = "1";
+}
+
+void Calculator::UserEdit(Box box, std::string text) {
+    texts_[Index(box)] = std::move(text);
+    RunUserEvent(box, HandlerOf(box));
+}
+
+void Calculator::ChooseQtyItem(std::string item) {
+    texts_[Index(Box::Qty)] = std::move(item);
+    RunUserEvent(Box::Qty, &Calculator::QtyComboChange);
+}
+
+void Calculator::VatRateBoxKeyRelease() { RunUserEvent(Box::VatRate, &Calculator::VatRateBoxKeyUp); }
+
+void Calculator::RunUserEvent(Box source, Handler handler) {
+    // An event that arrives while another runs (a modal report's own loop lets the user type) is
+    // its own source; the outer event takes its source back when the inner one is done.
+    const std::optional<Box> outer = std::exchange(editedBox_, source);
+    RunHandler(handler);
+    editedBox_ = outer;
+}
+
+void Calculator::Assign(Box box, std::string text) {
+    std::string& current = texts_[Index(box)];
+    if (current == text) return;
+    current = std::move(text);
+    if (boxWritten_) boxWritten_(box, current);
+    RunHandler(HandlerOf(box));
+}
+
+Calculator::Handler Calculator::HandlerOf(Box box) noexcept {
+    switch (box) {
+        case Box::ExVatPrice: return &Calculator::ExVatPriceBoxChange;
+        case Box::Qty: return &Calculator::QtyComboChange;
+        case Box::TotalPrice: return &Calculator::TotalPriceBoxChange;
+        case Box::VatRate: return &Calculator::VatRateBoxChange;
+        case Box::SubTotal:
+        case Box::Vat: break;
+    }
+    return nullptr;
+}
+
+void Calculator::RunHandler(Handler handler) {
+    if (handler == nullptr) return;
+    ++nesting_;
+    deepestNesting_ = std::max(deepestNesting_, nesting_);
+    RunGuarded([&] { (this->*handler)(); }, report_);
+    --nesting_;
+}
+
+void Calculator::AssignComputed(Box box, std::string text) {
+    if (editedBox_ == box) return;
+    Assign(box, std::move(text));
+}
+
+void Calculator::Filter(Box box) { Assign(box, FilterNumericInput(Text(box), separator_)); }
+
+double Calculator::Number(Box box) const { return TextToNumber(Text(box), separator_); }
+
+void Calculator::ExVatPriceBoxChange() {
+    Filter(Box::ExVatPrice);
+    RecalculateFromPrice();
+}
+
+void Calculator::QtyComboChange() { RecalculateFromPrice(); }
+
+void Calculator::TotalPriceBoxChange() {
+    Filter(Box::TotalPrice);
+    if (editedBox_ == Box::TotalPrice) WorkBackFromTotal();
+}
+
+void Calculator::VatRateBoxChange() {
+    Filter(Box::VatRate);
+    TakeRate();
+}
+
+void Calculator::VatRateBoxKeyUp() { RecalculateFromPrice(); }
+
+// The rate's hundredth and the factor 1 + rate/100 are formed in extended precision; each amount
+// is the extended product of doubles read from the boxes, rounded to double once. The VAT and the
+// total are worked from the subtotal as its box shows it, rounded to 15 digits.
+void Calculator::RecalculateFromPrice() {
+    if (TextLength(Text(Box::ExVatPrice)) == 0 || TextLength(Text(Box::Qty)) == 0) return;
+    using namespace extended;
+    const double quantity = Number(Box::Qty);
+    const double subTotal = RoundToDouble(Multiply(Number(Box::ExVatPrice), quantity));
+    Assign(Box::SubTotal, NumberToText(subTotal, separator_));
+
+    const long double rate = Multiply(vatRate_, kHundredth);
+    const double vat = RoundToDouble(Multiply(Number(Box::SubTotal), rate));
+    Assign(Box::Vat, NumberToText(vat, separator_));
+
+    const double total = RoundToDouble(Multiply(Number(Box::SubTotal), Add(rate, 1)));
+    AssignComputed(Box::TotalPrice, NumberToText(total, separator_));
+}
+
+void Calculator::WorkBackFromTotal() {
+    if (TextLength(Text(Box::TotalPrice)) == 0 || TextLength(Text(Box::Qty)) == 0) return;
+    using namespace extended;
+    const double subTotal = RoundToDouble(Divide(Number(Box::TotalPrice), Add(Multiply(vatRate_, kHundredth), 1)));
+    const double price = RoundToDouble(Divide(subTotal, Number(Box::Qty)));
+    AssignComputed(Box::ExVatPrice, NumberToText(price, separator_));
+}
+
+void Calculator::TakeRate() {
+    if (TextLength(Text(Box::VatRate)) == 0) return;
+    vatRate_ = Number(Box::VatRate);
+}
+
+}  // namespace corvalin

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Text helpers for the boxes the user types numbers into.
+namespace corvalin {
+
+// Only the first this many characters of a typed text are looked at.
+inline constexpr std::size_t kFilterWindow = 30;
+
+// Reduces a typed text to an optional leading sign, digits, at most one decimal separator and an
+// optional exponent ("1.5E-5", the form NumberToText writes for very small and very large amounts).
+// The result is a fixed point: filtering it again gives the same text, which is what ends the
+// chain of writes when a box's filtered text is written back into it.
+std::string FilterNumericInput(std::string_view text, char decimalSeparator = '.');
+
+inline std::size_t TextLength(std::string_view text) noexcept { return text.size(); }
+
+}  // namespace corvalin

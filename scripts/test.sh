@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds Corvalin and runs every test: the whole tree, then the core again under AddressSanitizer
+# and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+bash scripts/install-deps.sh
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs" | tee build/ctest.log
+
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALIN_BUILD_UI=OFF \
+      -DCORVALIN_BUILD_BENCH=OFF -DCORVALIN_SANITIZE=address,undefined >/dev/null
+cmake --build build-sanitize -j"$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs" | tee build-sanitize/ctest.log
+
+# ctest stops the script above on any failure; what is left is the count of both runs.
+passed=$(grep -h -o 'tests passed, 0 tests failed out of [0-9]*' build/ctest.log build-sanitize/ctest.log \
+         | awk '{ total += $NF } END { print total }')
+echo "${passed} passed, 0 failed"

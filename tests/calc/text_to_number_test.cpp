@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "Errors.h"
+#include "case_name.h"
+#include "NumberText.h"
+
+namespace corvalin {
+namespace {
+
+enum class Outcome { Value, ConvertError, Overflow };
+
+struct ReadCase {
+    std::string text;
+    char separator;
+    Outcome outcome;
+    double value = 0;
+};
+
+ReadCase Reads(std::string text, double value, char separator = '.') {
+    return {std::move(text), separator, Outcome::Value, value};
+}
+ReadCase Rejects(std::string text, char separator = '.') {
+    return {std::move(text), separator, Outcome::ConvertError};
+}
+ReadCase Overflows(std::string text) { return {std::move(text), '.', Outcome::Overflow}; }
+
+class TextToNumberTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(TextToNumberTest, ReadsTheAcceptedFormOnly) {
+    const ReadCase& c = GetParam();
+    switch (c.outcome) {
+        case Outcome::Value: {
+            const double read = TextToNumber(c.text, c.separator);
+            EXPECT_EQ(read, c.value) << '"' << c.text << '"';
+            EXPECT_EQ(std::signbit(read), std::signbit(c.value)) << '"' << c.text << '"';
+            break;
+        }
+        case Outcome::ConvertError:
+            try {
+                TextToNumber(c.text, c.separator);
+                ADD_FAILURE() << '"' << c.text << "\" was accepted";
+            } catch (const EConvertError& e) {
+                EXPECT_EQ(std::string(e.what()), "'" + c.text + "' is not a valid floating point value");
+            }
+            break;
+        case Outcome::Overflow:
+            try {
+                TextToNumber(c.text, c.separator);
+                ADD_FAILURE() << '"' << c.text << "\" was accepted";
+            } catch (const EOverflow& e) {
+                EXPECT_STREQ(e.what(), "Floating point overflow");
+            }
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextToNumberTest,
+    testing::Values(
+        Reads("25", 25), Reads("12.5", 12.5), Reads("  7  ", 7), Reads("+3", 3), Reads("-4.25", -4.25),
+        Reads(".", 0), Reads("-.", -0.0), Reads(".5", 0.5), Reads("5.", 5), Reads("007", 7),
+        Reads("1e", 1), Reads("1e+", 1), Reads("1E3", 1000), Reads("2.5e-3", 0.0025),
+        Reads("1e0000000000003", 1000),  // leading zeros never reach the exponent's read limit
+        Reads("0.123456789012345678901234567890", 0.12345678901234568),
+        Reads("123456789012345678901234567890", 1.2345678901234568e29),
+        Reads("1.7976931348623157e308", 1.7976931348623157e308),
+        Reads("1e-320", 1e-320), Reads("1e-400", 0), Reads("-1e-499", -0.0),
+        Reads("1,5", 1.5, ','), Reads(" -,25 ", -0.25, ','),
+        // The exponent is read while its value is below 500, so "1e4999" reads 4999 and is
+        // beyond the extended range, while in "1e5000" the last digit is left over.
+        Overflows("1e400"), Overflows("1e499"), Overflows("1e4932"), Overflows("-2e308"),
+        Rejects("2e4932"), Rejects("1e4999"), Rejects("1e5000"),
+        Rejects(""), Rejects(" "), Rejects("+"), Rejects("-"), Rejects("- 5"), Rejects("\t5"),
+        Rejects("5\t"), Rejects("1 2"), Rejects("5 e3"), Rejects("1e5x"), Rejects("abc"), Rejects("e5"),
+        Rejects("1.2.3"), Rejects("0x10"), Rejects("--5"), Rejects("+-5"), Rejects("1,5"),
+        Rejects("1.5", ',')),
+    [](const auto& info) { return testing_support::CaseName(info.index, info.param.text); });
+
+}  // namespace
+}  // namespace corvalin
