@@ -64,11 +64,6 @@ void Calculator::RunHandler(Handler handler) {
     --nesting_;
 }
 
-void Calculator::AssignComputed(Box box, std::string text) {
-    if (editedBox_ == box) return;
-    Assign(box, std::move(text));
-}
-
 void Calculator::Filter(Box box) { Assign(box, FilterNumericInput(Text(box), separator_)); }
 
 double Calculator::Number(Box box) const { return TextToNumber(Text(box), separator_); }
@@ -106,8 +101,10 @@ void Calculator::RecalculateFromPrice() {
     const double vat = RoundToDouble(Multiply(Number(Box::SubTotal), rate));
     Assign(Box::Vat, NumberToText(vat, separator_));
 
+    // A total the user is typing stands as typed; it is not even worked out again.
+    if (editedBox_ == Box::TotalPrice) return;
     const double total = RoundToDouble(Multiply(Number(Box::SubTotal), Add(rate, 1)));
-    AssignComputed(Box::TotalPrice, NumberToText(total, separator_));
+    Assign(Box::TotalPrice, NumberToText(total, separator_));
 }
 
 void Calculator::WorkBackFromTotal() {
@@ -115,7 +112,7 @@ void Calculator::WorkBackFromTotal() {
     using namespace extended;
     const double subTotal = RoundToDouble(Divide(Number(Box::TotalPrice), Add(Multiply(vatRate_, kHundredth), 1)));
     const double price = RoundToDouble(Divide(subTotal, Number(Box::Qty)));
-    AssignComputed(Box::ExVatPrice, NumberToText(price, separator_));
+    Assign(Box::ExVatPrice, NumberToText(price, separator_));
 }
 
 void Calculator::TakeRate() {

@@ -74,8 +74,6 @@ private:
     static Handler HandlerOf(Box box) noexcept;
     void RunHandler(Handler handler);
     void RunUserEvent(Box source, Handler handler);
-    // Writes a computed text, unless the box is the one the user is editing.
-    void AssignComputed(Box box, std::string text);
     void Filter(Box box);
     void RecalculateFromPrice();
     void WorkBackFromTotal();

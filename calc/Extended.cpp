@@ -9,12 +9,18 @@ namespace {
 
 constexpr int kFaults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
-// The step runs between clearing and testing the flags. Storing its result through a volatile
-// keeps the compiler from moving the arithmetic past the flag test, which it may otherwise do:
-// it does not know that the status word is the step's second result.
+// Clearing the flags costs a save and reload of the whole floating-point environment, several
+// times the cost of a step; testing them is cheap. So they are cleared only when a fault flag is
+// already up (left by other code), which keeps a keystroke's chain well under a microsecond.
+void ClearStaleFaults() noexcept {
+    if (std::fetestexcept(kFaults) != 0) std::feclearexcept(kFaults);
+}
+
+// Storing the step's result through a volatile keeps the compiler from moving the arithmetic past
+// the flag test, which it may otherwise do: it does not know the status word is a second result.
 template <class Step>
 long double Checked(Step step) {
-    std::feclearexcept(kFaults);
+    ClearStaleFaults();
     volatile long double result = step();
     const int raised = std::fetestexcept(kFaults);
     if (raised != 0) {
@@ -41,7 +47,7 @@ long double Add(long double a, long double b) {
 }
 
 double RoundToDouble(long double value) {
-    std::feclearexcept(kFaults);
+    ClearStaleFaults();
     volatile double result = static_cast<double>(value);
     if (std::fetestexcept(kFaults) != 0) {
         std::feclearexcept(FE_ALL_EXCEPT);

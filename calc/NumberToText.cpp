@@ -86,7 +86,8 @@ std::string NumberToText(double value, char decimalSeparator) {
         }
         text += 'E';
         if (e - 1 < 0) text += '-';
-        text += std::to_string(std::abs(e - 1));
+        char exponent[8];
+        text.append(exponent, std::to_chars(exponent, exponent + sizeof exponent, std::abs(e - 1)).ptr);
     } else if (e >= 1) {
         const auto whole = static_cast<std::size_t>(e);
         text.append(digits.substr(0, std::min(whole, digits.size())));

@@ -1,5 +1,4 @@
 #include <array>
-#include <cfenv>
 #include <cmath>
 #include <string>
 
@@ -86,7 +85,6 @@ double TextToNumber(std::string_view text, char decimalSeparator) {
 
     if (value != 0) value = ScaleByPowerOfTen(value, power);
     if (std::isinf(value)) Fail(text);
-    std::feclearexcept(FE_ALL_EXCEPT);
     return extended::RoundToDouble(negative ? -value : value);
 }
 

@@ -55,16 +55,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return testing_support::CaseName(info.index, info.param.text); });
 
 // The first rounding, to 18 digits, is ties-to-even on the double's exact value; the second looks
-// at the 16th digit of that result only. A double whose expansion is ...4999999 past digit 15
-// would round down if rounded once, but reaches the 16th digit as 5 after the first rounding.
+// at the 16th digit of that result only.
 TEST(NumberToTextRounding, RoundsTwiceAsTheDisplayDoes) {
-    // 0.1234567890123455 is stored as 0.12345678901234549...; at 18 digits it reads
-    // 0.123456789012345494 (16th digit 4): shown rounded down.
+    // Stored as 2.421072493769444999855977...: 18 digits give 2.42107249376944500, whose 16th
+    // digit 5 rounds up, where one rounding of the exact value would have rounded down.
+    EXPECT_EQ(NumberToText(2.421072493769445), "2.42107249376945");
+    // Stored as 0.12345678901234549695...: 18 digits 0.123456789012345497, 16th digit 4.
     EXPECT_EQ(NumberToText(0.1234567890123455), "0.123456789012345");
-    // 2^-1 + 2^-53 = 0.50000000000000011102230246251565...; 18 digits 0.500000000000000111.
+    // 2^-1 + 2^-53 = 0.500000000000000111022...: the digits past the 15th vanish.
     EXPECT_EQ(NumberToText(std::bit_cast<double>(std::uint64_t{0x3FE0000000000001})), "0.5");
-    // 1 + 5*2^-52 = 1.00000000000000111022302462515654...: shortest text has 16 digits.
-    EXPECT_EQ(NumberToText(1.0000000000000011), "1");
+    EXPECT_EQ(NumberToText(-std::bit_cast<double>(std::uint64_t{0x3FE0000000000001})), "-0.5");
 }
 
 }  // namespace
