@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"1e.5", '.', "1e5"},    // no separator in the exponent
         FilterCase{"1e5.2.3", '.', "1e523"},
         FilterCase{"1.2e3.4", '.', "1.2e34"}),
-    [](const auto& info) { return testing_support::CaseName(info.index, info.param.typed); });
+    [](const auto& testCase) { return testing_support::CaseName(testCase.index, testCase.param.typed); });
 
 TEST(TextLengthTest, CountsCharacters) {
     EXPECT_EQ(TextLength(""), 0u);

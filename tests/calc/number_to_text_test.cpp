@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{83.3333333333334, "83.3333333333334"},
         // 0.1 + 0.2 = 0.30000000000000004: its 16th digit is 0, so it shows as 0.3.
         WriteCase{0.1 + 0.2, "0.3"}),
-    [](const auto& info) { return testing_support::CaseName(info.index, info.param.text); });
+    [](const auto& testCase) { return testing_support::CaseName(testCase.index, testCase.param.text); });
 
 // The first rounding, to 18 digits, is ties-to-even on the double's exact value; the second looks
 // at the 16th digit of that result only.

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         Rejects("5\t"), Rejects("1 2"), Rejects("5 e3"), Rejects("1e5x"), Rejects("abc"), Rejects("e5"),
         Rejects("1.2.3"), Rejects("0x10"), Rejects("--5"), Rejects("+-5"), Rejects("1,5"),
         Rejects("1.5", ',')),
-    [](const auto& info) { return testing_support::CaseName(info.index, info.param.text); });
+    [](const auto& testCase) { return testing_support::CaseName(testCase.index, testCase.param.text); });
 
 }  // namespace
 }  // namespace corvalin
