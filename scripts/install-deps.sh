@@ -6,7 +6,7 @@ packages=(
     cmake g++ make pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
+    xvfb xauth xdotool xclip x11-utils imagemagick fonts-dejavu-core
     appstream desktop-file-utils librsvg2-bin
     clang-14 libclang-rt-14-dev
 )
