@@ -12,9 +12,11 @@ Every wait is bounded, so a lost keystroke or an unexpected message box fails th
 message and a screenshot of the whole screen instead of hanging it.
 """
 
+import ctypes
 import os
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -43,6 +45,13 @@ class SessionFailed(Exception):
     pass
 
 
+def dies_with_this_script():
+    """Runs in each child before it starts: the kernel ends the child when this script ends,
+    however it ends, so no X server or program outlives a killed test."""
+    pr_set_pdeathsig = 1
+    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGKILL)
+
+
 def run(args, env, seconds=STEP_SECONDS):
     try:
         done = subprocess.run(args, env=env, capture_output=True, text=True, timeout=seconds)
@@ -59,6 +68,7 @@ def start_server(scratch):
     server = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
         pass_fds=[write_end],
+        preexec_fn=dies_with_this_script,
         stdout=subprocess.DEVNULL,
         stderr=open(os.path.join(scratch, "xvfb.log"), "wb"),
     )
@@ -133,6 +143,7 @@ def session(env, scratch, program_path, screenshot):
         [program_path],
         cwd=scratch,
         env=env,
+        preexec_fn=dies_with_this_script,
         stdout=open(os.path.join(scratch, "corvalin.out"), "wb"),
         stderr=subprocess.STDOUT,
     )
@@ -188,6 +199,8 @@ def main():
         if shutil.which(tool) is None:
             sys.exit(f"FAIL: {tool} is not installed (scripts/install-deps.sh installs it)")
 
+    # ctest ends a test that overruns with a signal: turn it into an exit so the cleanup runs.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(f"FAIL: stopped by signal {number}"))
     scratch = tempfile.mkdtemp(prefix="corvalin-e2e-")
     server = None
     try:
