@@ -36,8 +36,8 @@ SERVER_START_SECONDS = 15
 WINDOW_APPEAR_SECONDS = 30
 STEP_SECONDS = 10
 EXIT_SECONDS = 15
-# Where "Exit", the menu bar's first item, sits in the client area: left of the item's text
-# centre and inside the bar's height for any of Qt's styles at 96 dpi.
+# A point inside "Exit", the menu bar's first item, from the client area's top left corner: the
+# item is wider than 12 pixels and the bar taller than 10 in every Qt style at 96 dpi.
 EXIT_ITEM_OFFSET = (12, 10)
 
 
