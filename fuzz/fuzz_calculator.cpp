@@ -50,11 +50,13 @@ constexpr int kDeepestChain = 3;
 constexpr int kMostWrites = 4;
 
 // A failure the report receives must be one of the program's own, with the message it promises.
-void CheckReported(const std::exception& failure) {
+// what() is a C string: when a box holds a NUL, a conversion failure's message ends there.
+void CheckReported(const std::exception& failure, bool textsHoldNul) {
     const std::string_view message = failure.what();
     if (dynamic_cast<const corvalin::EConvertError*>(&failure) != nullptr) {
         constexpr std::string_view kTail = "' is not a valid floating point value";
-        Require(message.size() >= kTail.size() + 1 && message.front() == '\'' && message.ends_with(kTail),
+        Require(message.starts_with('\'') && (textsHoldNul || message.size() > kTail.size()) &&
+                    (textsHoldNul || message.ends_with(kTail)),
                 "a conversion failure carries its message", message);
     } else if (dynamic_cast<const corvalin::EMathError*>(&failure) != nullptr) {
         Require(message == "Floating point division by zero" || message == "Invalid floating point operation" ||
@@ -68,7 +70,7 @@ void CheckReported(const std::exception& failure) {
 
 class Session {
 public:
-    Session() : calculator_([](const std::exception& failure) { CheckReported(failure); }) {
+    Session() : calculator_([this](const std::exception& failure) { CheckReported(failure, TextsHoldNul()); }) {
         calculator_.SetBoxWritten([this](Box, const std::string&) { ++writes_; });
     }
 
@@ -96,6 +98,12 @@ public:
     }
 
 private:
+    bool TextsHoldNul() const {
+        for (std::size_t box = 0; box < corvalin::kBoxCount; ++box)
+            if (calculator_.Text(static_cast<Box>(box)).find('\0') != std::string::npos) return true;
+        return false;
+    }
+
     // One event from the event loop: nothing may escape it, and its chain must settle shallow.
     template <class Deliver>
     void Event(Deliver deliver) {

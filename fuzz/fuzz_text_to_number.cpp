@@ -1,4 +1,5 @@
 // TextToNumber over any text, with each of the two decimal separators.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -43,7 +44,10 @@ void CheckConversion(std::string_view text, char separator) {
         if (std::isfinite(witness))
             Require(CloseTo(value, witness), "an accepted text gives the value it reads as", text);
     } catch (const corvalin::EConvertError& failure) {
-        const std::string expected = "'" + std::string(text) + "' is not a valid floating point value";
+        std::string expected = "'" + std::string(text) + "' is not a valid floating point value";
+        // what() is a C string, so the message a report can show ends at a NUL in the text, as it
+        // would in any message box; everything before it must be exact.
+        expected.resize(std::min(expected.size(), expected.find('\0')));
         Require(failure.what() == expected, "a conversion failure quotes the text unchanged", failure.what());
     } catch (const corvalin::EOverflow& failure) {
         Require(std::string_view(failure.what()) == "Floating point overflow",
