@@ -1,0 +1,162 @@
+// The rate file: formatting and reading a rate, loading and saving "Vat.dat", and loading hostile
+// 50 MB files, which must cost about what a normal file costs (all but the white-space one, which
+// is read through to its number at the end).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "Calculator.h"
+#include "RateFile.h"
+
+namespace corvalin {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t k50MB = 50u * 1024 * 1024;
+constexpr std::string_view kNormalFile = "17.5\r\n";
+
+void WriteFile(const fs::path& file, std::size_t size, const std::function<char(std::size_t)>& byteAt) {
+    std::ofstream out(file, std::ios::binary);
+    std::string piece(1u << 20, '\0');
+    for (std::size_t done = 0; done < size; done += piece.size()) {
+        const std::size_t count = std::min(piece.size(), size - done);
+        for (std::size_t i = 0; i < count; ++i) piece[i] = byteAt(done + i);
+        out.write(piece.data(), static_cast<std::streamsize>(count));
+    }
+}
+
+// One directory per kind of "Vat.dat", made once for the whole run and removed at its end.
+class RateFiles {
+public:
+    RateFiles() : root_(fs::temp_directory_path() / ("corvalin-bench-" + std::to_string(std::random_device()()))) {
+        for (const char* kind : {"normal", "digits", "binary", "spaces", "save"}) {
+            fs::create_directories(root_ / kind);
+        }
+        WriteFile(root_ / "normal" / kRateFileName, kNormalFile.size(),
+                  [](std::size_t i) { return kNormalFile[i]; });
+        WriteFile(root_ / "digits" / kRateFileName, k50MB,
+                  [](std::size_t i) { return static_cast<char>('1' + i % 9); });
+        std::mt19937_64 random(20240601);
+        WriteFile(root_ / "binary" / kRateFileName, k50MB,
+                  [&](std::size_t) { return static_cast<char>(random() & 0xFF); });
+        WriteFile(root_ / "spaces" / kRateFileName, k50MB,
+                  [](std::size_t i) {
+                      const std::size_t tail = k50MB - kNormalFile.size();
+                      return i >= tail ? kNormalFile[i - tail] : i % 2 ? ' ' : '\r';
+                  });
+    }
+    RateFiles(const RateFiles&) = delete;
+    RateFiles& operator=(const RateFiles&) = delete;
+    ~RateFiles() {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    fs::path operator[](const char* kind) const { return root_ / kind; }
+
+private:
+    fs::path root_;
+};
+
+const RateFiles& Files() {
+    static const RateFiles files;
+    return files;
+}
+
+// Makes a directory the working directory for one benchmark run.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const fs::path& directory) : previous_(fs::current_path()) {
+        fs::current_path(directory);
+    }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+    ~WorkingDirectory() {
+        std::error_code ignored;
+        fs::current_path(previous_, ignored);
+    }
+
+private:
+    fs::path previous_;
+};
+
+Calculator MakeCalculator() {
+    return Calculator([](const std::exception& failure) { throw failure; });
+}
+
+void BM_FormatRate(benchmark::State& state) {
+    double rate = 12.345678;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(rate);
+        benchmark::DoNotOptimize(FormatRate(rate));
+    }
+}
+BENCHMARK(BM_FormatRate);
+
+void BM_ReadRateFromMemory(benchmark::State& state) {
+    std::istringstream bytes;
+    for (auto _ : state) {
+        bytes.clear();
+        bytes.str("17.5\r\n");
+        benchmark::DoNotOptimize(ReadRate(bytes));
+    }
+}
+BENCHMARK(BM_ReadRateFromMemory);
+
+// The worst read that stops early: 5132 digits, converted exactly.
+void BM_ReadRateLongestNumber(benchmark::State& state) {
+    const std::string text = "0." + std::string(5130, '3') + "7";
+    std::istringstream bytes;
+    for (auto _ : state) {
+        bytes.clear();
+        bytes.str(text);
+        benchmark::DoNotOptimize(ReadRate(bytes));
+    }
+}
+BENCHMARK(BM_ReadRateLongestNumber);
+
+void LoadFrom(benchmark::State& state, const char* kind) {
+    const WorkingDirectory inside(Files()[kind]);
+    Calculator calculator = MakeCalculator();
+    for (auto _ : state) {
+        LoadRate(calculator);
+        benchmark::DoNotOptimize(calculator.VatRate());
+    }
+    state.counters["file_bytes"] = static_cast<double>(fs::file_size(kRateFileName));
+}
+
+void BM_LoadRate_Normal(benchmark::State& state) { LoadFrom(state, "normal"); }
+BENCHMARK(BM_LoadRate_Normal);
+
+// Stops at digit 5133.
+void BM_LoadRate_50MBOfDigits(benchmark::State& state) { LoadFrom(state, "digits"); }
+BENCHMARK(BM_LoadRate_50MBOfDigits);
+
+// Stops at the first byte that does not fit.
+void BM_LoadRate_50MBOfBinary(benchmark::State& state) { LoadFrom(state, "binary"); }
+BENCHMARK(BM_LoadRate_50MBOfBinary);
+
+// Read through: white space before the number may be as long as the file.
+void BM_LoadRate_50MBOfWhiteSpace(benchmark::State& state) { LoadFrom(state, "spaces"); }
+BENCHMARK(BM_LoadRate_50MBOfWhiteSpace)->Unit(benchmark::kMillisecond);
+
+// A new file beside the old one, written, flushed, closed and renamed over it.
+void BM_SaveRate(benchmark::State& state) {
+    const WorkingDirectory inside(Files()["save"]);
+    Calculator calculator = MakeCalculator();
+    calculator.Assign(Box::VatRate, "17.5");
+    for (auto _ : state) SaveRate(calculator);
+}
+BENCHMARK(BM_SaveRate);
+
+}  // namespace
+}  // namespace corvalin

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <string>
+
+#include "Calculator.h"
+#include "ReplaceFile.h"
+
+// The VAT rate file, "Vat.dat": the one setting kept between runs. Its bytes are the
+// same on every platform and in every locale: a number with '.' for the decimal point, then CR LF.
+namespace corvalin {
+
+// Opened by this bare name, so it lives in the process's current working directory.
+inline constexpr const char* kRateFileName = "Vat.dat";
+
+// More digits than this in the number (mantissa and exponent together) and the read fails.
+inline constexpr std::size_t kRateDigitLimit = 5132;
+
+// The rate as the bytes of a rate file give it, or nothing when they give none. Reads no further
+// than it needs to decide (a hostile 50 MB file costs no more than its first number).
+//
+// The reading rules, applied to raw bytes: every CR is dropped, Ctrl-Z (0x1A) ends the data;
+// white space (HT LF VT FF CR SP) is skipped before the number and after its sign; then digits
+// with an optional '.', at least one digit in all, and an optional exponent that needs a digit.
+// The first byte that does not fit ends the number and is left in the stream. The text is
+// converted to the nearest double, except at the edges of the range: a magnitude of 2^1024 or more
+// gives infinity, one between DBL_MAX and 2^1024 gives DBL_MAX, one below 2^-1074 gives zero.
+// A failed read sets failbit; reaching the end of the data sets eofbit.
+std::optional<double> ReadRate(std::istream& bytes);
+
+// The file's bytes for a rate: "%.*g" with precision 6, '.' always, then CR LF. So that every
+// result reads back, an infinite rate is written "1e+999" (or "-1e+999"), beyond the range, and a
+// NaN, which no text reads as, is written "0". Neither reaches a save: the rate box's text goes
+// through TextToNumber, which gives finite values only.
+std::string FormatRate(double rate);
+
+// Reads "Vat.dat" in the current working directory into calculator.SetVatRate(); a missing or
+// unreadable file leaves the rate as it was, silently.
+void LoadRate(Calculator& calculator);
+
+// VatRate = TextToNumber(rate box text, calculator.DecimalSeparator()) (throws EConvertError before
+// touching the file), then writes "Vat.dat" atomically; a failure to write is silent and leaves the
+// old file.
+void SaveRate(Calculator& calculator);
+// The same, through the given file operations (a test puts its failures in there).
+void SaveRate(Calculator& calculator, FileOperations& files);
+
+}  // namespace corvalin

@@ -1,0 +1,241 @@
+// The bytes of the rate file: reading a number from them and writing one.
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "RateFile.h"
+
+namespace corvalin {
+namespace {
+
+using Traits = std::char_traits<char>;
+
+constexpr int kCtrlZ = 0x1A;
+
+bool IsDigit(int c) noexcept { return c >= '0' && c <= '9'; }
+// The white space of the "C" locale's isspace.
+bool IsSpace(int c) noexcept {
+    return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+}
+
+// A stream's bytes as a text-mode read sees them: every CR is dropped, wherever it stands, and a
+// Ctrl-Z ends the data. Only the bytes taken are consumed; the deciding one stays in the stream.
+class TextModeBytes {
+public:
+    explicit TextModeBytes(std::streambuf& buffer) noexcept : buffer_(buffer) {}
+
+    // The next byte (0 to 255) without taking it, or eof at the end of the data.
+    int Peek() {
+        while (!ended_) {
+            const int c = buffer_.sgetc();
+            if (c == Traits::eof()) {
+                ended_ = reachedEndOfFile_ = true;
+            } else if (c == kCtrlZ) {
+                ended_ = true;
+            } else if (c == '\r') {
+                buffer_.sbumpc();
+            } else {
+                return c;
+            }
+        }
+        return Traits::eof();
+    }
+    void Take() { buffer_.sbumpc(); }
+    bool ReachedEndOfFile() const noexcept { return reachedEndOfFile_; }
+
+private:
+    std::streambuf& buffer_;
+    bool ended_ = false;
+    bool reachedEndOfFile_ = false;
+};
+
+// The number as read, before conversion.
+struct ScannedNumber {
+    bool negative = false;
+    std::string digits;  // the mantissa's digits, integer part then fraction, leading zeros kept
+    std::size_t integerDigits = 0;
+    std::int64_t exponent = 0;  // saturated at ±kExponentCap
+};
+
+// Far enough: with at most 5132 mantissa digits, a decimal exponent this large puts any non-zero
+// value beyond 2^1024 or below 2^-1074, so a larger one would decide nothing new.
+constexpr std::int64_t kExponentCap = 1'000'000'000;
+
+// Reads [space][sign][space]digits[.digits][(e|E)[sign]digits]; nothing when the bytes hold no
+// number of that form or one with more than kRateDigitLimit digits. Stops at the first byte that
+// does not fit, and at the first digit over the limit, so a hostile file is never read to its end.
+std::optional<ScannedNumber> Scan(TextModeBytes& in) {
+    ScannedNumber number;
+    std::size_t digitsRead = 0;
+    bool overLimit = false;
+    // The next digit, taken; nothing at a byte that is not a digit, and at a digit over the limit,
+    // which both the mantissa's and the exponent's digits count against.
+    auto nextDigit = [&]() -> std::optional<int> {
+        const int c = in.Peek();
+        if (!IsDigit(c)) return std::nullopt;
+        if (++digitsRead > kRateDigitLimit) {
+            overLimit = true;
+            return std::nullopt;
+        }
+        in.Take();
+        return c - '0';
+    };
+
+    while (IsSpace(in.Peek())) in.Take();
+    if (const int c = in.Peek(); c == '+' || c == '-') {
+        number.negative = c == '-';
+        in.Take();
+        while (IsSpace(in.Peek())) in.Take();
+    }
+    while (const auto digit = nextDigit()) number.digits += static_cast<char>('0' + *digit);
+    number.integerDigits = number.digits.size();
+    if (!overLimit && in.Peek() == '.') {
+        in.Take();
+        while (const auto digit = nextDigit()) number.digits += static_cast<char>('0' + *digit);
+    }
+    if (overLimit || number.digits.empty()) return std::nullopt;
+
+    if (const int c = in.Peek(); c == 'e' || c == 'E') {
+        in.Take();
+        bool negativeExponent = false;
+        if (const int sign = in.Peek(); sign == '+' || sign == '-') {
+            negativeExponent = sign == '-';
+            in.Take();
+        }
+        const std::size_t mantissaDigits = digitsRead;
+        std::int64_t exponent = 0;
+        while (const auto digit = nextDigit()) exponent = std::min(exponent * 10 + *digit, kExponentCap);
+        if (overLimit || digitsRead == mantissaDigits) return std::nullopt;
+        number.exponent = negativeExponent ? -exponent : exponent;
+    }
+    return number;
+}
+
+// A positive decimal value written 0.d1d2...dn times 10^exponent, with d1 and dn not zero; two
+// such values compare as their exponents do, then as their digit strings do.
+struct Scientific {
+    std::string_view digits;
+    std::int64_t exponent;
+};
+
+int Compare(const Scientific& a, const Scientific& b) noexcept {
+    if (a.exponent != b.exponent) return a.exponent < b.exponent ? -1 : 1;
+    return a.digits.compare(b.digits);
+}
+
+// The decimal digits of base^power, most significant first, by exact schoolbook multiplication.
+std::string DigitsOfPower(unsigned base, unsigned power) {
+    std::vector<unsigned> little{1};  // least significant digit first
+    for (unsigned step = 0; step < power; ++step) {
+        unsigned carry = 0;
+        for (unsigned& digit : little) {
+            const unsigned product = digit * base + carry;
+            digit = product % 10;
+            carry = product / 10;
+        }
+        for (; carry != 0; carry /= 10) little.push_back(carry % 10);
+    }
+    std::string digits;
+    for (auto it = little.rbegin(); it != little.rend(); ++it) digits += static_cast<char>('0' + *it);
+    return digits;
+}
+
+// The edges of the double range as exact decimals: 2^1024 = 0.17976...216 (309 digits) times
+// 10^309, and 2^-1074 = 5^1074 / 10^1074 = 0.49406...625 (751 digits) times 10^(751 - 1074).
+// Neither ends in a zero. Worked out once, in well under a millisecond.
+struct RangeEdges {
+    std::string twoTo1024 = DigitsOfPower(2, 1024);
+    std::string fiveTo1074 = DigitsOfPower(5, 1074);
+    Scientific Overflow() const { return {twoTo1024, static_cast<std::int64_t>(twoTo1024.size())}; }
+    Scientific Tiny() const { return {fiveTo1074, static_cast<std::int64_t>(fiveTo1074.size()) - 1074}; }
+};
+
+const RangeEdges& Edges() {
+    static const RangeEdges edges;
+    return edges;
+}
+
+double ToDouble(const ScannedNumber& number) {
+    const double sign = number.negative ? -1.0 : 1.0;
+    const std::string_view all = number.digits;
+    const std::size_t first = all.find_first_not_of('0');
+    if (first == std::string_view::npos) return std::copysign(0.0, sign);
+    const std::size_t last = all.find_last_not_of('0');
+    const Scientific value{all.substr(first, last - first + 1),
+                           static_cast<std::int64_t>(number.integerDigits) -
+                               static_cast<std::int64_t>(first) + number.exponent};
+
+    // The range rules are decided on the exact decimal, not on a rounded value: from_chars rounds
+    // (2^-1075, 2^-1074) up to 2^-1074 and fails without a value on [DBL_MAX + half an ulp, inf).
+    const RangeEdges& edges = Edges();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    if (Compare(value, edges.Overflow()) >= 0) return std::copysign(kInfinity, sign);
+    if (Compare(value, edges.Tiny()) < 0) return std::copysign(0.0, sign);
+
+    // Within the range the value is rounded to nearest, ties to even, by from_chars, which is
+    // correctly rounded for any number of digits and knows no locale. The text is d1.d2...dn e(E-1).
+    std::string text;
+    text.reserve(value.digits.size() + 24);
+    text += value.digits.front();
+    if (value.digits.size() > 1) text.append(".").append(value.digits.substr(1));
+    text.append("e").append(std::to_string(value.exponent - 1));
+    double magnitude = 0;
+    const std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    // Only the band from DBL_MAX plus half its last place up to 2^1024 is out of range here, the
+    // values that rounding to nearest would make infinite; the range rules keep them at DBL_MAX.
+    if (result.ec == std::errc::result_out_of_range) magnitude = DBL_MAX;
+    return std::copysign(magnitude, sign);
+}
+
+}  // namespace
+
+std::optional<double> ReadRate(std::istream& bytes) {
+    const std::istream::sentry ready(bytes, /*noskipws=*/true);
+    if (!ready) return std::nullopt;
+    TextModeBytes in(*bytes.rdbuf());
+    std::optional<ScannedNumber> number;
+    try {
+        number = Scan(in);
+    } catch (...) {
+        // As the stream's own extractors do: a buffer that fails to read (libstdc++'s filebuf
+        // throws for a directory or an I/O error) sets badbit, which throws if the stream asks.
+        bytes.setstate(std::ios_base::badbit);
+        return std::nullopt;
+    }
+    std::ios_base::iostate state = in.ReachedEndOfFile() ? std::ios_base::eofbit : std::ios_base::goodbit;
+    if (!number) state |= std::ios_base::failbit;
+    bytes.setstate(state);
+    if (!number) return std::nullopt;
+    return ToDouble(*number);
+}
+
+std::string FormatRate(double rate) {
+    // to_chars with a precision is specified as printf's "%.*g" in the "C" locale; the longest
+    // result, "-1.23457e-308", takes 13 bytes.
+    std::array<char, 32> buffer{};
+    std::string_view number;
+    if (std::isnan(rate)) {
+        number = "0";
+    } else if (std::isinf(rate)) {
+        // 10^999 is beyond 2^1024 by any reading, so it reads back as the same infinity.
+        number = rate < 0 ? "-1e+999" : "1e+999";
+    } else {
+        const std::to_chars_result result =
+            std::to_chars(buffer.data(), buffer.data() + buffer.size(), rate, std::chars_format::general, 6);
+        number = std::string_view(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
+    }
+    std::string text;
+    text.reserve(number.size() + 2);
+    text.append(number).append("\r\n");
+    return text;
+}
+
+}  // namespace corvalin

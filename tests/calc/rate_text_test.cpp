@@ -1,0 +1,324 @@
+// The bytes of the rate file: what ReadRate takes from them and what FormatRate writes.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "RateFile.h"
+#include "case_name.h"
+#include "generated_bytes.h"
+#include "temporary_directory.h"
+
+namespace corvalin {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kSmallestDenormal = std::numeric_limits<double>::denorm_min();  // 2^-1074
+
+// python3 -c 'print(2**1024)': the first magnitude that reads as infinity.
+const std::string kTwoTo1024 =
+    "179769313486231590772930519078902473361797697894230657273430081157732675805500963132708477"
+    "322407536021120113879871393357658789768814416622492847430639474124377767893424865485276302"
+    "219601246094119453082952085005768838150682342462881473913110540827237163350510684586298239"
+    "947245938479716304835356329624224137216";
+// python3 -c 'print(5**1074)': 2^-1074 = 5^1074 / 10^1074, so 2^-1074 is "0." followed by 323 zeros
+// and these 751 digits.
+const std::string kFiveTo1074 =
+    "494065645841246544176568792868221372365059802614324764425585682500675507270208751865299836"
+    "361635992379796564695445717730926656710355939796398774796010781878126300713190311404527845"
+    "817167848982103688718636056998730723050006387409153564984387312473397273169615140031715385"
+    "398074126238565591171026658556686768187039560310624931945271591492455329305456544401127480"
+    "129709999541931989409080416563324524757147869014726780159355238611550134803526493472019379"
+    "026810710749170333222684475333572083243193609238289345836806010601150616980975307834227731"
+    "832924790498252473077637592724787465608477820373446969953364701797267771758512566055119913"
+    "150489110145103786273816725095583738973359899366480994116420570263709027924276754456522908"
+    "7538682506419718265533447265625";
+const std::string kTwoToMinus1074 = "0." + std::string(323, '0') + kFiveTo1074;
+
+struct ReadCase {
+    std::string bytes;
+    std::optional<double> value;  // nothing: the read fails and the rate is left as it was
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << '"' << (c.bytes.size() > 40 ? c.bytes.substr(0, 40) + "..." : c.bytes) << '"';
+}
+
+ReadCase Reads(std::string bytes, double value) { return {std::move(bytes), value}; }
+ReadCase Fails(std::string bytes) { return {std::move(bytes), std::nullopt}; }
+
+std::string Repeat(char c, std::size_t count) { return std::string(count, c); }
+
+std::vector<ReadCase> ReadCases() {
+    return {
+        // The numbers as written.
+        Reads("17.5\r\n", 17.5), Reads("20\r\n", 20), Reads("0\r\n", 0), Reads("15.6\r\n", 15.6),
+        Reads("12.3457\r\n", 12.3457), Reads("1.23457e+06\r\n", 1234570), Reads("1e+06\r\n", 1e6),
+        Reads("1e-05\r\n", 1e-5), Reads("0.0001\r\n", 1e-4), Reads("-17.5\r\n", -17.5),
+        // The reading rules and their edge cases.
+        Reads("  20  junk", 20), Fails("abc"), Fails("5e"), Fails("5e+"), Fails("5e-"), Reads("17.5\n", 17.5),
+        Reads("17.5", 17.5), Reads("17,5", 17), Reads("0x10", 0), Reads("- 5", -5), Reads("+ 5", 5),
+        Fails(""), Fails(" \t\n\v\f\r "), Fails("+"), Fails("-"), Fails("."), Fails("-."), Fails("+ ."),
+        // Every CR is dropped, not only the one before a line feed.
+        Reads("\r1\r7\r.\r5\r\r\n", 17.5), Reads("1\r\r\re\r2", 100), Reads("-\r5", -5),
+        // Ctrl-Z ends the data, wherever it stands.
+        Fails("\x1A" "17.5"), Fails("  \x1A 17.5"), Fails("-\x1A" "5"), Reads("17.5\x1A", 17.5),
+        Reads("17\x1A.5", 17), Fails("5e\x1A" "1"),
+        // A UTF-8 byte-order mark is not white space.
+        Fails("\xEF\xBB\xBF" "17.5"),
+        // White space: before the number and after its sign, not inside it.
+        Reads("\t\n\v\f 7", 7), Reads("-\t\n\v\f 5", -5), Reads("5 e3", 5), Reads("1 2", 1),
+        Reads("- .5", -0.5),
+        Fails("- -5"), Fails("+-5"), Fails("--5"), Fails("-+5"), Fails("\xA0" "5"),
+        // The shapes of a number.
+        Reads("+.5e1", 5), Reads(".5", 0.5), Reads("-.5", -0.5), Reads("5.", 5), Reads("5.e1", 50),
+        Fails(".e1"), Fails("e5"), Reads("5E-1", 0.5), Reads("5e+1", 50), Fails("5ex"), Reads("5e3x", 5000),
+        Reads("1.2.3", 1.2), Reads("007", 7), Reads("-0", -0.0), Reads("0e999999999999", 0),
+        Reads("1e0000000000000000000000003", 1000),
+        // Rounded to the nearest double, not to single precision: 15.6 stays 15.6.
+        Reads("0.1", 0.1), Reads("12.3456789", 12.3456789), Reads("3.4028236e38", 3.4028236e38),
+        // 2^53 + 1 lies half way between 2^53 and 2^53 + 2; the tie goes to the even 2^53.
+        Reads("9007199254740993", 9007199254740992.0),
+        // 2^53 + 1 and a little more is nearer 2^53 + 2: every digit counts.
+        Reads("9007199254740993.000000000000000000000000000001", 9007199254740994.0),
+        // The digit limit counts the mantissa's and the exponent's digits together.
+        Reads(Repeat('1', 5132), kInf), Fails(Repeat('1', 5133)),
+        Reads("0.1" + Repeat('0', 5130), 0.1), Fails("0.1" + Repeat('0', 5131)),
+        Reads(Repeat('0', 5131) + "7", 7), Fails(Repeat('0', 5132) + "7"),
+        Reads("1e" + Repeat('0', 5130) + "1", 10), Fails("1e" + Repeat('0', 5131) + "1"),
+        Reads(Repeat('1', 5131) + "e1", kInf), Fails(Repeat('1', 5131) + "e12"),
+        // Beyond the double range at the top: 2^1024 and above give infinity ...
+        Reads("1e309", kInf), Reads("-1e309", -kInf), Reads("1e99999999999999999999", kInf),
+        Reads(kTwoTo1024, kInf),
+        Reads(kTwoTo1024 + ".000001", kInf), Reads("-" + kTwoTo1024, -kInf),
+        // ... and everything between DBL_MAX and 2^1024 gives DBL_MAX. 2^1024 - 1 (the last digit 6
+        // made 5) is above DBL_MAX + half its last place, 2^1024 - 2^970, where from_chars fails.
+        Reads(kTwoTo1024.substr(0, 308) + "5", DBL_MAX), Reads("1.7976931348623159e308", DBL_MAX),
+        Reads("-1.7976931348623159e308", -DBL_MAX),
+        // Below that half-way point the value rounds to DBL_MAX in any case.
+        Reads("1.7976931348623158e308", DBL_MAX), Reads("1.7976931348623157e308", DBL_MAX),
+        // A tiny denormal, rounded to the nearest multiple of 2^-1074.
+        Reads("1e-320", 1e-320), Reads("-1e-320", -1e-320), Reads("5e-324", kSmallestDenormal),
+        Reads(kTwoToMinus1074, kSmallestDenormal), Reads(kTwoToMinus1074 + "1", kSmallestDenormal),
+        // Below 2^-1074 the value is 0, even where rounding to nearest would give 2^-1074 (above
+        // 2^-1075 = 2.4703282292062327208...e-324): the range rule, not from_chars, decides.
+        Reads(kTwoToMinus1074.substr(0, kTwoToMinus1074.size() - 1) + "4", 0), Reads("4.9e-324", 0),
+        Reads("2.4703282292062328e-324", 0), Reads("-4.9e-324", -0.0), Reads("1e-400", 0),
+        Reads("1e-99999999999999999999", 0), Reads("-1e-99999999999999999999", -0.0),
+    };
+}
+
+std::string PrintableName(const testing::TestParamInfo<ReadCase>& testCase) {
+    return testing_support::CaseName(testCase.index, testCase.param.bytes);
+}
+
+class ReadRateTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadRateTest, ReadsTheFirstNumberOfTheBytes) {
+    const ReadCase& c = GetParam();
+    std::istringstream bytes(c.bytes);
+    const std::optional<double> read = ReadRate(bytes);
+    const std::string shown = c.bytes.size() > 40 ? c.bytes.substr(0, 40) + "..." : c.bytes;
+    ASSERT_EQ(read.has_value(), c.value.has_value()) << '"' << shown << '"';
+    if (!read) {
+        EXPECT_TRUE(bytes.fail());
+        return;
+    }
+    EXPECT_EQ(*read, *c.value) << '"' << shown << '"';
+    EXPECT_EQ(std::signbit(*read), std::signbit(*c.value)) << '"' << shown << '"';
+    EXPECT_FALSE(bytes.fail());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReadRateTest, testing::ValuesIn(ReadCases()), PrintableName);
+
+TEST(ReadRate, LeavesTheByteThatEndedTheNumberInTheStream) {
+    std::istringstream bytes("17.5xyz");
+    EXPECT_EQ(ReadRate(bytes), 17.5);
+    EXPECT_TRUE(bytes.good());
+    EXPECT_EQ(bytes.get(), 'x');
+}
+
+TEST(ReadRate, SetsEofOnlyAtTheEndOfTheBytes) {
+    std::istringstream whole("17.5");
+    EXPECT_EQ(ReadRate(whole), 17.5);
+    EXPECT_TRUE(whole.eof());
+    EXPECT_FALSE(whole.fail());
+
+    // Ctrl-Z ends the data but not the stream; it stays unread.
+    std::istringstream stopped("17.5\x1A" "99");
+    EXPECT_EQ(ReadRate(stopped), 17.5);
+    EXPECT_FALSE(stopped.eof());
+    EXPECT_EQ(stopped.peek(), 0x1A);
+}
+
+TEST(ReadRate, TakesNothingFromBytesThatHoldNoNumber) {
+    std::istringstream bytes("abc");
+    EXPECT_EQ(ReadRate(bytes), std::nullopt);
+    EXPECT_TRUE(bytes.fail());
+    bytes.clear();
+    EXPECT_EQ(bytes.peek(), 'a');
+}
+
+TEST(ReadRate, ReadsNothingFromAFailedStream) {
+    std::istringstream bytes("17.5");
+    bytes.setstate(std::ios::failbit);
+    EXPECT_EQ(ReadRate(bytes), std::nullopt);
+    bytes.clear();
+    EXPECT_EQ(bytes.peek(), '1');
+}
+
+using testing_support::GeneratedBytes;
+
+constexpr std::uint64_t k50MB = 50ull * 1024 * 1024;
+
+// The read stops at digit 5133, inside the second 4 KiB piece.
+TEST(ReadRate, StopsReadingFiftyMegabytesOfDigitsAtTheDigitLimit) {
+    GeneratedBytes digits(k50MB, [](std::uint64_t i) { return static_cast<char>('1' + i % 9); });
+    std::istream bytes(&digits);
+    EXPECT_EQ(ReadRate(bytes), std::nullopt);
+    EXPECT_LE(digits.HandedOut(), 2 * GeneratedBytes::kPiece);
+}
+
+TEST(ReadRate, StopsReadingFiftyMegabytesOfExponentDigitsAtTheDigitLimit) {
+    GeneratedBytes digits(k50MB, [](std::uint64_t i) { return i == 0 ? '1' : i == 1 ? 'e' : '0'; });
+    std::istream bytes(&digits);
+    EXPECT_EQ(ReadRate(bytes), std::nullopt);
+    EXPECT_LE(digits.HandedOut(), 2 * GeneratedBytes::kPiece);
+}
+
+TEST(ReadRate, StopsReadingFiftyMegabytesOfBinaryAtTheFirstByteThatDoesNotFit) {
+    std::mt19937_64 random(20240601);
+    std::vector<char> noise(1 << 16);
+    for (char& c : noise) c = static_cast<char>(random() & 0xFF);
+    GeneratedBytes binary(k50MB, [&](std::uint64_t i) { return noise[i % noise.size()]; });
+    std::istream bytes(&binary);
+    ReadRate(bytes);
+    EXPECT_LE(binary.HandedOut(), 2 * GeneratedBytes::kPiece);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct FormatCase {
+    double rate;
+    std::string bytes;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.rate; }
+
+class FormatRateTest : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatRateTest, WritesSixSignificantDigitsAndCrLf) {
+    EXPECT_EQ(FormatRate(GetParam().rate), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormatRateTest,
+    testing::Values(
+        // The documented examples.
+        FormatCase{0, "0\r\n"}, FormatCase{17.5, "17.5\r\n"}, FormatCase{20, "20\r\n"},
+        FormatCase{15.6, "15.6\r\n"}, FormatCase{12.345678, "12.3457\r\n"},
+        FormatCase{1234567, "1.23457e+06\r\n"}, FormatCase{999999.5, "1e+06\r\n"},
+        FormatCase{0.00001, "1e-05\r\n"}, FormatCase{0.0001, "0.0001\r\n"}, FormatCase{-17.5, "-17.5\r\n"},
+        FormatCase{-5, "-5\r\n"}, FormatCase{12.3456789, "12.3457\r\n"},
+        // The single-precision 15.6 of the old program writes the same bytes.
+        FormatCase{static_cast<double>(15.6f), "15.6\r\n"},
+        // 123456.5 is exact in binary, a true tie at the sixth digit: to even.
+        FormatCase{123456.5, "123456\r\n"}, FormatCase{123457.5, "123458\r\n"},
+        FormatCase{999999, "999999\r\n"}, FormatCase{0.000123456789, "0.000123457\r\n"},
+        FormatCase{-0.0, "-0\r\n"}, FormatCase{1e100, "1e+100\r\n"}, FormatCase{1e-300, "1e-300\r\n"},
+        FormatCase{DBL_MAX, "1.79769e+308\r\n"}, FormatCase{kSmallestDenormal, "4.94066e-324\r\n"},
+        FormatCase{-1.0 / 3, "-0.333333\r\n"},
+        // Chosen so that every result reads back (see RateFile.h).
+        FormatCase{kInf, "1e+999\r\n"}, FormatCase{-kInf, "-1e+999\r\n"},
+        FormatCase{std::numeric_limits<double>::quiet_NaN(), "0\r\n"}),
+    [](const auto& testCase) { return testing_support::CaseName(testCase.index, testCase.param.bytes); });
+
+TEST(FormatRate, EveryResultReadsBack) {
+    for (const double rate : {0.0, -0.0, 17.5, kInf, -kInf, std::numeric_limits<double>::quiet_NaN(), DBL_MAX,
+                              -DBL_MAX, kSmallestDenormal}) {
+        std::istringstream bytes(FormatRate(rate));
+        const std::optional<double> read = ReadRate(bytes);
+        ASSERT_TRUE(read.has_value()) << rate;
+        if (std::isinf(rate)) {
+            EXPECT_EQ(*read, rate);
+        }
+    }
+}
+
+// A sweep of doubles of every magnitude: the bytes are printf's "%.6g" in the "C" locale (this test
+// runs in it) plus CR LF, and they read back as strtod reads them, the correctly rounded double.
+TEST(FormatRate, MatchesPrintfAndReadsBackAsStrtodDoes) {
+    std::mt19937_64 random(17);
+    std::uniform_real_distribution<double> rates(-1000, 1000);
+    for (int i = 0; i < 200000; ++i) {
+        double rate = 0;
+        if (i % 2 == 0) {
+            const std::uint64_t bits = random();
+            std::memcpy(&rate, &bits, sizeof rate);
+            if (!std::isfinite(rate)) continue;
+        } else {
+            rate = rates(random);
+        }
+        char printed[40];
+        std::snprintf(printed, sizeof printed, "%.6g", rate);
+        const std::string bytes = FormatRate(rate);
+        ASSERT_EQ(bytes, std::string(printed) + "\r\n") << rate;
+        std::istringstream in(bytes);
+        const std::optional<double> read = ReadRate(in);
+        ASSERT_TRUE(read.has_value()) << printed;
+        ASSERT_EQ(*read, std::strtod(printed, nullptr)) << printed;
+    }
+}
+
+bool HasDecimalComma() { return std::strcmp(std::localeconv()->decimal_point, ",") == 0; }
+
+// Puts a locale with a decimal comma in effect: an installed one, or else de_DE compiled for this
+// test with localedef into `directory` (glibc looks there first when LOCPATH names it).
+bool UseCommaLocale(const std::filesystem::path& directory) {
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "nl_NL.UTF-8", "de_DE"}) {
+        if (std::setlocale(LC_ALL, name) != nullptr && HasDecimalComma()) return true;
+    }
+    const std::string compile =
+        "localedef -i de_DE -f UTF-8 '" + (directory / "de_DE.utf8").string() + "' >/dev/null 2>&1";
+    if (std::system(compile.c_str()) != 0) return false;
+    setenv("LOCPATH", directory.c_str(), 1);
+    return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr && HasDecimalComma();
+}
+
+// The Qt program calls setlocale(LC_ALL, "") at start-up; the file keeps '.' and reads '.' anyway.
+TEST(RateText, IgnoresTheCLocale) {
+    const testing_support::TemporaryWorkingDirectory directory;
+    if (!UseCommaLocale(directory.Path())) {
+        std::setlocale(LC_ALL, "C");
+        GTEST_SKIP() << "no locale with a decimal comma, and localedef could not make one";
+    }
+    char printed[40];
+    std::snprintf(printed, sizeof printed, "%g", 17.5);
+    EXPECT_STREQ(printed, "17,5");
+    EXPECT_EQ(std::strtod("17,5", nullptr), 17.5);  // what a locale-bound reader would take
+
+    EXPECT_EQ(FormatRate(17.5), "17.5\r\n");
+    EXPECT_EQ(FormatRate(1234567), "1.23457e+06\r\n");
+    std::istringstream point("17.5\r\n");
+    EXPECT_EQ(ReadRate(point), 17.5);
+    std::istringstream comma("17,5\r\n");
+    EXPECT_EQ(ReadRate(comma), 17);
+    std::setlocale(LC_ALL, "C");
+}
+
+}  // namespace
+}  // namespace corvalin
