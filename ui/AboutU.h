@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include <QString>
+#include <QWidget>
+
+#include "Dispatch.h"
+#include "ErrorReport.h"
+
+namespace Ui {
+class AboutForm;
+}
+
+namespace corvalin {
+
+// The About box: the logo, the program's title, the maker's lines and the version line. Modeless
+// and of fixed size; closing it hides it, and it lives until the application ends.
+class TAboutForm : public QWidget {
+  public:
+    explicit TAboutForm(Report report = ErrorReport);
+    ~TAboutForm() override;
+
+    TAboutForm(const TAboutForm&) = delete;
+    TAboutForm& operator=(const TAboutForm&) = delete;
+
+    // The captions of the title and version lines; a new text sizes the label to it.
+    void SetProgramCaption(const QString& caption);
+    void SetVersionCaption(const QString& caption);
+
+    // Every paint spreads the title and version lines across the box, centred on it, whatever
+    // the length of their texts.
+    void FormPaint();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    std::unique_ptr<Ui::AboutForm> ui_;
+    Report report_;
+};
+
+}  // namespace corvalin

@@ -1,0 +1,163 @@
+#include "Corvalin10tU.h"
+
+#include <utility>
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+
+#include "AboutU.h"
+#include "AutoSizeLabel.h"
+#include "DecimalSeparator.h"
+#include "Dispatch.h"
+#include "Fonts.h"
+#include "NumberText.h"
+#include "PenPath.h"
+#include "RateFile.h"
+#include "Resources.h"
+#include "Version.h"
+#include "ui_MainForm.h"
+
+namespace corvalin {
+
+namespace {
+
+// The client area below the menu bar, for which the design is laid out.
+constexpr QSize kClientSize(527, 159);
+
+}  // namespace
+
+template <class Handler>
+void TMainForm::Dispatch(Handler&& handler) {
+    RunGuarded(std::forward<Handler>(handler), report_);
+}
+
+TMainForm::TMainForm(Report report)
+    : ui_(std::make_unique<Ui::MainForm>()),
+      report_(std::move(report)),
+      calculator_(report_),
+      binding_(calculator_, report_),
+      vatRateKeyUp_([this] { Dispatch([this] { calculator_.VatRateBoxKeyRelease(); }); }) {
+    LoadDesign();
+    calculator_.SetDecimalSeparator(SystemDecimalSeparator());
+
+    binding_.BindEdit(Box::ExVatPrice, *ui_->ExVatPriceBox);
+    binding_.BindQtyCombo(*ui_->QtyCombo);
+    binding_.BindEdit(Box::SubTotal, *ui_->SubTotalBox);
+    binding_.BindEdit(Box::Vat, *ui_->VatBox);
+    binding_.BindEdit(Box::TotalPrice, *ui_->TotalPriceBox);
+    binding_.BindEdit(Box::VatRate, *ui_->VatRateBox);
+    ui_->VatRateBox->installEventFilter(&vatRateKeyUp_);
+
+    connect(ui_->Exit1, &QAction::triggered, this, [this] { Dispatch([this] { Exit1Click(); }); });
+    connect(ui_->About1, &QAction::triggered, this,
+            [this] { Dispatch([this] { About1Click(); }); });
+    ui_->ClientArea->SetPaint(
+        [this](QPainter& canvas) { Dispatch([this, &canvas] { FormPaint(canvas); }); });
+
+    Dispatch([this] { FormCreate(); });
+    ui_->ExVatPriceBox->setFocus();
+}
+
+TMainForm::~TMainForm() {
+    // The boxes still stand here: a report shown now sits over the window it is about.
+    Dispatch([this] { FormDestroy(); });
+}
+
+void TMainForm::LoadDesign() {
+    InstallFontSubstitutes();
+    InitResources();
+    ui_->setupUi(this);
+
+    const QString sansSerif = QStringLiteral("MS Sans Serif");
+    setFont(PixelFont(sansSerif, 11));
+    for (QLabel* label : {ui_->Label1, ui_->Label3, ui_->Label4, ui_->Label6, ui_->Label7,
+                          ui_->Label8, ui_->Label9}) {
+        label->setFont(PixelFont(sansSerif, 16, true));
+    }
+    for (QWidget* box :
+         std::initializer_list<QWidget*>{ui_->ExVatPriceBox, ui_->SubTotalBox, ui_->VatBox,
+                                         ui_->TotalPriceBox, ui_->VatRateBox, ui_->QtyCombo}) {
+        box->setFont(PixelFont(sansSerif, 16));
+    }
+    for (QLabel* label : ui_->ClientArea->findChildren<QLabel*>()) FitLabelToText(*label);
+    // On Linux a screen reader reads an editable drop-down's edit field, not the drop-down, and
+    // would announce the quantity by its number alone.
+    ui_->QtyCombo->lineEdit()->setAccessibleName(ui_->QtyCombo->accessibleName());
+
+    resize(kClientSize.width(), menuBar()->sizeHint().height() + kClientSize.height());
+    move(190, 220);
+}
+
+void TMainForm::SetAboutForm(TAboutForm& aboutForm) {
+    aboutForm_ = &aboutForm;
+}
+
+void TMainForm::FormCreate() {
+    title_ = QStringLiteral("Corvalin - v") + QLatin1String(kVersionNumber);
+    versionText_ = QStringLiteral("Version ") + QLatin1String(kVersionNumber);
+    setWindowTitle(title_);
+    LoadRate(calculator_);
+    // The box is empty until now, so this write runs its change handler, which takes the rate
+    // back from the text.
+    calculator_.Assign(Box::VatRate,
+                       NumberToText(calculator_.VatRate(), calculator_.DecimalSeparator()));
+}
+
+void TMainForm::FormDestroy() {
+    SaveRate(calculator_);
+}
+
+void TMainForm::FormPaint(QPainter& canvas) {
+    PenPath pen(canvas);
+    pen.MoveTo({25, 25});
+    pen.LineTo({505, 25});
+    pen.LineTo({505, 105});
+    pen.LineTo({25, 105});
+    pen.LineTo({25, 25});
+    for (const int x : {125, 185, 290, 390}) {
+        pen.MoveTo({x, 25});
+        pen.LineTo({x, 105});
+    }
+}
+
+void TMainForm::Exit1Click() {
+    close();
+}
+
+void TMainForm::About1Click() {
+    if (aboutForm_ == nullptr) return;
+    // Showing a box that is shown already neither raises nor activates it.
+    aboutForm_->show();
+    aboutForm_->SetProgramCaption(title_);
+    aboutForm_->SetVersionCaption(versionText_);
+}
+
+bool TMainForm::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::LocaleChange:
+            Dispatch([this] { calculator_.SetDecimalSeparator(SystemDecimalSeparator()); });
+            break;
+        case QEvent::WindowActivate:
+            // The price box has the focus from the start; on the first activation its whole text
+            // is selected, ready to be typed over.
+            if (!std::exchange(activatedBefore_, true)) ui_->ExVatPriceBox->selectAll();
+            break;
+        default:
+            break;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    // Closing the main window is always allowed and ends the event loop; the window stays as it
+    // is until it is destroyed, so a report raised on the way out is shown over it.
+    event->ignore();
+    QCoreApplication::exit(0);
+}
+
+}  // namespace corvalin

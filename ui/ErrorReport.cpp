@@ -1,0 +1,39 @@
+#include "ErrorReport.h"
+
+#include <iostream>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace corvalin {
+
+std::string WithFullStop(std::string message) {
+    // Compared as unsigned bytes, so every non-ASCII last character sorts after '.' as well.
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+    return message;
+}
+
+QString ApplicationTitle(const QString& executablePath) {
+    const QString fileName = QFileInfo(executablePath).fileName();
+    const QString stem = fileName.left(fileName.indexOf(QLatin1Char('.')));
+    if (stem.isEmpty()) return stem;
+    return stem.left(1) + stem.mid(1).toLower();
+}
+
+void ErrorReport(const std::exception& failure) {
+    const QString text = QString::fromStdString(WithFullStop(failure.what()));
+    if (QCoreApplication::instance() == nullptr) {
+        // Without an application there is no message box; the failure still must not vanish.
+        std::cerr << text.toStdString() << '\n';
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical,
+                    ApplicationTitle(QCoreApplication::applicationFilePath()), text,
+                    QMessageBox::Ok, QApplication::activeWindow());
+    // A message quotes what the user typed, which must never be read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+}  // namespace corvalin
