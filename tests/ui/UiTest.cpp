@@ -1,0 +1,67 @@
+#include "UiTest.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "ErrorReport.h"
+
+namespace corvalin::test {
+
+void UseOffscreenPlatformUnlessChosen() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+Report ReportLog::Sink() {
+    return [this](const std::exception& failure) {
+        texts_.append(QString::fromStdString(WithFullStop(failure.what())));
+    };
+}
+
+QStringList ReportLog::Take() {
+    return std::exchange(texts_, {});
+}
+
+TemporaryWorkingDirectory::TemporaryWorkingDirectory() : previous_(QDir::currentPath()) {
+    if (!directory_.isValid() || !QDir::setCurrent(directory_.path())) {
+        qFatal("cannot enter a temporary working directory");
+    }
+}
+
+TemporaryWorkingDirectory::~TemporaryWorkingDirectory() {
+    QDir::setCurrent(previous_);
+}
+
+ModalWatchdog::ModalWatchdog() {
+    connect(&timer_, &QTimer::timeout, this, &ModalWatchdog::Look);
+    timer_.start(20);
+}
+
+void ModalWatchdog::Look() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        auto* const box = qobject_cast<QMessageBox*>(window);
+        if (box == nullptr || !box->isVisible()) continue;
+        if (expected_) {
+            std::exchange(expected_, {})(*box);
+        } else {
+            unexpected_.append(box->text());
+            box->done(0);
+        }
+    }
+}
+
+QByteArray ReadFileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+void WriteFileBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+}
+
+}  // namespace corvalin::test

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "Dispatch.h"
+
+// What every window test stands on: the offscreen platform, a working directory of its own (the
+// rate file is read and written there), the failures the windows report, and a watchdog for
+// message boxes.
+namespace corvalin::test {
+
+// Chooses the offscreen platform unless the caller has chosen one, before the application starts.
+void UseOffscreenPlatformUnlessChosen();
+
+// The failures reported to it, each as the message box would show it.
+class ReportLog {
+  public:
+    Report Sink();
+    // The reports since the last call, oldest first.
+    QStringList Take();
+
+  private:
+    QStringList texts_;
+};
+
+// A fresh temporary working directory for as long as it lives; the previous one comes back after.
+class TemporaryWorkingDirectory {
+  public:
+    TemporaryWorkingDirectory();
+    ~TemporaryWorkingDirectory();
+
+    TemporaryWorkingDirectory(const TemporaryWorkingDirectory&) = delete;
+    TemporaryWorkingDirectory& operator=(const TemporaryWorkingDirectory&) = delete;
+
+  private:
+    QTemporaryDir directory_;
+    QString previous_;
+};
+
+// A message box would wait forever for a click that no test makes. The watchdog looks for one
+// every few milliseconds, also inside the box's own event loop: a box that the test announced is
+// handed to the test, any other is recorded and closed, so the test fails instead of hanging.
+class ModalWatchdog : public QObject {
+  public:
+    ModalWatchdog();
+
+    void ExpectBox(std::function<void(QMessageBox&)> handle) { expected_ = std::move(handle); }
+    bool ExpectedBoxCame() const noexcept { return !expected_; }
+    const QStringList& Unexpected() const noexcept { return unexpected_; }
+
+  private:
+    void Look();
+
+    QTimer timer_;
+    std::function<void(QMessageBox&)> expected_;
+    QStringList unexpected_;
+};
+
+// The per-test fixture: a working directory, a report log and a watchdog, all fresh.
+struct WindowTestFixture {
+    TemporaryWorkingDirectory workingDirectory;
+    ReportLog reports;
+    ModalWatchdog watchdog;
+};
+
+// A key pressed and released as the keyboard sends it: each half goes to whichever control has the
+// focus at that moment, so the release of a Tab lands in the control that the Tab moved into.
+inline void KeyClickOnFocus(Qt::Key key) {
+    QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+}
+
+QByteArray ReadFileBytes(const QString& path);
+void WriteFileBytes(const QString& path, const QByteArray& bytes);
+
+// A control of a window by its design name; a missing one ends the test run at once.
+template <class Control>
+Control& Find(const QObject& window, const char* name) {
+    Control* const control = window.findChild<Control*>(QString::fromLatin1(name));
+    if (control == nullptr) qFatal("no control named %s", name);
+    return *control;
+}
+
+}  // namespace corvalin::test
+
+// The main of a window test: offscreen unless told otherwise, then the test object's functions.
+#define CORVALIN_UI_TEST_MAIN(TestObject)                   \
+    int main(int argc, char* argv[]) {                      \
+        corvalin::test::UseOffscreenPlatformUnlessChosen(); \
+        QApplication application(argc, argv);               \
+        QApplication::setQuitOnLastWindowClosed(false);     \
+        TestObject test;                                    \
+        return QTest::qExec(&test, argc, argv);             \
+    }

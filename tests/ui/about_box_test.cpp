@@ -1,0 +1,147 @@
+// The About box as the main window's About command shows it.
+#include <memory>
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include "AboutU.h"
+#include "Corvalin10tU.h"
+#include "UiTest.h"
+
+using corvalin::TAboutForm;
+using corvalin::TMainForm;
+using corvalin::test::Find;
+
+namespace {
+
+struct Line {
+    QString text;
+    QRect geometry;
+    Qt::Alignment alignment;
+};
+
+Line Read(const QLabel& label) {
+    return {label.text(), label.geometry(), label.alignment()};
+}
+
+// Lets the box paint, as it does once it is on screen.
+void Paint(QWidget& box) {
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.repaint();
+}
+
+}  // namespace
+
+class AboutBoxTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<corvalin::test::WindowTestFixture> fixture_;
+    std::unique_ptr<TMainForm> mainForm_;
+    std::unique_ptr<TAboutForm> aboutForm_;
+
+    QLabel& Label(const char* name) { return Find<QLabel>(*aboutForm_, name); }
+    void About() { Find<QAction>(*mainForm_, "About1").trigger(); }
+
+    void VerifyCentredLines() {
+        // Both lines span 400 pixels centred on the 392-pixel box: 392 / 2 - 200 = -4.
+        const Line program = Read(Label("ProgramLabel"));
+        QCOMPARE(program.text, QStringLiteral("Corvalin - v1.1"));
+        QCOMPARE(program.geometry.x(), -4);
+        QCOMPARE(program.geometry.width(), 400);
+        QVERIFY(program.alignment & Qt::AlignHCenter);
+        const Line version = Read(Label("VersionLabel"));
+        QCOMPARE(version.text, mainForm_->VersionText());
+        QCOMPARE(version.geometry.x(), -4);
+        QCOMPARE(version.geometry.width(), 400);
+        QVERIFY(version.alignment & Qt::AlignHCenter);
+    }
+
+  private slots:
+    void init() {
+        fixture_ = std::make_unique<corvalin::test::WindowTestFixture>();
+        mainForm_ = std::make_unique<TMainForm>(fixture_->reports.Sink());
+        aboutForm_ = std::make_unique<TAboutForm>(fixture_->reports.Sink());
+        mainForm_->SetAboutForm(*aboutForm_);
+        mainForm_->show();
+        QVERIFY(QTest::qWaitForWindowActive(mainForm_.get()));
+    }
+
+    void cleanup() {
+        aboutForm_.reset();
+        mainForm_.reset();
+        const QStringList reports = fixture_->reports.Take();
+        const QStringList unexpected = fixture_->watchdog.Unexpected();
+        fixture_.reset();
+        QVERIFY2(reports.isEmpty(), qPrintable(reports.join(" | ")));
+        QVERIFY2(unexpected.isEmpty(),
+                 qPrintable("unexpected message box: " + unexpected.join(" | ")));
+    }
+
+    void is_created_hidden_with_its_design_and_the_logo() {
+        QVERIFY(!aboutForm_->isVisible());
+        QCOMPARE(aboutForm_->windowTitle(), QStringLiteral("AboutForm"));
+        QCOMPARE(aboutForm_->size(), QSize(392, 274));
+        QCOMPARE(aboutForm_->minimumSize(), aboutForm_->maximumSize());
+        QCOMPARE(Label("Image1").pixmap().size(), QSize(297, 57));
+        QVERIFY(Label("Label3").text().startsWith(QStringLiteral("Web: ")));
+        QVERIFY(Label("Label4").text().startsWith(QStringLiteral("Email: ")));
+    }
+
+    void the_about_command_shows_the_title_and_version_sized_to_them_then_centred_by_the_paint() {
+        About();
+        QVERIFY(aboutForm_->isVisible());
+        QVERIFY(!aboutForm_->isModal());
+        // New captions shrink or grow the labels to their texts at their design left edges.
+        for (const auto& [name, left] : {std::pair{"ProgramLabel", 126}, {"VersionLabel", 143}}) {
+            const QLabel& label = Label(name);
+            QCOMPARE(label.x(), left);
+            QCOMPARE(label.size(), label.sizeHint());
+        }
+        Paint(*aboutForm_);
+        VerifyCentredLines();
+        QVERIFY(Find<QPlainTextEdit>(*aboutForm_, "Memo1").hasFocus());
+        // The main window stays usable while the box is shown.
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void closing_the_box_hides_it_and_about_shows_it_again_with_the_same_texts() {
+        About();
+        Paint(*aboutForm_);
+        QVERIFY(aboutForm_->close());
+        QVERIFY(!aboutForm_->isVisible());
+
+        About();
+        QVERIFY(aboutForm_->isVisible());
+        Paint(*aboutForm_);
+        VerifyCentredLines();
+    }
+
+    void about_while_the_box_is_shown_leaves_it_where_it_is_and_changes_nothing() {
+        About();
+        Paint(*aboutForm_);
+        aboutForm_->move(300, 260);
+        const QPoint placed = aboutForm_->pos();
+
+        About();
+        QCOMPARE(aboutForm_->pos(), placed);
+        VerifyCentredLines();
+    }
+
+    void no_label_of_the_box_is_clipped() {
+        About();
+        Paint(*aboutForm_);
+        for (const QLabel* label : aboutForm_->findChildren<QLabel*>()) {
+            const QSize needed = label->sizeHint();
+            QVERIFY2(label->width() >= needed.width() && label->height() >= needed.height(),
+                     qPrintable(label->objectName()));
+            QVERIFY2(QRect(QPoint(0, 0), aboutForm_->size()).contains(label->geometry()) ||
+                         label->alignment() & Qt::AlignHCenter,
+                     qPrintable(label->objectName()));
+        }
+    }
+};
+
+CORVALIN_UI_TEST_MAIN(AboutBoxTest)
+#include "about_box_test.moc"

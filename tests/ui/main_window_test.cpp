@@ -1,0 +1,434 @@
+// The main window driven as a person drives it: keys, mouse clicks, the quantity list, the menu.
+#include <memory>
+#include <optional>
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+
+#include "AboutU.h"
+#include "Corvalin10tU.h"
+#include "DecimalSeparator.h"
+#include "UiTest.h"
+
+using corvalin::TMainForm;
+using corvalin::test::Find;
+using corvalin::test::KeyClickOnFocus;
+using corvalin::test::ReadFileBytes;
+using corvalin::test::WriteFileBytes;
+
+namespace {
+
+const QString kRateFile = QStringLiteral("Vat.dat");
+const QString kEmptyRateReport = QStringLiteral("'' is not a valid floating point value.");
+
+QLineEdit& Box(const TMainForm& form, const char* name) {
+    return Find<QLineEdit>(form, name);
+}
+QComboBox& QtyCombo(const TMainForm& form) {
+    return Find<QComboBox>(form, "QtyCombo");
+}
+
+// The texts of the price, quantity, subtotal, VAT and total boxes, in the order on screen.
+QStringList Amounts(const TMainForm& form) {
+    return {Box(form, "ExVatPriceBox").text(), QtyCombo(form).currentText(),
+            Box(form, "SubTotalBox").text(), Box(form, "VatBox").text(),
+            Box(form, "TotalPriceBox").text()};
+}
+
+// A click into the box, Ctrl+A and the keys of `text`, one press and release each.
+void TypeOver(QLineEdit& box, const QString& text) {
+    QTest::mouseClick(&box, Qt::LeftButton);
+    QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&box, text);
+}
+
+// The pixels the frame lines set: each line runs up to, not including, its end point.
+bool OnFrameLine(int x, int y) {
+    // The outline (25,25) (505,25) (505,105) (25,105) (25,25): every line ends where the next
+    // begins, so the whole closed rectangle is set, its four corners included.
+    const bool outline = ((y == 25 || y == 105) && x >= 25 && x <= 505) ||
+                         ((x == 25 || x == 505) && y >= 25 && y <= 105);
+    // The columns from y 25 to y 105 leave y 105 out, but the outline's bottom line sets it.
+    const bool column = (x == 125 || x == 185 || x == 290 || x == 390) && y >= 25 && y <= 105;
+    return outline || column;
+}
+
+// Every pixel of the client area that no control covers: black on the frame lines, the window's
+// colour everywhere else. Returns the first wrong pixel.
+std::optional<QString> FirstWrongPixel(const QImage& client, const QWidget& area) {
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb window = qRgb(248, 249, 204);
+    for (int y = 0; y < client.height(); ++y) {
+        for (int x = 0; x < client.width(); ++x) {
+            const QWidget* const control = area.childAt(x, y);
+            if (control != nullptr) continue;
+            const QRgb expected = OnFrameLine(x, y) ? black : window;
+            const QRgb actual = client.pixel(x, y) | 0xff000000u;
+            if (actual != expected) {
+                return QStringLiteral("pixel (%1, %2) is %3, expected %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(actual, 8, 16)
+                    .arg(expected, 8, 16);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<corvalin::test::WindowTestFixture> fixture_;
+
+    std::unique_ptr<TMainForm> ShowMainForm() {
+        auto form = std::make_unique<TMainForm>(fixture_->reports.Sink());
+        form->show();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            qWarning("the main window never became active");
+        return form;
+    }
+    QStringList Reports() { return fixture_->reports.Take(); }
+
+  private slots:
+    void init() { fixture_ = std::make_unique<corvalin::test::WindowTestFixture>(); }
+
+    void cleanup() {
+        const QStringList unexpected = fixture_->watchdog.Unexpected();
+        fixture_.reset();
+        QVERIFY2(unexpected.isEmpty(),
+                 qPrintable("unexpected message box: " + unexpected.join(" | ")));
+    }
+
+    void a_first_start_without_a_rate_file_shows_the_design_texts_and_rate_0_and_saves_it() {
+        auto form = ShowMainForm();
+        QCOMPARE(form->windowTitle(), QStringLiteral("Corvalin - v1.1"));
+        QCOMPARE(Amounts(*form), (QStringList{"0", "1", "", "", ""}));
+        QCOMPARE(Box(*form, "VatRateBox").text(), QStringLiteral("0"));
+        QCOMPARE(form->centralWidget()->size(), QSize(527, 159));
+        QCOMPARE(form->pos(), QPoint(190, 220));
+
+        form.reset();
+        QCOMPARE(Reports(), QStringList{});
+        QCOMPARE(ReadFileBytes(kRateFile), QByteArray("0\r\n"));
+    }
+
+    void typing_100_with_rate_17_5_fills_the_amounts_and_keeps_the_rate_file() {
+        WriteFileBytes(kRateFile, "17.5\r\n");
+        auto form = ShowMainForm();
+        QCOMPARE(Box(*form, "VatRateBox").text(), QStringLiteral("17.5"));
+
+        TypeOver(Box(*form, "ExVatPriceBox"), "100");
+        QCOMPARE(Amounts(*form), (QStringList{"100", "1", "100", "17.5", "117.5"}));
+
+        form.reset();
+        QCOMPARE(Reports(), QStringList{});
+        QCOMPARE(ReadFileBytes(kRateFile), QByteArray("17.5\r\n"));
+    }
+
+    void a_rate_typed_into_the_rate_box_is_saved_on_exit() {
+        WriteFileBytes(kRateFile, "17.5\r\n");
+        auto form = ShowMainForm();
+        TypeOver(Box(*form, "VatRateBox"), "20");
+        form.reset();
+        QCOMPARE(Reports(), QStringList{});
+        QCOMPARE(ReadFileBytes(kRateFile), QByteArray("20\r\n"));
+    }
+
+    void exit_with_an_empty_rate_box_reports_it_and_leaves_the_rate_file_as_it_was() {
+        WriteFileBytes(kRateFile, "17.5\r\n");
+        auto form = ShowMainForm();
+        QLineEdit& rate = Box(*form, "VatRateBox");
+        QTest::mouseClick(&rate, Qt::LeftButton);
+        QTest::keyClick(&rate, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&rate, Qt::Key_Backspace);
+        QCOMPARE(rate.text(), QString());
+
+        form.reset();
+        QCOMPARE(Reports(), QStringList{kEmptyRateReport});
+        QCOMPARE(ReadFileBytes(kRateFile), QByteArray("17.5\r\n"));
+    }
+
+    void every_paint_draws_the_frame_lines_pixel_for_pixel() {
+        auto form = ShowMainForm();
+        QWidget& client = *form->centralWidget();
+
+        const std::optional<QString> first = FirstWrongPixel(client.grab().toImage(), client);
+        QVERIFY2(!first, qPrintable(first.value_or(QString())));
+
+        // Covered by another window and uncovered: the window paints its client area afresh, and
+        // what reaches the screen is checked this time.
+        corvalin::TAboutForm cover(fixture_->reports.Sink());
+        cover.move(form->pos());
+        cover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cover));
+        cover.hide();
+        client.repaint();
+        const QPoint origin = client.mapTo(form.get(), QPoint(0, 0));
+        const QImage onScreen =
+            form->screen()
+                ->grabWindow(form->winId(), origin.x(), origin.y(), client.width(), client.height())
+                .toImage();
+        QCOMPARE(onScreen.size(), client.size());
+        const std::optional<QString> again = FirstWrongPixel(onScreen, client);
+        QVERIFY2(!again, qPrintable(again.value_or(QString())));
+    }
+
+    void the_price_box_has_the_focus_with_its_text_selected_on_first_activation() {
+        auto form = ShowMainForm();
+        QLineEdit& price = Box(*form, "ExVatPriceBox");
+        QCOMPARE(QApplication::focusWidget(), &price);
+        QCOMPARE(price.selectedText(), QStringLiteral("0"));
+    }
+
+    void tab_moves_through_the_enabled_boxes_in_a_cycle_selecting_each_whole_text() {
+        WriteFileBytes(kRateFile, "17.5\r\n");
+        auto form = ShowMainForm();
+        TypeOver(Box(*form, "ExVatPriceBox"), "100");
+        QTest::keyClick(&QtyCombo(*form), Qt::Key_Down);  // quantity 2: every box shows a text
+
+        QLineEdit* const cycle[] = {&Box(*form, "TotalPriceBox"), &Box(*form, "VatRateBox"),
+                                    QtyCombo(*form).lineEdit(), &Box(*form, "ExVatPriceBox")};
+        QTest::mouseClick(&Box(*form, "ExVatPriceBox"), Qt::LeftButton);
+        for (QLineEdit* const next : cycle) {
+            KeyClickOnFocus(Qt::Key_Tab);
+            QVERIFY2(next->hasFocus(), qPrintable(QApplication::focusWidget()->objectName()));
+            QVERIFY(!next->text().isEmpty());
+            QCOMPARE(next->selectedText(), next->text());
+        }
+        QCOMPARE(Reports(), QStringList{});
+    }
+
+    void a_box_entered_by_a_mouse_click_has_nothing_selected() {
+        WriteFileBytes(kRateFile, "17.5\r\n");
+        auto form = ShowMainForm();
+        QLineEdit& rate = Box(*form, "VatRateBox");
+        QTest::mouseClick(&rate, Qt::LeftButton);
+        QVERIFY(rate.hasFocus());
+        QCOMPARE(rate.selectedText(), QString());
+    }
+
+    void choosing_5_from_the_quantity_list_recalculates_with_quantity_5() {
+        WriteFileBytes(kRateFile, "17.5\r\n");
+        auto form = ShowMainForm();
+        TypeOver(Box(*form, "ExVatPriceBox"), "12.5");
+        ChooseFromTheList(QtyCombo(*form), "5");
+        QCOMPARE(Amounts(*form), (QStringList{"12.5", "5", "62.5", "10.9375", "73.4375"}));
+    }
+
+    void choosing_from_the_quantity_list_recalculates_once_and_leaving_the_box_not_again() {
+        auto form = ShowMainForm();
+        // A lone "-" cannot be converted, so every recalculation reports once: the reports
+        // count the recalculations.
+        TypeOver(Box(*form, "ExVatPriceBox"), "-");
+        QCOMPARE(Reports().size(), 1);
+
+        ChooseFromTheList(QtyCombo(*form), "5");
+        QCOMPARE(Reports().size(), 1);
+        KeyClickOnFocus(Qt::Key_Tab);
+        QCOMPARE(Reports().size(), 0);
+    }
+
+    void typing_a_listed_quantity_and_leaving_the_box_recalculates_once() {
+        auto form = ShowMainForm();
+        TypeOver(Box(*form, "ExVatPriceBox"), "-");
+        QCOMPARE(Reports().size(), 1);
+
+        TypeOver(*QtyCombo(*form).lineEdit(), "5");
+        QCOMPARE(Reports().size(), 1);
+        KeyClickOnFocus(Qt::Key_Tab);
+        QVERIFY(Box(*form, "ExVatPriceBox").hasFocus());
+        QCOMPARE(Reports().size(), 0);
+        QCOMPARE(QtyCombo(*form).currentText(), QStringLiteral("5"));
+    }
+
+    void a_typed_rate_takes_effect_when_its_key_is_released_but_not_on_a_repeat() {
+        WriteFileBytes(kRateFile, "17.5\r\n");
+        auto form = ShowMainForm();
+        TypeOver(Box(*form, "ExVatPriceBox"), "100");
+        QLineEdit& rate = Box(*form, "VatRateBox");
+        QTest::mouseClick(&rate, Qt::LeftButton);
+        QTest::keyClick(&rate, Qt::Key_A, Qt::ControlModifier);
+
+        QTest::keyPress(&rate, Qt::Key_2, Qt::NoModifier);
+        QCOMPARE(rate.text(), QStringLiteral("2"));
+        QCOMPARE(Box(*form, "VatBox").text(), QStringLiteral("17.5"));
+
+        // A held key repeats as press and release pairs that are marked as repeats.
+        QKeyEvent repeated(QEvent::KeyRelease, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"),
+                           true);
+        QApplication::sendEvent(&rate, &repeated);
+        QCOMPARE(Box(*form, "VatBox").text(), QStringLiteral("17.5"));
+
+        QTest::keyRelease(&rate, Qt::Key_2, Qt::NoModifier);
+        QCOMPARE(Amounts(*form), (QStringList{"100", "1", "100", "2", "102"}));
+    }
+
+    void a_pasted_rate_takes_effect_on_the_release_of_the_tab_that_enters_the_rate_box() {
+        WriteFileBytes(kRateFile, "17.5\r\n");
+        auto form = ShowMainForm();
+        TypeOver(Box(*form, "ExVatPriceBox"), "100");
+
+        QLineEdit& rate = Box(*form, "VatRateBox");
+        QGuiApplication::clipboard()->setText(QStringLiteral("20"));
+        rate.selectAll();
+        rate.paste();  // as from the context menu: a change, but no key
+        QCOMPARE(rate.text(), QStringLiteral("20"));
+        QCOMPARE(Box(*form, "VatBox").text(), QStringLiteral("17.5"));
+
+        QTest::mouseClick(&Box(*form, "TotalPriceBox"), Qt::LeftButton);
+        KeyClickOnFocus(Qt::Key_Tab);
+        QVERIFY(rate.hasFocus());
+        QCOMPARE(Amounts(*form), (QStringList{"100", "1", "100", "20", "120"}));
+    }
+
+    void a_letter_after_a_lone_minus_in_the_price_box_is_reported_twice() {
+        auto form = ShowMainForm();
+        QLineEdit& price = Box(*form, "ExVatPriceBox");
+        const QString lonely = QStringLiteral("'-' is not a valid floating point value.");
+        TypeOver(price, "-");
+        QCOMPARE(Reports(), QStringList{lonely});
+
+        // The filter takes the 'a' out again; its nested run and then the outer run each fail
+        // on the lone minus.
+        QTest::keyClicks(&price, "a");
+        QCOMPARE(Reports(), (QStringList{lonely, lonely}));
+        QCOMPARE(price.text(), QStringLiteral("-"));
+    }
+
+    void a_letter_typed_inside_a_price_vanishes_and_the_cursor_stays_where_it_was() {
+        auto form = ShowMainForm();
+        QLineEdit& price = Box(*form, "ExVatPriceBox");
+        TypeOver(price, "12");
+        QTest::keyClick(&price, Qt::Key_Left);
+        QTest::keyClicks(&price, "x");
+        QCOMPARE(price.text(), QStringLiteral("12"));
+        QCOMPARE(price.cursorPosition(), 1);
+        QTest::keyClicks(&price, "5");
+        QCOMPARE(price.text(), QStringLiteral("152"));
+    }
+
+    void closing_ends_the_event_loop_and_leaves_the_window_until_it_is_destroyed_data() {
+        QTest::addColumn<bool>("byTheExitCommand");
+        QTest::newRow("the Exit command") << true;
+        QTest::newRow("the close button") << false;
+    }
+
+    void closing_ends_the_event_loop_and_leaves_the_window_until_it_is_destroyed() {
+        QFETCH(const bool, byTheExitCommand);
+        auto form = ShowMainForm();
+        QTimer::singleShot(0, form.get(), [&form, byTheExitCommand] {
+            if (byTheExitCommand) {
+                Find<QAction>(*form, "Exit1").trigger();
+            } else {
+                form->close();
+            }
+        });
+        QTimer overdue;
+        overdue.setSingleShot(true);
+        connect(&overdue, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        overdue.start(5000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(form->isVisible());
+    }
+
+    void every_box_tells_a_screen_reader_what_it_holds_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("price") << "ExVatPriceBox"
+                               << "Price (Ex Vat)";
+        QTest::newRow("quantity") << "QtyCombo"
+                                  << "Quantity";
+        QTest::newRow("subtotal") << "SubTotalBox"
+                                  << "Sub Total (Ex Vat)";
+        QTest::newRow("VAT") << "VatBox"
+                             << "VAT";
+        QTest::newRow("total") << "TotalPriceBox"
+                               << "Total Price";
+        QTest::newRow("rate") << "VatRateBox"
+                              << "VAT rate";
+    }
+
+    void every_box_tells_a_screen_reader_what_it_holds() {
+        QFETCH(const QString, control);
+        QFETCH(const QString, name);
+        auto form = ShowMainForm();
+        QWidget* widget = &Find<QWidget>(*form, qPrintable(control));
+        // An editable drop-down is read through its edit field.
+        if (auto* const combo = qobject_cast<QComboBox*>(widget)) widget = combo->lineEdit();
+        QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+    }
+
+    void no_label_and_no_quantity_is_clipped() {
+        auto form = ShowMainForm();
+        for (const QLabel* label : form->findChildren<QLabel*>()) {
+            const QSize needed = label->sizeHint();
+            QVERIFY2(label->width() >= needed.width() && label->height() >= needed.height(),
+                     qPrintable(label->objectName()));
+        }
+        // A line edit keeps a margin of 2 pixels on either side of its text.
+        const QLineEdit& quantity = *QtyCombo(*form).lineEdit();
+        QVERIFY(quantity.fontMetrics().horizontalAdvance(QStringLiteral("10")) + 4 <=
+                quantity.contentsRect().width());
+    }
+
+    void a_locale_decimal_point_is_the_separator_when_it_is_one_8_bit_character_data() {
+        QTest::addColumn<QString>("decimalPoint");
+        QTest::addColumn<char>("separator");
+        QTest::newRow("point") << "." << '.';
+        QTest::newRow("comma") << "," << ',';
+        QTest::newRow("empty") << "" << '.';
+        QTest::newRow("two characters") << ",," << '.';
+        QTest::newRow("Arabic decimal separator") << QString(QChar(0x066B)) << '.';
+    }
+
+    void a_locale_decimal_point_is_the_separator_when_it_is_one_8_bit_character() {
+        QFETCH(const QString, decimalPoint);
+        QFETCH(const char, separator);
+        QCOMPARE(corvalin::DecimalSeparatorOf(decimalPoint), separator);
+    }
+
+    // Runs where the user's locale writes a decimal comma (ctest starts it under de_DE).
+    void a_comma_locale_shows_and_reads_amounts_with_a_comma() {
+        if (QLocale::system().decimalPoint() != QStringLiteral(",")) {
+            QSKIP("the user's locale here has no decimal comma");
+        }
+        WriteFileBytes(kRateFile, "17.5\r\n");
+        auto form = ShowMainForm();
+        QCOMPARE(Box(*form, "VatRateBox").text(), QStringLiteral("17,5"));
+        TypeOver(Box(*form, "ExVatPriceBox"), "12,5");
+        QTest::keyClick(&QtyCombo(*form), Qt::Key_Down);
+        QCOMPARE(Amounts(*form), (QStringList{"12,5", "2", "25", "4,375", "29,375"}));
+        form.reset();
+        QCOMPARE(ReadFileBytes(kRateFile), QByteArray("17.5\r\n"));
+    }
+
+  private:
+    // Opens the list with F4, walks to the item with the arrow keys and takes it with Enter.
+    static void ChooseFromTheList(QComboBox& combo, const QString& item) {
+        QTest::mouseClick(combo.lineEdit(), Qt::LeftButton);
+        QTest::keyClick(&combo, Qt::Key_F4);
+        QAbstractItemView& list = *combo.view();
+        QVERIFY(QTest::qWaitForWindowExposed(list.window()));
+        const int row = combo.findText(item);
+        while (list.currentIndex().row() < row) KeyClickOnFocus(Qt::Key_Down);
+        KeyClickOnFocus(Qt::Key_Return);
+        QCOMPARE(combo.currentText(), item);
+    }
+};
+
+CORVALIN_UI_TEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
