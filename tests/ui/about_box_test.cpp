@@ -7,6 +7,7 @@
 
 #include "AboutU.h"
 #include "Corvalin10tU.h"
+#include "Resources.h"
 #include "UiTest.h"
 
 using corvalin::TAboutForm;
@@ -79,12 +80,13 @@ class AboutBoxTest : public QObject {
                  qPrintable("unexpected message box: " + unexpected.join(" | ")));
     }
 
-    void is_created_hidden_with_its_design_and_the_logo() {
+    void is_created_hidden_with_its_design_the_logo_and_the_program_icon() {
         QVERIFY(!aboutForm_->isVisible());
         QCOMPARE(aboutForm_->windowTitle(), QStringLiteral("AboutForm"));
         QCOMPARE(aboutForm_->size(), QSize(392, 274));
         QCOMPARE(aboutForm_->minimumSize(), aboutForm_->maximumSize());
         QCOMPARE(Label("Image1").pixmap().size(), QSize(297, 57));
+        QCOMPARE(corvalin::ProgramIcon().availableSizes().size(), 3);
         QVERIFY(Label("Label3").text().startsWith(QStringLiteral("Web: ")));
         QVERIFY(Label("Label4").text().startsWith(QStringLiteral("Email: ")));
     }
