@@ -23,7 +23,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
 build=${CORVALIN_FUZZ_BUILD_DIR:-build-fuzz}
-all_targets=(fuzz_filter fuzz_text_to_number fuzz_number_to_text fuzz_calculator)
+all_targets=(fuzz_filter fuzz_text_to_number fuzz_number_to_text fuzz_calculator fuzz_rate_file)
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=("${all_targets[@]}")
 
@@ -34,13 +34,14 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebI
 nice -n 19 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
 # What each target reads: the filter looks at 30 characters; a double is 8 bytes; the rest get room
-# for long texts and scripts.
+# for long texts and scripts, and the rate file for more than its 5132-digit limit.
 options_for() {
     case "$1" in
         fuzz_filter) echo "-max_len=64 -dict=fuzz/numbers.dict" ;;
         fuzz_text_to_number) echo "-max_len=4096 -dict=fuzz/numbers.dict" ;;
         fuzz_number_to_text) echo "-max_len=8" ;;
         fuzz_calculator) echo "-max_len=512 -dict=fuzz/events.dict" ;;
+        fuzz_rate_file) echo "-max_len=8192 -dict=fuzz/numbers.dict" ;;
         *) echo "" ;;
     esac
 }
