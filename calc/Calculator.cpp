@@ -11,10 +11,7 @@ namespace corvalin {
 
 using extended::kHundredth;
 
-Calculator::Calculator(Report report) : report_(std::move(report)) {
-    texts_[Index(Box::ExVatPrice)] = "0";
-    texts_[Index(Box::Qty)] = "1";
-}
+Calculator::Calculator(Report report) : report_(std::move(report)) {}
 
 void Calculator::UserEdit(Box box, std::string text) {
     texts_[Index(box)] = std::move(text);

@@ -80,7 +80,8 @@ private:
     void TakeRate();
     double Number(Box box) const;
 
-    std::array<std::string, kBoxCount> texts_;
+    // In the order of Box: a price of 0 and one item, the rest empty until the user types.
+    std::array<std::string, kBoxCount> texts_{"0", "1", "", "", "", ""};
     double vatRate_ = 0;
     char separator_ = '.';
     std::optional<Box> editedBox_;

@@ -7,7 +7,7 @@ jobs=$(nproc)
 
 bash scripts/install-deps.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCORVALIN_BUILD_UI=ON -DCORVALIN_BUILD_TESTS=ON -DCORVALIN_BUILD_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs" | tee build/ctest.log
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct WorkBackCase {
     const char* subTotal;
     const char* vat;
 };
+
+void PrintTo(const WorkBackCase& c, std::ostream* out) {
+    *out << "rate " << c.rate << ", quantity " << c.quantity << ", total " << c.total;
+}
 
 class TypingATotal : public CalculatorTest, public ::testing::WithParamInterface<WorkBackCase> {};
 
@@ -209,6 +214,10 @@ struct DivisionCase {
     const char* report;
 };
 
+void PrintTo(const DivisionCase& c, std::ostream* out) {
+    *out << "rate " << c.rate << ", quantity " << c.quantity << ", total " << c.total;
+}
+
 class TypingATotalThatCannotBeWorkedBack : public CalculatorTest,
                                            public ::testing::WithParamInterface<DivisionCase> {};
 
@@ -247,6 +256,10 @@ struct KeyByKeyCase {
     const char* quantity;
     const char* typed;
 };
+
+void PrintTo(const KeyByKeyCase& c, std::ostream* out) {
+    *out << "rate " << c.rate << ", quantity " << c.quantity << ", typed " << c.typed;
+}
 
 class TypingKeyByKey : public CalculatorTest, public ::testing::WithParamInterface<KeyByKeyCase> {};
 

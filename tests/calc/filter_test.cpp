@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "Quendallib.h"
@@ -13,6 +14,8 @@ struct FilterCase {
     char separator;
     std::string kept;
 };
+
+void PrintTo(const FilterCase& c, std::ostream* out) { *out << '"' << c.typed << "\" with '" << c.separator << '\''; }
 
 class FilterNumericInputTest : public testing::TestWithParam<FilterCase> {};
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "NumberText.h"
@@ -16,6 +17,8 @@ struct WriteCase {
     std::string text;
     char separator = '.';
 };
+
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.text; }
 
 class NumberToTextTest : public testing::TestWithParam<WriteCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "Errors.h"
@@ -27,6 +28,8 @@ ReadCase Rejects(std::string text, char separator = '.') {
     return {std::move(text), separator, Outcome::ConvertError};
 }
 ReadCase Overflows(std::string text) { return {std::move(text), '.', Outcome::Overflow}; }
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
 
 class TextToNumberTest : public testing::TestWithParam<ReadCase> {};
 
