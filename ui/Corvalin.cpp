@@ -13,6 +13,7 @@
 #include "DisplayCheck.h"
 #include "ErrorReport.h"
 #include "Resources.h"
+#include "StartupProbe.h"
 
 int main(int argc, char* argv[]) {
     using namespace corvalin;
@@ -37,6 +38,7 @@ int main(int argc, char* argv[]) {
             mainForm = std::make_unique<TMainForm>();
             aboutForm = std::make_unique<TAboutForm>();
             mainForm->SetAboutForm(*aboutForm);
+            InstallStartupProbe(*mainForm);
             mainForm->show();
             QApplication::exec();
         },

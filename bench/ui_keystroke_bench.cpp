@@ -1,0 +1,89 @@
+// What one keystroke costs in the window, from the key event to the repainted window, against
+// the floor of a bare line edit that writes three others. Offscreen, so that no X server's
+// latency is in the figures.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include "Corvalin10tU.h"
+
+namespace {
+
+// Types '5' and Backspace in turn, so every keystroke changes the text and the boxes it feeds.
+void TypeAndRepaint(benchmark::State& state, QWidget& window, QLineEdit& box) {
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) state.SkipWithError("the window was never shown");
+    box.setFocus();
+    box.end(false);
+    bool typeDigit = true;
+    for (auto _ : state) {
+        QTest::keyClick(&box, typeDigit ? Qt::Key_5 : Qt::Key_Backspace);
+        // Delivers the posted update requests: the window repaints before the next keystroke.
+        QApplication::processEvents();
+        typeDigit = !typeDigit;
+    }
+}
+
+void BM_WindowKeystrokeInPrice(benchmark::State& state) {
+    corvalin::TMainForm window([](const std::exception& failure) {
+        std::fprintf(stderr, "unexpected report: %s\n", failure.what());
+        std::abort();
+    });
+    auto* price = window.findChild<QLineEdit*>(QStringLiteral("ExVatPriceBox"));
+    auto* rate = window.findChild<QLineEdit*>(QStringLiteral("VatRateBox"));
+    rate->selectAll();
+    QTest::keyClicks(rate, QStringLiteral("17.5"));
+    TypeAndRepaint(state, window, *price);
+}
+BENCHMARK(BM_WindowKeystrokeInPrice);
+
+void BM_WindowKeystrokeInTotal(benchmark::State& state) {
+    corvalin::TMainForm window([](const std::exception& failure) {
+        std::fprintf(stderr, "unexpected report: %s\n", failure.what());
+        std::abort();
+    });
+    auto* total = window.findChild<QLineEdit*>(QStringLiteral("TotalPriceBox"));
+    QTest::keyClicks(total, QStringLiteral("100"));
+    TypeAndRepaint(state, window, *total);
+}
+BENCHMARK(BM_WindowKeystrokeInTotal);
+
+// The floor: a line edit whose every edit writes three other line edits, and nothing else.
+void BM_FloorKeystroke(benchmark::State& state) {
+    QWidget window;
+    window.resize(527, 180);
+    auto* typed = new QLineEdit(QStringLiteral("100"), &window);
+    QLineEdit* written[3];
+    for (int i = 0; i < 3; ++i) {
+        written[i] = new QLineEdit(&window);
+        written[i]->move(0, 30 * (i + 1));
+    }
+    QObject::connect(typed, &QLineEdit::textEdited, [&](const QString& text) {
+        for (QLineEdit* edit : written) edit->setText(text);
+    });
+    TypeAndRepaint(state, window, *typed);
+}
+BENCHMARK(BM_FloorKeystroke);
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window reads and writes Vat.dat where it runs; keep that out of the caller's folder.
+    const QTemporaryDir workdir;
+    QDir::setCurrent(workdir.path());
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
