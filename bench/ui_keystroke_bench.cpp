@@ -1,5 +1,5 @@
 // What one keystroke costs in the window, from the key event to the repainted window, against
-// the floor of a bare line edit that writes three others. Offscreen, so that no X server's
+// the floor: the same controls in a bare window, where the price box writes the three others. Offscreen, so that no X server's
 // latency is in the figures.
 #include <benchmark/benchmark.h>
 
@@ -10,11 +10,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
 #include "Corvalin10tU.h"
+#include "FloorWindow.h"
 
 namespace {
 
@@ -57,20 +59,15 @@ void BM_WindowKeystrokeInTotal(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowKeystrokeInTotal);
 
-// The floor: a line edit whose every edit writes three other line edits, and nothing else.
+// The floor: the same controls in a bare window, where an edit of the price writes its text into
+// the subtotal, VAT and total boxes, and nothing else.
 void BM_FloorKeystroke(benchmark::State& state) {
-    QWidget window;
-    window.resize(527, 180);
-    auto* typed = new QLineEdit(QStringLiteral("100"), &window);
-    QLineEdit* written[3];
-    for (int i = 0; i < 3; ++i) {
-        written[i] = new QLineEdit(&window);
-        written[i]->move(0, 30 * (i + 1));
-    }
-    QObject::connect(typed, &QLineEdit::textEdited, [&](const QString& text) {
-        for (QLineEdit* edit : written) edit->setText(text);
+    QMainWindow window;
+    const corvalin::floor::FloorBoxes boxes = corvalin::floor::BuildFloorWindow(window);
+    QObject::connect(boxes.price, &QLineEdit::textEdited, [&](const QString& text) {
+        for (QLineEdit* edit : {boxes.subTotal, boxes.vat, boxes.total}) edit->setText(text);
     });
-    TypeAndRepaint(state, window, *typed);
+    TypeAndRepaint(state, window, *boxes.price);
 }
 BENCHMARK(BM_FloorKeystroke);
 

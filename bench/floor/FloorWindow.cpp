@@ -1,7 +1,5 @@
-// The floor for Corvalin's start-up figures: a bare Qt window with the same controls in the same
-// places and fonts, a menu bar with the same two commands, and no logic at all. Whatever the
-// program costs beyond this is the cost of its own code.
-#include <QApplication>
+#include "FloorWindow.h"
+
 #include <QComboBox>
 #include <QFont>
 #include <QLabel>
@@ -9,8 +7,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
-#include "StartupProbe.h"
-
+namespace corvalin::floor {
 namespace {
 
 QFont PixelFont(int pixelHeight, bool bold) {
@@ -40,11 +37,9 @@ constexpr Placed kEdits[] = {{"0", 36, 68, 77, 28, 16, false},  {"", 200, 68, 77
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("DejaVu Sans")});
-    QApplication application(argc, argv);
 
-    QMainWindow window;
+FloorBoxes BuildFloorWindow(QMainWindow& window) {
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("DejaVu Sans")});
     window.setWindowTitle(QStringLiteral("Floor"));
     window.menuBar()->addAction(QStringLiteral("Exit"), &window, &QWidget::close);
     window.menuBar()->addAction(QStringLiteral("About"));
@@ -57,10 +52,14 @@ int main(int argc, char* argv[]) {
         label->setGeometry(p.left, p.top, p.width, p.height);
         label->setFont(PixelFont(p.pixelHeight, p.bold));
     }
-    for (const Placed& p : kEdits) {
+    FloorBoxes boxes{};
+    QLineEdit** const boxSlots[] = {&boxes.price, &boxes.subTotal, &boxes.vat, &boxes.total, &boxes.rate};
+    for (std::size_t i = 0; i < std::size(kEdits); ++i) {
+        const Placed& p = kEdits[i];
         auto* edit = new QLineEdit(QString::fromLatin1(p.text), client);
         edit->setGeometry(p.left, p.top, p.width, p.height);
         edit->setFont(PixelFont(p.pixelHeight, p.bold));
+        *boxSlots[i] = edit;
     }
     auto* quantity = new QComboBox(client);
     quantity->setEditable(true);
@@ -70,7 +69,7 @@ int main(int argc, char* argv[]) {
     quantity->setFont(PixelFont(16, false));
 
     window.setGeometry(190, 220, 527, 180);
-    corvalin::InstallStartupProbe(window);
-    window.show();
-    return QApplication::exec();
+    return boxes;
 }
+
+}  // namespace corvalin::floor
