@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Corvalin and runs every test: the whole tree, then the core again under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# and UndefinedBehaviorSanitizer, then a short fuzzing run of every input surface.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -16,7 +16,13 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALIN_BUILD_
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" | tee build-sanitize/ctest.log
 
-# ctest stops the script above on any failure; what is left is the count of both runs.
+# About 20 seconds a target, under ASan and UBSan; longer runs: bash fuzz/run.sh SECONDS.
+fuzz_log=$(mktemp)
+bash fuzz/run.sh 20 | tee "$fuzz_log"
+fuzzed=$(grep -c -E '^fuzz_[a-z_]+: 20 s' "$fuzz_log")
+rm -f "$fuzz_log"
+
+# Any failure above has stopped the script; what is left is the count of everything that ran.
 passed=$(grep -h -o 'tests passed, 0 tests failed out of [0-9]*' build/ctest.log build-sanitize/ctest.log \
          | awk '{ total += $NF } END { print total }')
-echo "${passed} passed, 0 failed"
+echo "$((passed + fuzzed)) passed, 0 failed"
