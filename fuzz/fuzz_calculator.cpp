@@ -9,6 +9,8 @@
 //   K              a key released in the rate box
 //   C byte         the choice of a quantity list item, "1" to "10"
 //   S              the user's decimal separator switched between '.' and ','
+//   M              the same switch, but while the next failure's report is open: the report's own
+//                  event loop delivers a change of the user's settings in the middle of a chain
 // Any other first byte stands for one of these, so that every input is a script.
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +34,7 @@ using corvalin::fuzz::Require;
 
 constexpr std::size_t kMaxEvents = 64;
 constexpr std::size_t kMaxTextLength = 40;
-constexpr std::string_view kEvents = "PTQRptqrKCS";
+constexpr std::string_view kEvents = "PTQRptqrKCSM";
 
 // The deepest chain of one event. The user's edit of the price runs its handler (1); when the
 // filter changes the text, the write runs that handler again (2), and its recalculation writes the
@@ -59,48 +61,83 @@ void CheckReported(const std::exception& failure, bool textsHoldNul) {
                     (textsHoldNul || message.ends_with(kTail)),
                 "a conversion failure carries its message", message);
     } else if (dynamic_cast<const corvalin::EMathError*>(&failure) != nullptr) {
-        Require(message == "Floating point division by zero" || message == "Invalid floating point operation" ||
+        Require(message == "Floating point division by zero" ||
+                    message == "Invalid floating point operation" ||
                     message == "Floating point overflow",
                 "a floating-point fault carries its message", message);
     } else {
-        Broken("only the program's own failures are reported", std::string(typeid(failure).name()) + ": " +
-                                                                    std::string(message));
+        Broken("only the program's own failures are reported",
+               std::string(typeid(failure).name()) + ": " + std::string(message));
     }
 }
 
 class Session {
-public:
-    Session() : calculator_([this](const std::exception& failure) { CheckReported(failure, TextsHoldNul()); }) {
+  public:
+    Session()
+        : calculator_([this](const std::exception& failure) {
+              CheckReported(failure, TextsHoldNul());
+              if (switchInReport_) {
+                  switchInReport_ = false;
+                  SwitchSeparator();
+              }
+          }) {
         calculator_.SetBoxWritten([this](Box, const std::string&) { ++writes_; });
     }
 
     void Play(char event, std::string_view text) {
         switch (event) {
-            case 'P': Edit(Box::ExVatPrice, std::string(text)); break;
-            case 'T': Edit(Box::TotalPrice, std::string(text)); break;
-            case 'Q': Edit(Box::Qty, std::string(text)); break;
-            case 'R': Edit(Box::VatRate, std::string(text)); break;
-            case 'p': Type(Box::ExVatPrice, text); break;
-            case 't': Type(Box::TotalPrice, text); break;
-            case 'q': Type(Box::Qty, text); break;
-            case 'r': Type(Box::VatRate, text); break;
-            case 'K': Event([&] { calculator_.VatRateBoxKeyRelease(); }); break;
+            case 'P':
+                Edit(Box::ExVatPrice, std::string(text));
+                break;
+            case 'T':
+                Edit(Box::TotalPrice, std::string(text));
+                break;
+            case 'Q':
+                Edit(Box::Qty, std::string(text));
+                break;
+            case 'R':
+                Edit(Box::VatRate, std::string(text));
+                break;
+            case 'p':
+                Type(Box::ExVatPrice, text);
+                break;
+            case 't':
+                Type(Box::TotalPrice, text);
+                break;
+            case 'q':
+                Type(Box::Qty, text);
+                break;
+            case 'r':
+                Type(Box::VatRate, text);
+                break;
+            case 'K':
+                Event([&] { calculator_.VatRateBoxKeyRelease(); });
+                break;
             case 'C': {
                 const auto item = text.empty() ? 0u : static_cast<unsigned char>(text[0]) % 10u;
                 Event([&] { calculator_.ChooseQtyItem(std::to_string(item + 1)); });
                 break;
             }
             case 'S':
-                calculator_.SetDecimalSeparator(calculator_.DecimalSeparator() == '.' ? ',' : '.');
+                SwitchSeparator();
                 break;
-            default: Broken("an event the script cannot name", std::string(1, event));
+            case 'M':
+                switchInReport_ = true;
+                break;
+            default:
+                Broken("an event the script cannot name", std::string(1, event));
         }
     }
 
-private:
+  private:
+    void SwitchSeparator() {
+        calculator_.SetDecimalSeparator(calculator_.DecimalSeparator() == '.' ? ',' : '.');
+    }
+
     bool TextsHoldNul() const {
         for (std::size_t box = 0; box < corvalin::kBoxCount; ++box)
-            if (calculator_.Text(static_cast<Box>(box)).find('\0') != std::string::npos) return true;
+            if (calculator_.Text(static_cast<Box>(box)).find('\0') != std::string::npos)
+                return true;
         return false;
     }
 
@@ -116,17 +153,21 @@ private:
         } catch (...) {
             Broken("no exception escapes a user event", "(not a std::exception)");
         }
-        Require(calculator_.DeepestNesting() <= kDeepestChain, "a chain nests at most three handlers deep",
+        Require(calculator_.DeepestNesting() <= kDeepestChain,
+                "a chain nests at most three handlers deep",
                 std::to_string(calculator_.DeepestNesting()));
-        Require(writes_ <= kMostWrites, "a chain settles after one pass each way", std::to_string(writes_));
+        Require(writes_ <= kMostWrites, "a chain settles after one pass each way",
+                std::to_string(writes_));
     }
 
     void Edit(Box box, std::string text) {
         const std::string typed = text;
+        // The filter runs first thing in the event, before any report could switch the separator.
+        const char separator = calculator_.DecimalSeparator();
         Event([&] { calculator_.UserEdit(box, std::move(text)); });
         // A typed price or total stands as typed: only its own filter may change it.
         if (box == Box::ExVatPrice || box == Box::TotalPrice)
-            Require(calculator_.Text(box) == FilterNumericInput(typed, calculator_.DecimalSeparator()),
+            Require(calculator_.Text(box) == FilterNumericInput(typed, separator),
                     "the edited box holds what the filter kept of the typed text",
                     typed + " -> " + calculator_.Text(box));
     }
@@ -146,6 +187,7 @@ private:
 
     Calculator calculator_;
     int writes_ = 0;
+    bool switchInReport_ = false;
 };
 
 }  // namespace

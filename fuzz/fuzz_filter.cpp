@@ -13,9 +13,15 @@ using corvalin::FilterNumericInput;
 using corvalin::kFilterWindow;
 using corvalin::fuzz::Require;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsMarker(char c) { return c == 'E' || c == 'e'; }
-bool IsSign(char c) { return c == '+' || c == '-'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsMarker(char c) {
+    return c == 'E' || c == 'e';
+}
+bool IsSign(char c) {
+    return c == '+' || c == '-';
+}
 
 // True when every character of `kept` stands in `typed`, in the same order.
 bool IsSubsequence(std::string_view kept, std::string_view typed) {
@@ -36,7 +42,8 @@ void CheckShape(const std::string& kept, char separator) {
     std::size_t marker = std::string::npos;
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const char c = kept[i];
-        Require(IsDigit(c) || IsSign(c) || IsMarker(c) || c == separator, "only admitted characters", kept);
+        Require(IsDigit(c) || IsSign(c) || IsMarker(c) || c == separator,
+                "only admitted characters", kept);
         if (c == separator) {
             ++separators;
             Require(marker == std::string::npos, "no separator in the exponent", kept);

@@ -21,7 +21,9 @@ using corvalin::fuzz::Require;
 
 constexpr std::size_t kShownDigits = 15;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // A shown amount as significant digits (no leading or trailing zeros) and the exponent E with
 // which it reads 0.d1d2... x 10^E.
@@ -60,12 +62,15 @@ Shown ReadShown(std::string_view text, char separator) {
     }
     Require(!shown.digits.empty(), "a non-zero value shows a non-zero digit", text);
     if (shown.scientific) {
-        Require(digitsBeforeSeparator == 1 && mantissa[0] != '0', "one leading digit before the E", text);
+        Require(digitsBeforeSeparator == 1 && mantissa[0] != '0', "one leading digit before the E",
+                text);
         int power = 0;
         const std::string_view exponent = text.substr(marker + 1);
-        const auto [end, error] = std::from_chars(exponent.data(), exponent.data() + exponent.size(), power);
-        Require(error == std::errc() && end == exponent.data() + exponent.size() && exponent[0] != '+' &&
-                    (exponent[0] != '0' || exponent.size() == 1) && exponent != "-0",
+        const auto [end, error] =
+            std::from_chars(exponent.data(), exponent.data() + exponent.size(), power);
+        Require(error == std::errc() && end == exponent.data() + exponent.size() &&
+                    exponent[0] != '+' && (exponent[0] != '0' || exponent.size() == 1) &&
+                    exponent != "-0",
                 "an exponent of digits, '-' only when negative, no leading zeros", text);
         shown.exponent = power + 1;
     } else if (mantissa[0] != '0') {
@@ -82,7 +87,9 @@ Shown ReadShown(std::string_view text, char separator) {
 // to_chars gives: then half up at the 16th digit, trailing zeros dropped.
 Shown ExpectedShown(double magnitude) {
     char buffer[40];
-    const char* end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 17).ptr;
+    const char* end =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 17)
+            .ptr;
     const std::string_view full(buffer, static_cast<std::size_t>(end - buffer));
     Shown shown;
     std::string digits;
@@ -90,7 +97,8 @@ Shown ExpectedShown(double magnitude) {
         if (c != '.') digits += c;
     int power = 0;
     const std::string_view exponent = full.substr(full.find('e') + 1);
-    std::from_chars(exponent.data() + (exponent[0] == '+' ? 1 : 0), exponent.data() + exponent.size(), power);
+    std::from_chars(exponent.data() + (exponent[0] == '+' ? 1 : 0),
+                    exponent.data() + exponent.size(), power);
     shown.exponent = power + 1;
     const bool up = digits[kShownDigits] >= '5';
     digits.resize(kShownDigits);
@@ -119,7 +127,8 @@ bool IsTextOfTheTopAmounts(std::string_view text, char separator) {
 void CheckText(double value, char separator) {
     const std::string text = NumberToText(value, separator);
     if (std::isnan(value)) return Require(text == "NAN", "a not-a-number shows NAN", text);
-    if (std::isinf(value)) return Require(text == (value < 0 ? "-INF" : "INF"), "an infinity shows INF", text);
+    if (std::isinf(value))
+        return Require(text == (value < 0 ? "-INF" : "INF"), "an infinity shows INF", text);
     if (value == 0) return Require(text == "0", "both zeros show 0", text);
 
     const bool negative = text[0] == '-';
@@ -133,9 +142,11 @@ void CheckText(double value, char separator) {
 
     try {
         const std::string again = NumberToText(TextToNumber(text, separator), separator);
-        Require(again == text, "a text read back and written again is the same text", text + " -> " + again);
+        Require(again == text, "a text read back and written again is the same text",
+                text + " -> " + again);
     } catch (const corvalin::EOverflow&) {
-        Require(IsTextOfTheTopAmounts(text, separator), "only the top amounts' text reads as an overflow", text);
+        Require(IsTextOfTheTopAmounts(text, separator),
+                "only the top amounts' text reads as an overflow", text);
     } catch (const std::exception& failure) {
         Broken("a written text reads back", text + ": " + failure.what());
     }

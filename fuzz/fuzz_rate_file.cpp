@@ -18,7 +18,9 @@ using corvalin::FormatRate;
 using corvalin::ReadRate;
 using corvalin::fuzz::Require;
 
-bool IsSpace(char c) { return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' '; }
+bool IsSpace(char c) {
+    return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+}
 
 std::optional<double> Read(std::string_view bytes, bool& failed) {
     std::istringstream stream{std::string(bytes)};
@@ -45,7 +47,8 @@ std::optional<double> Witness(std::string_view bytes) {
         while (at < text.size() && IsSpace(text[at])) ++at;
     }
     const std::string_view rest = std::string_view(text).substr(at);
-    if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) return std::nullopt;
+    if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X'))
+        return std::nullopt;
     number.append(rest);
     return std::strtod(number.c_str(), nullptr);
 }
@@ -55,9 +58,10 @@ void CheckAgainstWitness(std::string_view bytes, double rate) {
     if (!witness) return;
     if (std::isinf(*witness)) {
         // Beyond DBL_MAX plus half its last place: infinity from 2^1024 on, DBL_MAX below that.
-        Require(std::isinf(rate) || std::fabs(rate) == DBL_MAX, "a value beyond the range stays at its edge",
+        Require(std::isinf(rate) || std::fabs(rate) == DBL_MAX,
+                "a value beyond the range stays at its edge", bytes.substr(0, 200));
+        Require(std::signbit(rate) == std::signbit(*witness), "the sign stays",
                 bytes.substr(0, 200));
-        Require(std::signbit(rate) == std::signbit(*witness), "the sign stays", bytes.substr(0, 200));
     } else if (std::fabs(*witness) >= 0x1p-1073) {
         // Below that the rate file rounds its own way (anything under 2^-1074 is 0).
         Require(rate == *witness, "a rate reads as its nearest double", bytes.substr(0, 200));
@@ -78,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What is saved reads back, and saving that again writes the same bytes: a rate survives any
     // number of restarts once it has been saved.
     const std::string saved = FormatRate(*rate);
-    Require(saved.size() >= 3 && saved.ends_with("\r\n"), "a saved rate is one line ending in CR LF", saved);
+    Require(saved.size() >= 3 && saved.ends_with("\r\n"),
+            "a saved rate is one line ending in CR LF", saved);
     const std::optional<double> loaded = Read(saved, failed);
     Require(loaded.has_value(), "a saved rate reads back", saved);
     Require(FormatRate(*loaded) == saved, "a saved rate loads and saves to the same bytes", saved);

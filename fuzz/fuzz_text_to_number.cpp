@@ -48,7 +48,8 @@ void CheckConversion(std::string_view text, char separator) {
         // what() is a C string, so the message a report can show ends at a NUL in the text, as it
         // would in any message box; everything before it must be exact.
         expected.resize(std::min(expected.size(), expected.find('\0')));
-        Require(failure.what() == expected, "a conversion failure quotes the text unchanged", failure.what());
+        Require(failure.what() == expected, "a conversion failure quotes the text unchanged",
+                failure.what());
     } catch (const corvalin::EOverflow& failure) {
         Require(std::string_view(failure.what()) == "Floating point overflow",
                 "an overflow carries its message", failure.what());
