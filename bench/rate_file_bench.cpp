@@ -16,6 +16,7 @@
 
 #include "Calculator.h"
 #include "RateFile.h"
+#include "generated_bytes.h"
 
 namespace corvalin {
 namespace {
@@ -25,35 +26,29 @@ namespace fs = std::filesystem;
 constexpr std::size_t k50MB = 50u * 1024 * 1024;
 constexpr std::string_view kNormalFile = "17.5\r\n";
 
-void WriteFile(const fs::path& file, std::size_t size, const std::function<char(std::size_t)>& byteAt) {
-    std::ofstream out(file, std::ios::binary);
-    std::string piece(1u << 20, '\0');
-    for (std::size_t done = 0; done < size; done += piece.size()) {
-        const std::size_t count = std::min(piece.size(), size - done);
-        for (std::size_t i = 0; i < count; ++i) piece[i] = byteAt(done + i);
-        out.write(piece.data(), static_cast<std::streamsize>(count));
-    }
-}
-
 // One directory per kind of "Vat.dat", made once for the whole run and removed at its end.
 class RateFiles {
-public:
-    RateFiles() : root_(fs::temp_directory_path() / ("corvalin-bench-" + std::to_string(std::random_device()()))) {
+  public:
+    RateFiles()
+        : root_(fs::temp_directory_path() /
+                ("corvalin-bench-" + std::to_string(std::random_device()()))) {
         for (const char* kind : {"normal", "digits", "binary", "spaces", "save"}) {
             fs::create_directories(root_ / kind);
         }
-        WriteFile(root_ / "normal" / kRateFileName, kNormalFile.size(),
-                  [](std::size_t i) { return kNormalFile[i]; });
-        WriteFile(root_ / "digits" / kRateFileName, k50MB,
-                  [](std::size_t i) { return static_cast<char>('1' + i % 9); });
+        testing_support::WriteGeneratedFile(root_ / "normal" / kRateFileName, kNormalFile.size(),
+                                            [](std::size_t i) { return kNormalFile[i]; });
+        testing_support::WriteGeneratedFile(
+            root_ / "digits" / kRateFileName, k50MB,
+            [](std::size_t i) { return static_cast<char>('1' + i % 9); });
         std::mt19937_64 random(20240601);
-        WriteFile(root_ / "binary" / kRateFileName, k50MB,
-                  [&](std::size_t) { return static_cast<char>(random() & 0xFF); });
-        WriteFile(root_ / "spaces" / kRateFileName, k50MB,
-                  [](std::size_t i) {
-                      const std::size_t tail = k50MB - kNormalFile.size();
-                      return i >= tail ? kNormalFile[i - tail] : i % 2 ? ' ' : '\r';
-                  });
+        testing_support::WriteGeneratedFile(
+            root_ / "binary" / kRateFileName, k50MB,
+            [&](std::size_t) { return static_cast<char>(random() & 0xFF); });
+        testing_support::WriteGeneratedFile(
+            root_ / "spaces" / kRateFileName, k50MB, [](std::size_t i) {
+                const std::size_t tail = k50MB - kNormalFile.size();
+                return i >= tail ? kNormalFile[i - tail] : i % 2 ? ' ' : '\r';
+            });
     }
     RateFiles(const RateFiles&) = delete;
     RateFiles& operator=(const RateFiles&) = delete;
@@ -63,7 +58,7 @@ public:
     }
     fs::path operator[](const char* kind) const { return root_ / kind; }
 
-private:
+  private:
     fs::path root_;
 };
 
@@ -74,7 +69,7 @@ const RateFiles& Files() {
 
 // Makes a directory the working directory for one benchmark run.
 class WorkingDirectory {
-public:
+  public:
     explicit WorkingDirectory(const fs::path& directory) : previous_(fs::current_path()) {
         fs::current_path(directory);
     }
@@ -85,7 +80,7 @@ public:
         fs::current_path(previous_, ignored);
     }
 
-private:
+  private:
     fs::path previous_;
 };
 
@@ -134,19 +129,27 @@ void LoadFrom(benchmark::State& state, const char* kind) {
     state.counters["file_bytes"] = static_cast<double>(fs::file_size(kRateFileName));
 }
 
-void BM_LoadRate_Normal(benchmark::State& state) { LoadFrom(state, "normal"); }
+void BM_LoadRate_Normal(benchmark::State& state) {
+    LoadFrom(state, "normal");
+}
 BENCHMARK(BM_LoadRate_Normal);
 
 // Stops at digit 5133.
-void BM_LoadRate_50MBOfDigits(benchmark::State& state) { LoadFrom(state, "digits"); }
+void BM_LoadRate_50MBOfDigits(benchmark::State& state) {
+    LoadFrom(state, "digits");
+}
 BENCHMARK(BM_LoadRate_50MBOfDigits);
 
 // Stops at the first byte that does not fit.
-void BM_LoadRate_50MBOfBinary(benchmark::State& state) { LoadFrom(state, "binary"); }
+void BM_LoadRate_50MBOfBinary(benchmark::State& state) {
+    LoadFrom(state, "binary");
+}
 BENCHMARK(BM_LoadRate_50MBOfBinary);
 
 // Read through: white space before the number may be as long as the file.
-void BM_LoadRate_50MBOfWhiteSpace(benchmark::State& state) { LoadFrom(state, "spaces"); }
+void BM_LoadRate_50MBOfWhiteSpace(benchmark::State& state) {
+    LoadFrom(state, "spaces");
+}
 BENCHMARK(BM_LoadRate_50MBOfWhiteSpace)->Unit(benchmark::kMillisecond);
 
 // A new file beside the old one, written, flushed, closed and renamed over it.

@@ -21,6 +21,7 @@
 #include "NumberText.h"
 #include "RateFile.h"
 #include "case_name.h"
+#include "generated_bytes.h"
 #include "temporary_directory.h"
 
 namespace corvalin {
@@ -36,13 +37,14 @@ using testing_support::WriteBytes;
 constexpr double kUntouched = 42.25;
 
 class RateFileTest : public testing::Test {
-protected:
+  protected:
     // Types into the rate box as the user would: filtered, then taken as the rate.
     void TypeRate(std::string text) { calculator_.UserEdit(Box::VatRate, std::move(text)); }
 
     TemporaryWorkingDirectory directory_;  // first: every file below lands in it
     std::vector<std::string> reports_;
-    Calculator calculator_{[this](const std::exception& failure) { reports_.emplace_back(failure.what()); }};
+    Calculator calculator_{
+        [this](const std::exception& failure) { reports_.emplace_back(failure.what()); }};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -53,7 +55,9 @@ struct LoadCase {
     std::optional<double> rate;  // nothing: the rate stays as it was
 };
 
-void PrintTo(const LoadCase& c, std::ostream* out) { *out << '"' << c.bytes << '"'; }
+void PrintTo(const LoadCase& c, std::ostream* out) {
+    *out << '"' << c.bytes << '"';
+}
 
 class LoadRateTest : public RateFileTest, public testing::WithParamInterface<LoadCase> {};
 
@@ -68,13 +72,25 @@ TEST_P(LoadRateTest, ReadsTheFileInBinaryWithTheTextModeRules) {
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadRateTest,
     testing::Values(LoadCase{"17.5\r\n", 17.5}, LoadCase{"17.5\n", 17.5}, LoadCase{"17.5", 17.5},
-                    LoadCase{"17.5\r", 17.5}, LoadCase{"1\r7.5\r\n", 17.5}, LoadCase{"15.6\r\n", 15.6},
-                    LoadCase{"  20  junk", 20}, LoadCase{"\x1A" "17.5\r\n", std::nullopt},
-                    LoadCase{"17.5\x1A\r\n", 17.5}, LoadCase{"\xEF\xBB\xBF" "17.5\r\n", std::nullopt},
-                    LoadCase{"abc", std::nullopt}, LoadCase{"5e", std::nullopt}, LoadCase{"", std::nullopt},
-                    LoadCase{" \r\n\t", std::nullopt}, LoadCase{std::string("0\0" "5", 3), 0},
+                    LoadCase{"17.5\r", 17.5}, LoadCase{"1\r7.5\r\n", 17.5},
+                    LoadCase{"15.6\r\n", 15.6}, LoadCase{"  20  junk", 20},
+                    LoadCase{"\x1A"
+                             "17.5\r\n",
+                             std::nullopt},
+                    LoadCase{"17.5\x1A\r\n", 17.5},
+                    LoadCase{"\xEF\xBB\xBF"
+                             "17.5\r\n",
+                             std::nullopt},
+                    LoadCase{"abc", std::nullopt}, LoadCase{"5e", std::nullopt},
+                    LoadCase{"", std::nullopt}, LoadCase{" \r\n\t", std::nullopt},
+                    LoadCase{std::string("0\0"
+                                         "5",
+                                         3),
+                             0},
                     LoadCase{"1e400\r\n", std::numeric_limits<double>::infinity()}),
-    [](const auto& testCase) { return testing_support::CaseName(testCase.index, testCase.param.bytes); });
+    [](const auto& testCase) {
+        return testing_support::CaseName(testCase.index, testCase.param.bytes);
+    });
 
 TEST_F(RateFileTest, NoFileLeavesTheRateAsItWasAndCreatesNone) {
     calculator_.SetVatRate(kUntouched);
@@ -105,7 +121,9 @@ struct SaveCase {
     std::string bytes;
 };
 
-void PrintTo(const SaveCase& c, std::ostream* out) { *out << '"' << c.typed << '"'; }
+void PrintTo(const SaveCase& c, std::ostream* out) {
+    *out << '"' << c.typed << '"';
+}
 
 class SaveRateTest : public RateFileTest, public testing::WithParamInterface<SaveCase> {};
 
@@ -123,9 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveCase{"15.6", "15.6\r\n"}, SaveCase{"12.345678", "12.3457\r\n"},
                     SaveCase{"1234567", "1.23457e+06\r\n"}, SaveCase{"999999.5", "1e+06\r\n"},
                     SaveCase{"0.00001", "1e-05\r\n"}, SaveCase{"0.0001", "0.0001\r\n"},
-                    SaveCase{"-5", "-5\r\n"}, SaveCase{"-17.5", "-17.5\r\n"}, SaveCase{".", "0\r\n"},
-                    SaveCase{"1e308", "1e+308\r\n"}),
-    [](const auto& testCase) { return testing_support::CaseName(testCase.index, testCase.param.typed); });
+                    SaveCase{"-5", "-5\r\n"}, SaveCase{"-17.5", "-17.5\r\n"},
+                    SaveCase{".", "0\r\n"}, SaveCase{"1e308", "1e+308\r\n"}),
+    [](const auto& testCase) {
+        return testing_support::CaseName(testCase.index, testCase.param.typed);
+    });
 
 TEST_F(RateFileTest, SavesExactlyTheBytesOfPart1Point3) {
     TypeRate("17.5");
@@ -145,7 +165,9 @@ TEST_F(RateFileTest, TheFirstRunWithNoFileSavesZero) {
 }
 
 TEST_F(RateFileTest, ASaveAfterAFailedReadWritesTheFileAfresh) {
-    for (const std::string bytes : {"abc", "", "5e", "\x1A" "17.5"}) {
+    for (const std::string bytes : {"abc", "", "5e",
+                                    "\x1A"
+                                    "17.5"}) {
         WriteBytes(kRateFileName, bytes);
         Calculator calculator([](const std::exception&) {});
         LoadRate(calculator);
@@ -194,7 +216,8 @@ TEST_F(RateFileTest, ABoxThatIsNoNumberFailsBeforeTheFileIsTouched) {
                 SaveRate(calculator);
                 ADD_FAILURE() << '"' << typed << "\" was saved";
             } catch (const EConvertError& failure) {
-                EXPECT_EQ(std::string(failure.what()), "'" + typed + "' is not a valid floating point value");
+                EXPECT_EQ(std::string(failure.what()),
+                          "'" + typed + "' is not a valid floating point value");
             }
             EXPECT_EQ(calculator.VatRate(), kUntouched);
             if (hadFile) {
@@ -222,7 +245,8 @@ TEST_F(RateFileTest, ARateBeyondTheDoubleRangeFailsBeforeTheFileIsTouched) {
 // The permission bits decide, so this holds for root as well.
 TEST_F(RateFileTest, AReadOnlyFileKeepsItsContent) {
     WriteBytes(kRateFileName, "20\r\n");
-    fs::permissions(kRateFileName, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(kRateFileName,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     TypeRate("17.5");
     EXPECT_NO_THROW(SaveRate(calculator_));
     EXPECT_EQ(ReadBytes(kRateFileName), "20\r\n");
@@ -239,7 +263,8 @@ TEST_F(RateFileTest, AReadOnlyDirectoryKeepsTheOldFile) {
     if (std::FILE* probe = std::fopen("probe", "wbx")) {
         std::fclose(probe);
         fs::remove("probe");
-        GTEST_SKIP() << "this user may write into a read-only directory (root); see the next two tests";
+        GTEST_SKIP()
+            << "this user may write into a read-only directory (root); see the next two tests";
     }
     TypeRate("17.5");
     EXPECT_NO_THROW(SaveRate(calculator_));
@@ -274,7 +299,7 @@ TEST_F(RateFileTest, ADirectoryNamedLikeTheFileIsNotReplaced) {
 enum class Failure { CreateNew, WriteAll, FullDevice, Close, Rename };
 
 class FaultyFileOperations : public FileOperations {
-public:
+  public:
     explicit FaultyFileOperations(std::optional<Failure> failure, int creationsRefused = 0)
         : failure_(failure), creationsRefused_(creationsRefused) {}
 
@@ -310,7 +335,7 @@ public:
     std::vector<fs::path> created;    // the names created
     std::vector<fs::path> removed;
 
-private:
+  private:
     std::optional<Failure> failure_;
     int creationsRefused_;
 };
@@ -321,19 +346,22 @@ struct FailureCase {
 };
 
 std::string FailureCaseName(const testing::TestParamInfo<FailureCase>& testCase) {
-    static const char* const names[] = {"directory_refuses_a_new_file", "write_fails", "disk_is_full",
-                                        "close_fails", "rename_fails"};
+    static const char* const names[] = {"directory_refuses_a_new_file", "write_fails",
+                                        "disk_is_full", "close_fails", "rename_fails"};
     return std::string(names[static_cast<int>(testCase.param.failure)]) +
            (testCase.param.hadFile ? "_over_an_old_file" : "_with_no_file");
 }
 
-void PrintTo(const FailureCase& c, std::ostream* out) { *out << FailureCaseName({c, 0}); }
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << FailureCaseName({c, 0});
+}
 
 class FailedSaveTest : public RateFileTest, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(FailedSaveTest, KeepsTheOldBytesAndLeavesNoNewFile) {
     const FailureCase& c = GetParam();
-    if (c.failure == Failure::FullDevice && !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    if (c.failure == Failure::FullDevice && !fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
     if (c.hadFile) WriteBytes(kRateFileName, "20\r\n");
     TypeRate("17.5");
     FaultyFileOperations files(c.failure);
@@ -440,7 +468,8 @@ TEST_F(RateFileTest, TheOldFilesPermissionsCarryOver) {
     EXPECT_EQ(fs::status(kRateFileName).permissions() & fs::perms::all, privateFile);
 }
 
-// As an in-place write would, the save writes through a link: the link stays and its target changes.
+// As an in-place write would, the save writes through a link: the link stays and its target
+// changes.
 TEST_F(RateFileTest, ALinkedFileIsWrittenThroughTheLink) {
     fs::create_directory("settings");
     WriteBytes("settings/rate.dat", "20\r\n");
@@ -508,18 +537,10 @@ TEST(TemporaryWorkingDirectory, RestoresTheWorkingDirectory) {
 
 constexpr std::size_t k50MB = 50u * 1024 * 1024;
 
-void WriteLargeFile(const fs::path& file, std::size_t size, const std::function<char(std::size_t)>& byteAt) {
-    std::ofstream out(file, std::ios::binary);
-    std::string piece(1u << 20, '\0');
-    for (std::size_t done = 0; done < size; done += piece.size()) {
-        const std::size_t count = std::min(piece.size(), size - done);
-        for (std::size_t i = 0; i < count; ++i) piece[i] = byteAt(done + i);
-        out.write(piece.data(), static_cast<std::streamsize>(count));
-    }
-}
-
 // Linux keeps the peak resident memory of a process (VmHWM) and resets it on request.
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 std::optional<long> PeakMemoryKb() {
     std::ifstream status("/proc/self/status");
@@ -544,7 +565,8 @@ LoadCost TimeLoad(Calculator& calculator) {
     LoadCost cost{elapsed.count(), std::nullopt};
     if (before && after) cost.peakGrowthKb = *after - *before;
     std::cout << "loaded in " << cost.seconds * 1000 << " ms; peak memory grew by "
-              << (cost.peakGrowthKb ? std::to_string(*cost.peakGrowthKb) + " kB" : "(unknown)") << '\n';
+              << (cost.peakGrowthKb ? std::to_string(*cost.peakGrowthKb) + " kB" : "(unknown)")
+              << '\n';
     return cost;
 }
 
@@ -554,7 +576,8 @@ constexpr double kBoundedSeconds = 2;
 constexpr long kBoundedGrowthKb = 8 * 1024;
 
 TEST_F(RateFileTest, FiftyMegabytesOfDigitsLoadInBoundedTimeAndMemory) {
-    WriteLargeFile(kRateFileName, k50MB, [](std::size_t i) { return static_cast<char>('1' + i % 9); });
+    testing_support::WriteGeneratedFile(
+        kRateFileName, k50MB, [](std::size_t i) { return static_cast<char>('1' + i % 9); });
     calculator_.SetVatRate(kUntouched);
     const LoadCost cost = TimeLoad(calculator_);
     EXPECT_EQ(calculator_.VatRate(), kUntouched);  // more than 5132 digits
@@ -566,7 +589,8 @@ TEST_F(RateFileTest, FiftyMegabytesOfDigitsLoadInBoundedTimeAndMemory) {
 
 TEST_F(RateFileTest, FiftyMegabytesOfBinaryLoadInBoundedTimeAndMemory) {
     std::mt19937_64 random(20240601);
-    WriteLargeFile(kRateFileName, k50MB, [&](std::size_t) { return static_cast<char>(random() & 0xFF); });
+    testing_support::WriteGeneratedFile(
+        kRateFileName, k50MB, [&](std::size_t) { return static_cast<char>(random() & 0xFF); });
     calculator_.SetVatRate(kUntouched);
     const LoadCost cost = TimeLoad(calculator_);
     EXPECT_LT(cost.seconds, kBoundedSeconds);
@@ -580,8 +604,9 @@ TEST_F(RateFileTest, FiftyMegabytesOfBinaryLoadInBoundedTimeAndMemory) {
 TEST_F(RateFileTest, FiftyMegabytesOfWhiteSpaceAreReadThroughInBoundedMemory) {
     const std::string_view number = "17.5\r\n";
     const std::size_t numberAt = k50MB - number.size();
-    WriteLargeFile(kRateFileName, k50MB,
-                   [&](std::size_t i) { return i >= numberAt ? number[i - numberAt] : i % 2 ? ' ' : '\r'; });
+    testing_support::WriteGeneratedFile(kRateFileName, k50MB, [&](std::size_t i) {
+        return i >= numberAt ? number[i - numberAt] : i % 2 ? ' ' : '\r';
+    });
     const LoadCost cost = TimeLoad(calculator_);
     EXPECT_EQ(calculator_.VatRate(), 17.5);
     EXPECT_LT(cost.seconds, 5 * kBoundedSeconds);
