@@ -10,6 +10,8 @@
 # the input as <build>/artifacts/<target>/crash-* (or timeout-*, oom-*), and fails the script.
 #
 # Longer runs, e.g. ten minutes for the calculator:   fuzz/run.sh 600 fuzz_calculator
+# More libFuzzer flags for every target:              CORVALIN_FUZZ_FLAGS=-use_value_profile=1 \
+#                                                       fuzz/run.sh 600
 # Replay one saved input:                             build-fuzz/fuzz/<target> <file>
 # Minimise an input that fails:                       build-fuzz/fuzz/<target> -minimize_crash=1 \
 #                                                       -runs=100000 <file>
@@ -23,6 +25,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
 build=${CORVALIN_FUZZ_BUILD_DIR:-build-fuzz}
+read -r -a extra_flags <<<"${CORVALIN_FUZZ_FLAGS:-}"
 all_targets=(fuzz_filter fuzz_text_to_number fuzz_number_to_text fuzz_calculator fuzz_rate_file)
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=("${all_targets[@]}")
@@ -54,7 +57,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
     # shellcheck disable=SC2046  # the options are words by design
     if nice -n 19 "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$artifacts/" $(options_for "$target") \
+        -print_final_stats=1 -artifact_prefix="$artifacts/" $(options_for "$target") ${extra_flags[@]+"${extra_flags[@]}"} \
         "$corpus" "fuzz/corpus/$target" >"$log" 2>&1; then
         echo "$target: ${seconds} s, $(grep -E '^#[0-9]+.*cov:' "$log" | tail -1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+/[0-9a-zA-Z]+')"
     else
