@@ -1,6 +1,6 @@
 // What one keystroke costs in the window, from the key event to the repainted window, against
-// the floor: the same controls in a bare window, where the price box writes the three others. Offscreen, so that no X server's
-// latency is in the figures.
+// the floor: the same controls in a bare window, where the price box writes the three others.
+// Offscreen, so that no X server's latency is in the figures.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

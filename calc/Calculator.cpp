@@ -23,7 +23,9 @@ void Calculator::ChooseQtyItem(std::string item) {
     RunUserEvent(Box::Qty, &Calculator::QtyComboChange);
 }
 
-void Calculator::VatRateBoxKeyRelease() { RunUserEvent(Box::VatRate, &Calculator::VatRateBoxKeyUp); }
+void Calculator::VatRateBoxKeyRelease() {
+    RunUserEvent(Box::VatRate, &Calculator::VatRateBoxKeyUp);
+}
 
 void Calculator::RunUserEvent(Box source, Handler handler) {
     // An event that arrives while another runs (a modal report's own loop lets the user type) is
@@ -43,12 +45,17 @@ void Calculator::Assign(Box box, std::string text) {
 
 Calculator::Handler Calculator::HandlerOf(Box box) noexcept {
     switch (box) {
-        case Box::ExVatPrice: return &Calculator::ExVatPriceBoxChange;
-        case Box::Qty: return &Calculator::QtyComboChange;
-        case Box::TotalPrice: return &Calculator::TotalPriceBoxChange;
-        case Box::VatRate: return &Calculator::VatRateBoxChange;
+        case Box::ExVatPrice:
+            return &Calculator::ExVatPriceBoxChange;
+        case Box::Qty:
+            return &Calculator::QtyComboChange;
+        case Box::TotalPrice:
+            return &Calculator::TotalPriceBoxChange;
+        case Box::VatRate:
+            return &Calculator::VatRateBoxChange;
         case Box::SubTotal:
-        case Box::Vat: break;
+        case Box::Vat:
+            break;
     }
     return nullptr;
 }
@@ -61,16 +68,22 @@ void Calculator::RunHandler(Handler handler) {
     --nesting_;
 }
 
-void Calculator::Filter(Box box) { Assign(box, FilterNumericInput(Text(box), separator_)); }
+void Calculator::Filter(Box box) {
+    Assign(box, FilterNumericInput(Text(box), separator_));
+}
 
-double Calculator::Number(Box box) const { return TextToNumber(Text(box), separator_); }
+double Calculator::Number(Box box) const {
+    return TextToNumber(Text(box), separator_);
+}
 
 void Calculator::ExVatPriceBoxChange() {
     Filter(Box::ExVatPrice);
     RecalculateFromPrice();
 }
 
-void Calculator::QtyComboChange() { RecalculateFromPrice(); }
+void Calculator::QtyComboChange() {
+    RecalculateFromPrice();
+}
 
 void Calculator::TotalPriceBoxChange() {
     Filter(Box::TotalPrice);
@@ -82,7 +95,9 @@ void Calculator::VatRateBoxChange() {
     TakeRate();
 }
 
-void Calculator::VatRateBoxKeyUp() { RecalculateFromPrice(); }
+void Calculator::VatRateBoxKeyUp() {
+    RecalculateFromPrice();
+}
 
 // The rate's hundredth and the factor 1 + rate/100 are formed in extended precision; each amount
 // is the extended product of doubles read from the boxes, rounded to double once. The VAT and the
@@ -107,7 +122,8 @@ void Calculator::RecalculateFromPrice() {
 void Calculator::WorkBackFromTotal() {
     if (TextLength(Text(Box::TotalPrice)) == 0 || TextLength(Text(Box::Qty)) == 0) return;
     using namespace extended;
-    const double subTotal = RoundToDouble(Divide(Number(Box::TotalPrice), Add(Multiply(vatRate_, kHundredth), 1)));
+    const double subTotal =
+        RoundToDouble(Divide(Number(Box::TotalPrice), Add(Multiply(vatRate_, kHundredth), 1)));
     const double price = RoundToDouble(Divide(subTotal, Number(Box::Qty)));
     Assign(Box::ExVatPrice, NumberToText(price, separator_));
 }

@@ -28,7 +28,7 @@ inline constexpr std::size_t kBoxCount = 6;
 // writes a computed text into the box the user is editing (only that box's own filter may change
 // it), so each event settles after one pass each way and a typed amount stays as it was typed.
 class Calculator {
-public:
+  public:
     using BoxWritten = std::function<void(Box, const std::string&)>;
 
     explicit Calculator(Report report);
@@ -36,7 +36,7 @@ public:
     // The user's events. Each runs its handler as the event loop would and never throws.
     void UserEdit(Box box, std::string text);
     void ChooseQtyItem(std::string item);  // a choice from the quantity list, same text or not
-    void VatRateBoxKeyRelease();            // any key released while the rate box has the focus
+    void VatRateBoxKeyRelease();           // any key released while the rate box has the focus
 
     // A program's write into a box, under the box contract.
     void Assign(Box box, std::string text);
@@ -67,7 +67,7 @@ public:
     int DeepestNesting() const noexcept { return deepestNesting_; }
     void ResetDeepestNesting() noexcept { deepestNesting_ = 0; }
 
-private:
+  private:
     static constexpr std::size_t Index(Box box) noexcept { return static_cast<std::size_t>(box); }
 
     using Handler = void (Calculator::*)();

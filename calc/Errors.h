@@ -7,34 +7,34 @@
 namespace corvalin {
 
 class Exception : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A text that is not a number in the accepted form.
 class EConvertError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 // A floating-point fault, raised before the faulting result is stored anywhere.
 class EMathError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 class EZeroDivide : public EMathError {
-public:
+  public:
     EZeroDivide() : EMathError("Floating point division by zero") {}
 };
 
 class EInvalidOp : public EMathError {
-public:
+  public:
     EInvalidOp() : EMathError("Invalid floating point operation") {}
 };
 
 class EOverflow : public EMathError {
-public:
+  public:
     EOverflow() : EMathError("Floating point overflow") {}
 };
 

@@ -26,7 +26,8 @@ Digits RoundToShownDigits(double magnitude) {
     // double's 15-digit rounding (a normal double lies within 0.11 units of the 16th digit of
     // that text, so both roundings land on it), which spares the exact conversion for most amounts.
     char buffer[40];
-    const char* end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific).ptr;
+    const char* end =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific).ptr;
     Digits out{};
     auto collect = [&](const char* first, const char* last) {
         out.count = 0;
@@ -42,8 +43,8 @@ Digits RoundToShownDigits(double magnitude) {
     // Below the normal range a double has fewer than 53 bits and the shortcut does not hold.
     if (out.count > kShownDigits || magnitude < std::numeric_limits<double>::min()) {
         // Exact decimal expansion rounded to 18 digits (ties to even), then half up on digit 16.
-        end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
-                            kFirstRoundingDigits - 1)
+        end = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                            std::chars_format::scientific, kFirstRoundingDigits - 1)
                   .ptr;
         collect(buffer, end);
         const bool up = out.digits[kShownDigits] >= '5';
@@ -87,7 +88,8 @@ std::string NumberToText(double value, char decimalSeparator) {
         text += 'E';
         if (e - 1 < 0) text += '-';
         char exponent[8];
-        text.append(exponent, std::to_chars(exponent, exponent + sizeof exponent, std::abs(e - 1)).ptr);
+        text.append(exponent,
+                    std::to_chars(exponent, exponent + sizeof exponent, std::abs(e - 1)).ptr);
     } else if (e >= 1) {
         const auto whole = static_cast<std::size_t>(e);
         text.append(digits.substr(0, std::min(whole, digits.size())));

@@ -5,8 +5,12 @@
 namespace corvalin {
 namespace {
 
-bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
-bool IsExponentMarker(char c) noexcept { return c == 'E' || c == 'e'; }
+bool IsDigit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
+bool IsExponentMarker(char c) noexcept {
+    return c == 'E' || c == 'e';
+}
 
 }  // namespace
 

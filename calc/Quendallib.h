@@ -16,6 +16,8 @@ inline constexpr std::size_t kFilterWindow = 30;
 // chain of writes when a box's filtered text is written back into it.
 std::string FilterNumericInput(std::string_view text, char decimalSeparator = '.');
 
-inline std::size_t TextLength(std::string_view text) noexcept { return text.size(); }
+inline std::size_t TextLength(std::string_view text) noexcept {
+    return text.size();
+}
 
 }  // namespace corvalin

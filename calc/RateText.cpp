@@ -20,7 +20,9 @@ using Traits = std::char_traits<char>;
 
 constexpr int kCtrlZ = 0x1A;
 
-bool IsDigit(int c) noexcept { return c >= '0' && c <= '9'; }
+bool IsDigit(int c) noexcept {
+    return c >= '0' && c <= '9';
+}
 // The white space of the "C" locale's isspace.
 bool IsSpace(int c) noexcept {
     return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
@@ -29,7 +31,7 @@ bool IsSpace(int c) noexcept {
 // A stream's bytes as a text-mode read sees them: every CR is dropped, wherever it stands, and a
 // Ctrl-Z ends the data. Only the bytes taken are consumed; the deciding one stays in the stream.
 class TextModeBytes {
-public:
+  public:
     explicit TextModeBytes(std::streambuf& buffer) noexcept : buffer_(buffer) {}
 
     // The next byte (0 to 255) without taking it, or eof at the end of the data.
@@ -51,7 +53,7 @@ public:
     void Take() { buffer_.sbumpc(); }
     bool ReachedEndOfFile() const noexcept { return reachedEndOfFile_; }
 
-private:
+  private:
     std::streambuf& buffer_;
     bool ended_ = false;
     bool reachedEndOfFile_ = false;
@@ -112,7 +114,8 @@ std::optional<ScannedNumber> Scan(TextModeBytes& in) {
         }
         const std::size_t mantissaDigits = digitsRead;
         std::int64_t exponent = 0;
-        while (const auto digit = nextDigit()) exponent = std::min(exponent * 10 + *digit, kExponentCap);
+        while (const auto digit = nextDigit())
+            exponent = std::min(exponent * 10 + *digit, kExponentCap);
         if (overLimit || digitsRead == mantissaDigits) return std::nullopt;
         number.exponent = negativeExponent ? -exponent : exponent;
     }
@@ -144,7 +147,8 @@ std::string DigitsOfPower(unsigned base, unsigned power) {
         for (; carry != 0; carry /= 10) little.push_back(carry % 10);
     }
     std::string digits;
-    for (auto it = little.rbegin(); it != little.rend(); ++it) digits += static_cast<char>('0' + *it);
+    for (auto it = little.rbegin(); it != little.rend(); ++it)
+        digits += static_cast<char>('0' + *it);
     return digits;
 }
 
@@ -155,7 +159,9 @@ struct RangeEdges {
     std::string twoTo1024 = DigitsOfPower(2, 1024);
     std::string fiveTo1074 = DigitsOfPower(5, 1074);
     Scientific Overflow() const { return {twoTo1024, static_cast<std::int64_t>(twoTo1024.size())}; }
-    Scientific Tiny() const { return {fiveTo1074, static_cast<std::int64_t>(fiveTo1074.size()) - 1074}; }
+    Scientific Tiny() const {
+        return {fiveTo1074, static_cast<std::int64_t>(fiveTo1074.size()) - 1074};
+    }
 };
 
 const RangeEdges& Edges() {
@@ -181,14 +187,16 @@ double ToDouble(const ScannedNumber& number) {
     if (Compare(value, edges.Tiny()) < 0) return std::copysign(0.0, sign);
 
     // Within the range the value is rounded to nearest, ties to even, by from_chars, which is
-    // correctly rounded for any number of digits and knows no locale. The text is d1.d2...dn e(E-1).
+    // correctly rounded for any number of digits and knows no locale. The text is d1.d2...dn
+    // e(E-1).
     std::string text;
     text.reserve(value.digits.size() + 24);
     text += value.digits.front();
     if (value.digits.size() > 1) text.append(".").append(value.digits.substr(1));
     text.append("e").append(std::to_string(value.exponent - 1));
     double magnitude = 0;
-    const std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    const std::from_chars_result result =
+        std::from_chars(text.data(), text.data() + text.size(), magnitude);
     // Only the band from DBL_MAX plus half its last place up to 2^1024 is out of range here, the
     // values that rounding to nearest would make infinite; the range rules keep them at DBL_MAX.
     if (result.ec == std::errc::result_out_of_range) magnitude = DBL_MAX;
@@ -210,7 +218,8 @@ std::optional<double> ReadRate(std::istream& bytes) {
         bytes.setstate(std::ios_base::badbit);
         return std::nullopt;
     }
-    std::ios_base::iostate state = in.ReachedEndOfFile() ? std::ios_base::eofbit : std::ios_base::goodbit;
+    std::ios_base::iostate state =
+        in.ReachedEndOfFile() ? std::ios_base::eofbit : std::ios_base::goodbit;
     if (!number) state |= std::ios_base::failbit;
     bytes.setstate(state);
     if (!number) return std::nullopt;
@@ -228,9 +237,10 @@ std::string FormatRate(double rate) {
         // 10^999 is beyond 2^1024 by any reading, so it reads back as the same infinity.
         number = rate < 0 ? "-1e+999" : "1e+999";
     } else {
-        const std::to_chars_result result =
-            std::to_chars(buffer.data(), buffer.data() + buffer.size(), rate, std::chars_format::general, 6);
-        number = std::string_view(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
+        const std::to_chars_result result = std::to_chars(
+            buffer.data(), buffer.data() + buffer.size(), rate, std::chars_format::general, 6);
+        number =
+            std::string_view(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
     }
     std::string text;
     text.reserve(number.size() + 2);

@@ -27,7 +27,7 @@ constexpr int kCreateAttempts = 3;
 
 // Removes the new file unless it has taken the old one's place, however the replacement ends.
 class NewFileGuard {
-public:
+  public:
     NewFileGuard(fs::path file, FileOperations& files) : file_(std::move(file)), files_(files) {}
     NewFileGuard(const NewFileGuard&) = delete;
     NewFileGuard& operator=(const NewFileGuard&) = delete;
@@ -36,7 +36,7 @@ public:
     }
     void Renamed() noexcept { renamed_ = true; }
 
-private:
+  private:
     fs::path file_;
     FileOperations& files_;
     bool renamed_ = false;
@@ -45,7 +45,8 @@ private:
 }  // namespace
 
 bool FileOperations::MayOverwrite(const fs::path& file, fs::perms permissions) {
-    constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    constexpr fs::perms anyWrite =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     if ((permissions & anyWrite) == fs::perms::none) return false;
     // Opening for update neither truncates nor changes the file.
     std::FILE* probe = std::fopen(file.string().c_str(), "r+b");
@@ -60,10 +61,13 @@ std::FILE* FileOperations::CreateNew(const fs::path& file) {
 
 bool FileOperations::WriteAll(std::FILE* stream, std::string_view bytes) {
     // A full disk often shows only at the flush, when the buffered bytes reach the system.
-    return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() && std::fflush(stream) == 0;
+    return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() &&
+           std::fflush(stream) == 0;
 }
 
-bool FileOperations::Close(std::FILE* stream) { return std::fclose(stream) == 0; }
+bool FileOperations::Close(std::FILE* stream) {
+    return std::fclose(stream) == 0;
+}
 
 void FileOperations::CopyPermissions(const fs::path& file, fs::perms permissions) {
     std::error_code ignored;
@@ -95,7 +99,8 @@ bool ReplaceFile(const fs::path& file, std::string_view bytes, FileOperations& f
     const bool exists = status.type() != fs::file_type::not_found;
     if (exists) {
         // Also an unknown status (the file cannot even be looked at) ends the save here.
-        if (!fs::is_regular_file(status) || !files.MayOverwrite(target, status.permissions())) return false;
+        if (!fs::is_regular_file(status) || !files.MayOverwrite(target, status.permissions()))
+            return false;
     }
 
     // The same directory, so that the rename only changes which file the name stands for.

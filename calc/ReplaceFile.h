@@ -10,13 +10,14 @@ namespace corvalin {
 // The file operations a replacement goes through. Each does what its name says on the real file
 // system; a test derives from this class and makes one of them fail.
 class FileOperations {
-public:
+  public:
     virtual ~FileOperations() = default;
 
     // Whether an existing regular file may be overwritten: it has a write permission bit (so a
     // read-only file stays read-only even for a user whom the system would let write it, such as
     // root) and it opens for update (so a file that belongs to somebody else stays theirs).
-    virtual bool MayOverwrite(const std::filesystem::path& file, std::filesystem::perms permissions);
+    virtual bool MayOverwrite(const std::filesystem::path& file,
+                              std::filesystem::perms permissions);
     // Creates a file that did not exist, for writing in binary mode; nullptr when the name is taken
     // or the directory cannot be written.
     virtual std::FILE* CreateNew(const std::filesystem::path& file);
@@ -24,7 +25,8 @@ public:
     virtual bool WriteAll(std::FILE* stream, std::string_view bytes);
     virtual bool Close(std::FILE* stream);
     // Gives the new file the old one's permissions; failing here does not stop the replacement.
-    virtual void CopyPermissions(const std::filesystem::path& file, std::filesystem::perms permissions);
+    virtual void CopyPermissions(const std::filesystem::path& file,
+                                 std::filesystem::perms permissions);
     // Puts `from` in the place of `to` in one step, replacing it.
     virtual bool Rename(const std::filesystem::path& from, const std::filesystem::path& to);
     virtual void Remove(const std::filesystem::path& file) noexcept;

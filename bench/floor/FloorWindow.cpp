@@ -25,18 +25,19 @@ struct Placed {
 };
 
 constexpr Placed kLabels[] = {
-    {"Price", 40, 30, 41, 20, 16, true},       {"(Ex Vat)", 40, 52, 37, 13, 11, false},
-    {"Qty", 140, 30, 28, 20, 16, true},        {"Sub Total", 200, 30, 78, 20, 16, true},
-    {"(Ex Vat)", 200, 52, 37, 13, 11, false},  {"VAT", 305, 30, 35, 20, 16, true},
+    {"Price", 40, 30, 41, 20, 16, true},        {"(Ex Vat)", 40, 52, 37, 13, 11, false},
+    {"Qty", 140, 30, 28, 20, 16, true},         {"Sub Total", 200, 30, 78, 20, 16, true},
+    {"(Ex Vat)", 200, 52, 37, 13, 11, false},   {"VAT", 305, 30, 35, 20, 16, true},
     {"Total Price", 405, 30, 86, 20, 16, true}, {"VAT rate = ", 185, 130, 92, 20, 16, true},
     {"%", 333, 130, 16, 20, 16, true}};
 
-constexpr Placed kEdits[] = {{"0", 36, 68, 77, 28, 16, false},  {"", 200, 68, 77, 28, 16, false},
-                             {"", 305, 68, 76, 28, 16, false},  {"", 405, 68, 76, 28, 16, false},
+constexpr Placed kEdits[] = {{"0", 36, 68, 77, 28, 16, false},
+                             {"", 200, 68, 77, 28, 16, false},
+                             {"", 305, 68, 76, 28, 16, false},
+                             {"", 405, 68, 76, 28, 16, false},
                              {"", 285, 128, 44, 28, 16, false}};
 
 }  // namespace
-
 
 FloorBoxes BuildFloorWindow(QMainWindow& window) {
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("DejaVu Sans")});
@@ -53,7 +54,8 @@ FloorBoxes BuildFloorWindow(QMainWindow& window) {
         label->setFont(PixelFont(p.pixelHeight, p.bold));
     }
     FloorBoxes boxes{};
-    QLineEdit** const boxSlots[] = {&boxes.price, &boxes.subTotal, &boxes.vat, &boxes.total, &boxes.rate};
+    QLineEdit** const boxSlots[] = {&boxes.price, &boxes.subTotal, &boxes.vat, &boxes.total,
+                                    &boxes.rate};
     for (std::size_t i = 0; i < std::size(kEdits); ++i) {
         const Placed& p = kEdits[i];
         auto* edit = new QLineEdit(QString::fromLatin1(p.text), client);

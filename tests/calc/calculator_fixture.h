@@ -13,9 +13,10 @@ namespace corvalin::testing_support {
 
 // A calculator as the window holds it right after start, with every report recorded.
 class CalculatorTest : public ::testing::Test {
-protected:
+  protected:
     CalculatorTest() {
-        calculator.SetBoxWritten([this](Box box, const std::string&) { ++writes[static_cast<std::size_t>(box)]; });
+        calculator.SetBoxWritten(
+            [this](Box box, const std::string&) { ++writes[static_cast<std::size_t>(box)]; });
     }
 
     // Sets the rate the way a person does: selects the box's text, types, releases the key.
@@ -24,8 +25,9 @@ protected:
         reports.clear();
     }
 
-    // Selects the box's whole text and types over it, one key at a time; each key is one edit of the
-    // text as the box then holds it. Key releases in the rate box recalculate, as they do on screen.
+    // Selects the box's whole text and types over it, one key at a time; each key is one edit of
+    // the text as the box then holds it. Key releases in the rate box recalculate, as they do on
+    // screen.
     void TypeKeys(Box box, std::string_view keys) {
         bool first = true;
         for (const char key : keys) {
@@ -43,7 +45,8 @@ protected:
     const std::string& operator[](Box box) const { return calculator.Text(box); }
 
     std::vector<std::string> reports;
-    Calculator calculator{[this](const std::exception& failure) { reports.emplace_back(failure.what()); }};
+    Calculator calculator{
+        [this](const std::exception& failure) { reports.emplace_back(failure.what()); }};
     std::size_t writes[kBoxCount] = {};
 };
 

@@ -16,7 +16,8 @@ using Reports = std::vector<std::string>;
 TEST_F(CalculatorTest, StartsWithThePriceZeroAndOneItem) {
     EXPECT_EQ((*this)[Box::ExVatPrice], "0");
     EXPECT_EQ((*this)[Box::Qty], "1");
-    for (const Box box : {Box::SubTotal, Box::Vat, Box::TotalPrice, Box::VatRate}) EXPECT_EQ((*this)[box], "");
+    for (const Box box : {Box::SubTotal, Box::Vat, Box::TotalPrice, Box::VatRate})
+        EXPECT_EQ((*this)[box], "");
     EXPECT_EQ(calculator.VatRate(), 0.0);
 }
 
@@ -61,10 +62,12 @@ TEST_P(TypingATotal, WorksThePriceBackAndRefillsTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, TypingATotal,
     ::testing::Values(WorkBackCase{"17.5", "1", "117.5", "100", "100", "17.5"},
-                      WorkBackCase{"17.5", "1", "1", "0.851063829787234", "0.851063829787234", "0.148936170212766"},
-                      // 100 / 1.2 / 3 shows as ...778; times 3 the subtotal shows ...334, and the total
-                      // recomputed from it, 100.000000000000008, shows as "100" again.
-                      WorkBackCase{"20", "3", "100", "27.7777777777778", "83.3333333333334", "16.6666666666667"}));
+                      WorkBackCase{"17.5", "1", "1", "0.851063829787234", "0.851063829787234",
+                                   "0.148936170212766"},
+                      // 100 / 1.2 / 3 shows as ...778; times 3 the subtotal shows ...334, and the
+                      // total recomputed from it, 100.000000000000008, shows as "100" again.
+                      WorkBackCase{"20", "3", "100", "27.7777777777778", "83.3333333333334",
+                                   "16.6666666666667"}));
 
 TEST_F(CalculatorTest, ATotalThatWorksBackToThePriceInPlaceChangesNothingElse) {
     TypeKeys(Box::TotalPrice, "0");
@@ -180,7 +183,8 @@ TEST_F(CalculatorTest, ALetterAfterALoneMinusIsReportedTwice) {
     reports.clear();
     calculator.UserEdit(Box::ExVatPrice, "-a");
     // The filter's write of "-" fails inside the write, then the edit's own run fails on "-".
-    EXPECT_EQ(reports, (Reports{"'-' is not a valid floating point value", "'-' is not a valid floating point value"}));
+    EXPECT_EQ(reports, (Reports{"'-' is not a valid floating point value",
+                                "'-' is not a valid floating point value"}));
     EXPECT_EQ((*this)[Box::ExVatPrice], "-");
 }
 
@@ -234,11 +238,12 @@ TEST_P(TypingATotalThatCannotBeWorkedBack, ReportsTheDivisionAndKeepsThePrice) {
     EXPECT_EQ((*this)[Box::TotalPrice], c.total);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TypingATotalThatCannotBeWorkedBack,
-                         ::testing::Values(DivisionCase{"17.5", "0", "5", "Floating point division by zero"},
-                                           DivisionCase{"17.5", "0", "0", "Invalid floating point operation"},
-                                           DivisionCase{"-100", "1", "5", "Floating point division by zero"},
-                                           DivisionCase{"-100", "1", "0", "Invalid floating point operation"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypingATotalThatCannotBeWorkedBack,
+    ::testing::Values(DivisionCase{"17.5", "0", "5", "Floating point division by zero"},
+                      DivisionCase{"17.5", "0", "0", "Invalid floating point operation"},
+                      DivisionCase{"-100", "1", "5", "Floating point division by zero"},
+                      DivisionCase{"-100", "1", "0", "Invalid floating point operation"}));
 
 TEST_F(CalculatorTest, AQuantityOfZeroGivesATotalOfZeroWithoutAReport) {
     SetRate("17.5");
@@ -263,8 +268,8 @@ void PrintTo(const KeyByKeyCase& c, std::ostream* out) {
 
 class TypingKeyByKey : public CalculatorTest, public ::testing::WithParamInterface<KeyByKeyCase> {};
 
-// Whatever the rate and quantity, an amount typed into the price or the total ends exactly as typed,
-// and every keystroke settles within three nested handlers.
+// Whatever the rate and quantity, an amount typed into the price or the total ends exactly as
+// typed, and every keystroke settles within three nested handlers.
 TEST_P(TypingKeyByKey, LeavesTheTypedAmountAsTyped) {
     const KeyByKeyCase& c = GetParam();
     SetRate(c.rate);
@@ -281,7 +286,8 @@ TEST_P(TypingKeyByKey, LeavesTheTypedAmountAsTyped) {
 INSTANTIATE_TEST_SUITE_P(
     Table, TypingKeyByKey,
     ::testing::Values(KeyByKeyCase{"17", "3", "68255.5"}, KeyByKeyCase{"8.1", "5", "29122.3"},
-                      KeyByKeyCase{"7.7", "7", "1234.56"}, KeyByKeyCase{"0.05", "1", "740216852316915"},
+                      KeyByKeyCase{"7.7", "7", "1234.56"},
+                      KeyByKeyCase{"0.05", "1", "740216852316915"},
                       KeyByKeyCase{"15.6", "3", "9.99"}, KeyByKeyCase{"20", "3", "100.01"},
                       KeyByKeyCase{"21", "12", "0.07"}, KeyByKeyCase{"5.5", "9", "99999.99"},
                       KeyByKeyCase{"19", "2.5", "1000000"}, KeyByKeyCase{"17.5", "1", "0.00001"}));

@@ -10,13 +10,20 @@ namespace corvalin::testing_support {
 inline std::string CaseName(std::size_t index, std::string_view input) {
     std::string name = std::to_string(index) + "_";
     for (const char c : input.substr(0, 24)) {
-        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) name += c;
-        else if (c == '-') name += "minus";
-        else if (c == '+') name += "plus";
-        else if (c == '.') name += "dot";
-        else if (c == ',') name += "comma";
-        else if (c == ' ') name += "sp";
-        else name += "x";
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+            name += c;
+        else if (c == '-')
+            name += "minus";
+        else if (c == '+')
+            name += "plus";
+        else if (c == '.')
+            name += "dot";
+        else if (c == ',')
+            name += "comma";
+        else if (c == ' ')
+            name += "sp";
+        else
+            name += "x";
     }
     return name;
 }

@@ -13,7 +13,8 @@ namespace {
 // Prints which arithmetic this build runs, so that every test log shows it.
 TEST(FloatEnvironment, IsX87ExtendedWithRoundToNearest) {
     std::cout << "LDBL_MANT_DIG=" << LDBL_MANT_DIG << " FLT_EVAL_METHOD=" << FLT_EVAL_METHOD
-              << " rounding=" << (std::fegetround() == FE_TONEAREST ? "to-nearest" : "other") << '\n';
+              << " rounding=" << (std::fegetround() == FE_TONEAREST ? "to-nearest" : "other")
+              << '\n';
     EXPECT_EQ(LDBL_MANT_DIG, 64);
     EXPECT_EQ(std::fegetround(), FE_TONEAREST);
 }

@@ -18,7 +18,9 @@ struct WriteCase {
     char separator = '.';
 };
 
-void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.text; }
+void PrintTo(const WriteCase& c, std::ostream* out) {
+    *out << c.text;
+}
 
 class NumberToTextTest : public testing::TestWithParam<WriteCase> {};
 
@@ -44,18 +46,18 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{0.000123, "0.000123"}, WriteCase{0.0000123, "1.23E-5"},
         WriteCase{0.00009999999999999999, "0.0001"},  // rounds up across the boundary
         WriteCase{-4.375, "-4.375"}, WriteCase{-1e-300, "-1E-300"}, WriteCase{-1.5e300, "-1.5E300"},
-        WriteCase{0.0, "0"}, WriteCase{-0.0, "0"},
-        WriteCase{kInf, "INF"}, WriteCase{-kInf, "-INF"},
+        WriteCase{0.0, "0"}, WriteCase{-0.0, "0"}, WriteCase{kInf, "INF"}, WriteCase{-kInf, "-INF"},
         WriteCase{std::numeric_limits<double>::quiet_NaN(), "NAN"},
         WriteCase{std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
         WriteCase{std::numeric_limits<double>::max(), "1.79769313486232E308"},
         WriteCase{29.375, "29,375", ','}, WriteCase{0.0001, "0,0001", ','},
-        WriteCase{1.234e-5, "1,234E-5", ','},
-        WriteCase{27.77777777777778, "27.7777777777778"},
+        WriteCase{1.234e-5, "1,234E-5", ','}, WriteCase{27.77777777777778, "27.7777777777778"},
         WriteCase{83.3333333333334, "83.3333333333334"},
         // 0.1 + 0.2 = 0.30000000000000004: its 16th digit is 0, so it shows as 0.3.
         WriteCase{0.1 + 0.2, "0.3"}),
-    [](const auto& testCase) { return testing_support::CaseName(testCase.index, testCase.param.text); });
+    [](const auto& testCase) {
+        return testing_support::CaseName(testCase.index, testCase.param.text);
+    });
 
 // The first rounding, to 18 digits, is ties-to-even on the double's exact value; the second looks
 // at the 16th digit of that result only.

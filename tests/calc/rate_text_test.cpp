@@ -58,67 +58,144 @@ void PrintTo(const ReadCase& c, std::ostream* out) {
     *out << '"' << (c.bytes.size() > 40 ? c.bytes.substr(0, 40) + "..." : c.bytes) << '"';
 }
 
-ReadCase Reads(std::string bytes, double value) { return {std::move(bytes), value}; }
-ReadCase Fails(std::string bytes) { return {std::move(bytes), std::nullopt}; }
+ReadCase Reads(std::string bytes, double value) {
+    return {std::move(bytes), value};
+}
+ReadCase Fails(std::string bytes) {
+    return {std::move(bytes), std::nullopt};
+}
 
-std::string Repeat(char c, std::size_t count) { return std::string(count, c); }
+std::string Repeat(char c, std::size_t count) {
+    return std::string(count, c);
+}
 
 std::vector<ReadCase> ReadCases() {
     return {
         // The numbers as written.
-        Reads("17.5\r\n", 17.5), Reads("20\r\n", 20), Reads("0\r\n", 0), Reads("15.6\r\n", 15.6),
-        Reads("12.3457\r\n", 12.3457), Reads("1.23457e+06\r\n", 1234570), Reads("1e+06\r\n", 1e6),
-        Reads("1e-05\r\n", 1e-5), Reads("0.0001\r\n", 1e-4), Reads("-17.5\r\n", -17.5),
+        Reads("17.5\r\n", 17.5),
+        Reads("20\r\n", 20),
+        Reads("0\r\n", 0),
+        Reads("15.6\r\n", 15.6),
+        Reads("12.3457\r\n", 12.3457),
+        Reads("1.23457e+06\r\n", 1234570),
+        Reads("1e+06\r\n", 1e6),
+        Reads("1e-05\r\n", 1e-5),
+        Reads("0.0001\r\n", 1e-4),
+        Reads("-17.5\r\n", -17.5),
         // The reading rules and their edge cases.
-        Reads("  20  junk", 20), Fails("abc"), Fails("5e"), Fails("5e+"), Fails("5e-"), Reads("17.5\n", 17.5),
-        Reads("17.5", 17.5), Reads("17,5", 17), Reads("0x10", 0), Reads("- 5", -5), Reads("+ 5", 5),
-        Fails(""), Fails(" \t\n\v\f\r "), Fails("+"), Fails("-"), Fails("."), Fails("-."), Fails("+ ."),
+        Reads("  20  junk", 20),
+        Fails("abc"),
+        Fails("5e"),
+        Fails("5e+"),
+        Fails("5e-"),
+        Reads("17.5\n", 17.5),
+        Reads("17.5", 17.5),
+        Reads("17,5", 17),
+        Reads("0x10", 0),
+        Reads("- 5", -5),
+        Reads("+ 5", 5),
+        Fails(""),
+        Fails(" \t\n\v\f\r "),
+        Fails("+"),
+        Fails("-"),
+        Fails("."),
+        Fails("-."),
+        Fails("+ ."),
         // Every CR is dropped, not only the one before a line feed.
-        Reads("\r1\r7\r.\r5\r\r\n", 17.5), Reads("1\r\r\re\r2", 100), Reads("-\r5", -5),
+        Reads("\r1\r7\r.\r5\r\r\n", 17.5),
+        Reads("1\r\r\re\r2", 100),
+        Reads("-\r5", -5),
         // Ctrl-Z ends the data, wherever it stands.
-        Fails("\x1A" "17.5"), Fails("  \x1A 17.5"), Fails("-\x1A" "5"), Reads("17.5\x1A", 17.5),
-        Reads("17\x1A.5", 17), Fails("5e\x1A" "1"),
+        Fails("\x1A"
+              "17.5"),
+        Fails("  \x1A 17.5"),
+        Fails("-\x1A"
+              "5"),
+        Reads("17.5\x1A", 17.5),
+        Reads("17\x1A.5", 17),
+        Fails("5e\x1A"
+              "1"),
         // A UTF-8 byte-order mark is not white space.
-        Fails("\xEF\xBB\xBF" "17.5"),
+        Fails("\xEF\xBB\xBF"
+              "17.5"),
         // White space: before the number and after its sign, not inside it.
-        Reads("\t\n\v\f 7", 7), Reads("-\t\n\v\f 5", -5), Reads("5 e3", 5), Reads("1 2", 1),
+        Reads("\t\n\v\f 7", 7),
+        Reads("-\t\n\v\f 5", -5),
+        Reads("5 e3", 5),
+        Reads("1 2", 1),
         Reads("- .5", -0.5),
-        Fails("- -5"), Fails("+-5"), Fails("--5"), Fails("-+5"), Fails("\xA0" "5"),
+        Fails("- -5"),
+        Fails("+-5"),
+        Fails("--5"),
+        Fails("-+5"),
+        Fails("\xA0"
+              "5"),
         // The shapes of a number.
-        Reads("+.5e1", 5), Reads(".5", 0.5), Reads("-.5", -0.5), Reads("5.", 5), Reads("5.e1", 50),
-        Fails(".e1"), Fails("e5"), Reads("5E-1", 0.5), Reads("5e+1", 50), Fails("5ex"), Reads("5e3x", 5000),
-        Reads("1.2.3", 1.2), Reads("007", 7), Reads("-0", -0.0), Reads("0e999999999999", 0),
+        Reads("+.5e1", 5),
+        Reads(".5", 0.5),
+        Reads("-.5", -0.5),
+        Reads("5.", 5),
+        Reads("5.e1", 50),
+        Fails(".e1"),
+        Fails("e5"),
+        Reads("5E-1", 0.5),
+        Reads("5e+1", 50),
+        Fails("5ex"),
+        Reads("5e3x", 5000),
+        Reads("1.2.3", 1.2),
+        Reads("007", 7),
+        Reads("-0", -0.0),
+        Reads("0e999999999999", 0),
         Reads("1e0000000000000000000000003", 1000),
         // Rounded to the nearest double, not to single precision: 15.6 stays 15.6.
-        Reads("0.1", 0.1), Reads("12.3456789", 12.3456789), Reads("3.4028236e38", 3.4028236e38),
+        Reads("0.1", 0.1),
+        Reads("12.3456789", 12.3456789),
+        Reads("3.4028236e38", 3.4028236e38),
         // 2^53 + 1 lies half way between 2^53 and 2^53 + 2; the tie goes to the even 2^53.
         Reads("9007199254740993", 9007199254740992.0),
         // 2^53 + 1 and a little more is nearer 2^53 + 2: every digit counts.
         Reads("9007199254740993.000000000000000000000000000001", 9007199254740994.0),
         // The digit limit counts the mantissa's and the exponent's digits together.
-        Reads(Repeat('1', 5132), kInf), Fails(Repeat('1', 5133)),
-        Reads("0.1" + Repeat('0', 5130), 0.1), Fails("0.1" + Repeat('0', 5131)),
-        Reads(Repeat('0', 5131) + "7", 7), Fails(Repeat('0', 5132) + "7"),
-        Reads("1e" + Repeat('0', 5130) + "1", 10), Fails("1e" + Repeat('0', 5131) + "1"),
-        Reads(Repeat('1', 5131) + "e1", kInf), Fails(Repeat('1', 5131) + "e12"),
+        Reads(Repeat('1', 5132), kInf),
+        Fails(Repeat('1', 5133)),
+        Reads("0.1" + Repeat('0', 5130), 0.1),
+        Fails("0.1" + Repeat('0', 5131)),
+        Reads(Repeat('0', 5131) + "7", 7),
+        Fails(Repeat('0', 5132) + "7"),
+        Reads("1e" + Repeat('0', 5130) + "1", 10),
+        Fails("1e" + Repeat('0', 5131) + "1"),
+        Reads(Repeat('1', 5131) + "e1", kInf),
+        Fails(Repeat('1', 5131) + "e12"),
         // Beyond the double range at the top: 2^1024 and above give infinity ...
-        Reads("1e309", kInf), Reads("-1e309", -kInf), Reads("1e99999999999999999999", kInf),
+        Reads("1e309", kInf),
+        Reads("-1e309", -kInf),
+        Reads("1e99999999999999999999", kInf),
         Reads(kTwoTo1024, kInf),
-        Reads(kTwoTo1024 + ".000001", kInf), Reads("-" + kTwoTo1024, -kInf),
+        Reads(kTwoTo1024 + ".000001", kInf),
+        Reads("-" + kTwoTo1024, -kInf),
         // ... and everything between DBL_MAX and 2^1024 gives DBL_MAX. 2^1024 - 1 (the last digit 6
         // made 5) is above DBL_MAX + half its last place, 2^1024 - 2^970, where from_chars fails.
-        Reads(kTwoTo1024.substr(0, 308) + "5", DBL_MAX), Reads("1.7976931348623159e308", DBL_MAX),
+        Reads(kTwoTo1024.substr(0, 308) + "5", DBL_MAX),
+        Reads("1.7976931348623159e308", DBL_MAX),
         Reads("-1.7976931348623159e308", -DBL_MAX),
         // Below that half-way point the value rounds to DBL_MAX in any case.
-        Reads("1.7976931348623158e308", DBL_MAX), Reads("1.7976931348623157e308", DBL_MAX),
+        Reads("1.7976931348623158e308", DBL_MAX),
+        Reads("1.7976931348623157e308", DBL_MAX),
         // A tiny denormal, rounded to the nearest multiple of 2^-1074.
-        Reads("1e-320", 1e-320), Reads("-1e-320", -1e-320), Reads("5e-324", kSmallestDenormal),
-        Reads(kTwoToMinus1074, kSmallestDenormal), Reads(kTwoToMinus1074 + "1", kSmallestDenormal),
+        Reads("1e-320", 1e-320),
+        Reads("-1e-320", -1e-320),
+        Reads("5e-324", kSmallestDenormal),
+        Reads(kTwoToMinus1074, kSmallestDenormal),
+        Reads(kTwoToMinus1074 + "1", kSmallestDenormal),
         // Below 2^-1074 the value is 0, even where rounding to nearest would give 2^-1074 (above
         // 2^-1075 = 2.4703282292062327208...e-324): the range rule, not from_chars, decides.
-        Reads(kTwoToMinus1074.substr(0, kTwoToMinus1074.size() - 1) + "4", 0), Reads("4.9e-324", 0),
-        Reads("2.4703282292062328e-324", 0), Reads("-4.9e-324", -0.0), Reads("1e-400", 0),
-        Reads("1e-99999999999999999999", 0), Reads("-1e-99999999999999999999", -0.0),
+        Reads(kTwoToMinus1074.substr(0, kTwoToMinus1074.size() - 1) + "4", 0),
+        Reads("4.9e-324", 0),
+        Reads("2.4703282292062328e-324", 0),
+        Reads("-4.9e-324", -0.0),
+        Reads("1e-400", 0),
+        Reads("1e-99999999999999999999", 0),
+        Reads("-1e-99999999999999999999", -0.0),
     };
 }
 
@@ -159,7 +236,9 @@ TEST(ReadRate, SetsEofOnlyAtTheEndOfTheBytes) {
     EXPECT_FALSE(whole.fail());
 
     // Ctrl-Z ends the data but not the stream; it stays unread.
-    std::istringstream stopped("17.5\x1A" "99");
+    std::istringstream stopped(
+        "17.5\x1A"
+        "99");
     EXPECT_EQ(ReadRate(stopped), 17.5);
     EXPECT_FALSE(stopped.eof());
     EXPECT_EQ(stopped.peek(), 0x1A);
@@ -217,7 +296,9 @@ struct FormatCase {
     std::string bytes;
 };
 
-void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.rate; }
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << c.rate;
+}
 
 class FormatRateTest : public testing::TestWithParam<FormatCase> {};
 
@@ -232,24 +313,28 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{0, "0\r\n"}, FormatCase{17.5, "17.5\r\n"}, FormatCase{20, "20\r\n"},
         FormatCase{15.6, "15.6\r\n"}, FormatCase{12.345678, "12.3457\r\n"},
         FormatCase{1234567, "1.23457e+06\r\n"}, FormatCase{999999.5, "1e+06\r\n"},
-        FormatCase{0.00001, "1e-05\r\n"}, FormatCase{0.0001, "0.0001\r\n"}, FormatCase{-17.5, "-17.5\r\n"},
-        FormatCase{-5, "-5\r\n"}, FormatCase{12.3456789, "12.3457\r\n"},
+        FormatCase{0.00001, "1e-05\r\n"}, FormatCase{0.0001, "0.0001\r\n"},
+        FormatCase{-17.5, "-17.5\r\n"}, FormatCase{-5, "-5\r\n"},
+        FormatCase{12.3456789, "12.3457\r\n"},
         // The single-precision 15.6 of the old program writes the same bytes.
         FormatCase{static_cast<double>(15.6f), "15.6\r\n"},
         // 123456.5 is exact in binary, a true tie at the sixth digit: to even.
         FormatCase{123456.5, "123456\r\n"}, FormatCase{123457.5, "123458\r\n"},
         FormatCase{999999, "999999\r\n"}, FormatCase{0.000123456789, "0.000123457\r\n"},
-        FormatCase{-0.0, "-0\r\n"}, FormatCase{1e100, "1e+100\r\n"}, FormatCase{1e-300, "1e-300\r\n"},
-        FormatCase{DBL_MAX, "1.79769e+308\r\n"}, FormatCase{kSmallestDenormal, "4.94066e-324\r\n"},
-        FormatCase{-1.0 / 3, "-0.333333\r\n"},
+        FormatCase{-0.0, "-0\r\n"}, FormatCase{1e100, "1e+100\r\n"},
+        FormatCase{1e-300, "1e-300\r\n"}, FormatCase{DBL_MAX, "1.79769e+308\r\n"},
+        FormatCase{kSmallestDenormal, "4.94066e-324\r\n"}, FormatCase{-1.0 / 3, "-0.333333\r\n"},
         // Chosen so that every result reads back (see RateFile.h).
         FormatCase{kInf, "1e+999\r\n"}, FormatCase{-kInf, "-1e+999\r\n"},
         FormatCase{std::numeric_limits<double>::quiet_NaN(), "0\r\n"}),
-    [](const auto& testCase) { return testing_support::CaseName(testCase.index, testCase.param.bytes); });
+    [](const auto& testCase) {
+        return testing_support::CaseName(testCase.index, testCase.param.bytes);
+    });
 
 TEST(FormatRate, EveryResultReadsBack) {
-    for (const double rate : {0.0, -0.0, 17.5, kInf, -kInf, std::numeric_limits<double>::quiet_NaN(), DBL_MAX,
-                              -DBL_MAX, kSmallestDenormal}) {
+    for (const double rate :
+         {0.0, -0.0, 17.5, kInf, -kInf, std::numeric_limits<double>::quiet_NaN(), DBL_MAX, -DBL_MAX,
+          kSmallestDenormal}) {
         std::istringstream bytes(FormatRate(rate));
         const std::optional<double> read = ReadRate(bytes);
         ASSERT_TRUE(read.has_value()) << rate;
@@ -284,7 +369,9 @@ TEST(FormatRate, MatchesPrintfAndReadsBackAsStrtodDoes) {
     }
 }
 
-bool HasDecimalComma() { return std::strcmp(std::localeconv()->decimal_point, ",") == 0; }
+bool HasDecimalComma() {
+    return std::strcmp(std::localeconv()->decimal_point, ",") == 0;
+}
 
 // Puts a locale with a decimal comma in effect: an installed one, or else de_DE compiled for this
 // test with localedef into `directory` (glibc looks there first when LOCPATH names it).

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 // object's life. The old working directory is restored at the end and the directory removed, even
 // when a test has left parts of it read-only.
 class TemporaryWorkingDirectory {
-public:
+  public:
     TemporaryWorkingDirectory() : previous_(fs::current_path()), path_(MakeUnique()) {
         fs::current_path(path_);
     }
@@ -29,7 +29,8 @@ public:
         std::error_code ignored;
         fs::current_path(previous_, ignored);
         fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        for (fs::recursive_directory_iterator it(path_, ignored), end; it != end; it.increment(ignored)) {
+        for (fs::recursive_directory_iterator it(path_, ignored), end; it != end;
+             it.increment(ignored)) {
             if (it->is_symlink(ignored)) continue;
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
         }
@@ -39,12 +40,13 @@ public:
     const fs::path& Path() const noexcept { return path_; }
     const fs::path& Previous() const noexcept { return previous_; }
 
-private:
+  private:
     static fs::path MakeUnique() {
         std::random_device device;
         for (;;) {
-            const fs::path path = fs::temp_directory_path() /
-                                  ("corvalin-test-" + std::to_string(device()) + std::to_string(device()));
+            const fs::path path =
+                fs::temp_directory_path() /
+                ("corvalin-test-" + std::to_string(device()) + std::to_string(device()));
             if (fs::create_directory(path)) return fs::canonical(path);
         }
     }

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Errors.h"
-#include "case_name.h"
 #include "NumberText.h"
+#include "case_name.h"
 
 namespace corvalin {
 namespace {
@@ -27,9 +27,13 @@ ReadCase Reads(std::string text, double value, char separator = '.') {
 ReadCase Rejects(std::string text, char separator = '.') {
     return {std::move(text), separator, Outcome::ConvertError};
 }
-ReadCase Overflows(std::string text) { return {std::move(text), '.', Outcome::Overflow}; }
+ReadCase Overflows(std::string text) {
+    return {std::move(text), '.', Outcome::Overflow};
+}
 
-void PrintTo(const ReadCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << '"' << c.text << '"';
+}
 
 class TextToNumberTest : public testing::TestWithParam<ReadCase> {};
 
@@ -47,7 +51,8 @@ TEST_P(TextToNumberTest, ReadsTheAcceptedFormOnly) {
                 TextToNumber(c.text, c.separator);
                 ADD_FAILURE() << '"' << c.text << "\" was accepted";
             } catch (const EConvertError& e) {
-                EXPECT_EQ(std::string(e.what()), "'" + c.text + "' is not a valid floating point value");
+                EXPECT_EQ(std::string(e.what()),
+                          "'" + c.text + "' is not a valid floating point value");
             }
             break;
         case Outcome::Overflow:
@@ -64,24 +69,26 @@ TEST_P(TextToNumberTest, ReadsTheAcceptedFormOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Table, TextToNumberTest,
     testing::Values(
-        Reads("25", 25), Reads("12.5", 12.5), Reads("  7  ", 7), Reads("+3", 3), Reads("-4.25", -4.25),
-        Reads(".", 0), Reads("-.", -0.0), Reads(".5", 0.5), Reads("5.", 5), Reads("007", 7),
-        Reads("1e", 1), Reads("1e+", 1), Reads("1E3", 1000), Reads("2.5e-3", 0.0025),
+        Reads("25", 25), Reads("12.5", 12.5), Reads("  7  ", 7), Reads("+3", 3),
+        Reads("-4.25", -4.25), Reads(".", 0), Reads("-.", -0.0), Reads(".5", 0.5), Reads("5.", 5),
+        Reads("007", 7), Reads("1e", 1), Reads("1e+", 1), Reads("1E3", 1000),
+        Reads("2.5e-3", 0.0025),
         Reads("1e0000000000003", 1000),  // leading zeros never reach the exponent's read limit
         Reads("0.123456789012345678901234567890", 0.12345678901234568),
         Reads("123456789012345678901234567890", 1.2345678901234568e29),
-        Reads("1.7976931348623157e308", 1.7976931348623157e308),
-        Reads("1e-320", 1e-320), Reads("1e-400", 0), Reads("-1e-499", -0.0),
-        Reads("1,5", 1.5, ','), Reads(" -,25 ", -0.25, ','),
+        Reads("1.7976931348623157e308", 1.7976931348623157e308), Reads("1e-320", 1e-320),
+        Reads("1e-400", 0), Reads("-1e-499", -0.0), Reads("1,5", 1.5, ','),
+        Reads(" -,25 ", -0.25, ','),
         // The exponent is read while its value is below 500, so "1e4999" reads 4999 and is
         // beyond the extended range, while in "1e5000" the last digit is left over.
         Overflows("1e400"), Overflows("1e499"), Overflows("1e4932"), Overflows("-2e308"),
-        Rejects("2e4932"), Rejects("1e4999"), Rejects("1e5000"),
-        Rejects(""), Rejects(" "), Rejects("+"), Rejects("-"), Rejects("- 5"), Rejects("\t5"),
-        Rejects("5\t"), Rejects("1 2"), Rejects("5 e3"), Rejects("1e5x"), Rejects("abc"), Rejects("e5"),
-        Rejects("1.2.3"), Rejects("0x10"), Rejects("--5"), Rejects("+-5"), Rejects("1,5"),
-        Rejects("1.5", ',')),
-    [](const auto& testCase) { return testing_support::CaseName(testCase.index, testCase.param.text); });
+        Rejects("2e4932"), Rejects("1e4999"), Rejects("1e5000"), Rejects(""), Rejects(" "),
+        Rejects("+"), Rejects("-"), Rejects("- 5"), Rejects("\t5"), Rejects("5\t"), Rejects("1 2"),
+        Rejects("5 e3"), Rejects("1e5x"), Rejects("abc"), Rejects("e5"), Rejects("1.2.3"),
+        Rejects("0x10"), Rejects("--5"), Rejects("+-5"), Rejects("1,5"), Rejects("1.5", ',')),
+    [](const auto& testCase) {
+        return testing_support::CaseName(testCase.index, testCase.param.text);
+    });
 
 }  // namespace
 }  // namespace corvalin
