@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         return testing_support::CaseName(testCase.index, testCase.param.typed);
     });
 
-TEST_F(RateFileTest, SavesExactlyTheBytesOfPart1Point3) {
+TEST_F(RateFileTest, SavesTheRateAndACrLfAndNothingElse) {
     TypeRate("17.5");
     SaveRate(calculator_);
     EXPECT_EQ(ReadBytes(kRateFileName), std::string("\x31\x37\x2E\x35\x0D\x0A"));

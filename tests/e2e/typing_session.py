@@ -66,7 +66,10 @@ def start_server(scratch):
     """Starts Xvfb on the first free display; it writes the number it took to the given fd."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+         # Without it the server resets whenever its last client leaves, and refuses the
+         # program if it connects just then (after an xdotool search that found nothing).
+         "-noreset"],
         pass_fds=[write_end],
         preexec_fn=dies_with_this_script,
         stdout=subprocess.DEVNULL,
