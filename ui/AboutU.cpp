@@ -41,10 +41,6 @@ TAboutForm::TAboutForm(Report report)
         label->setFont(PixelFont(sansSerif, 13, true));
     }
     ui_->VersionLabel->setFont(PixelFont(QStringLiteral("Arial"), 29, true));
-    for (QLabel* label :
-         {ui_->ProgramLabel, ui_->Label2, ui_->Label3, ui_->Label4, ui_->VersionLabel}) {
-        FitLabelToText(*label);
-    }
 }
 
 TAboutForm::~TAboutForm() = default;
@@ -60,6 +56,19 @@ void TAboutForm::SetVersionCaption(const QString& caption) {
 void TAboutForm::FormPaint() {
     SpreadCentred(*ui_->ProgramLabel, width());
     SpreadCentred(*ui_->VersionLabel, width());
+}
+
+void TAboutForm::showEvent(QShowEvent* event) {
+    // Measuring a label loads its font. Three of this box's fonts serve nothing else, and loading
+    // them took a tenth of the program's start-up; so the labels take their sizes when the box is
+    // first shown, before anyone can see them, rather than when it is created hidden.
+    if (!std::exchange(labelsFitted_, true)) {
+        for (QLabel* label :
+             {ui_->ProgramLabel, ui_->Label2, ui_->Label3, ui_->Label4, ui_->VersionLabel}) {
+            FitLabelToText(*label);
+        }
+    }
+    QWidget::showEvent(event);
 }
 
 void TAboutForm::paintEvent(QPaintEvent* event) {

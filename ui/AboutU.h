@@ -34,10 +34,12 @@ class TAboutForm : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     std::unique_ptr<Ui::AboutForm> ui_;
     Report report_;
+    bool labelsFitted_ = false;
 };
 
 }  // namespace corvalin
