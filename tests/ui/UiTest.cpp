@@ -7,6 +7,16 @@
 
 namespace corvalin::test {
 
+void WindowTestCase::init() {
+    fixture_ = std::make_unique<WindowTestFixture>();
+}
+
+void WindowTestCase::cleanup() {
+    const QStringList unexpected = fixture_->watchdog.Unexpected();
+    fixture_.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable("unexpected message box: " + unexpected.join(" | ")));
+}
+
 void UseOffscreenPlatformUnlessChosen() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 }

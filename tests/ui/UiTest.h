@@ -74,6 +74,19 @@ struct WindowTestFixture {
     ModalWatchdog watchdog;
 };
 
+// A window test object: each test function runs on a fresh fixture, and fails if a message box
+// came that it did not announce.
+class WindowTestCase : public QObject {
+    Q_OBJECT
+
+  protected:
+    std::unique_ptr<WindowTestFixture> fixture_;
+
+  private slots:
+    void init();
+    void cleanup();
+};
+
 // A key pressed and released as the keyboard sends it: each half goes to whichever control has the
 // focus at that moment, so the release of a Tab lands in the control that the Tab moved into.
 inline void KeyClickOnFocus(Qt::Key key) {

@@ -11,22 +11,11 @@
 
 using corvalin::test::Find;
 
-class ErrorReportTest : public QObject {
+class ErrorReportTest : public corvalin::test::WindowTestCase {
     Q_OBJECT
 
   private:
-    std::unique_ptr<corvalin::test::WindowTestFixture> fixture_;
-
   private slots:
-    void init() { fixture_ = std::make_unique<corvalin::test::WindowTestFixture>(); }
-
-    void cleanup() {
-        const QStringList unexpected = fixture_->watchdog.Unexpected();
-        fixture_.reset();
-        QVERIFY2(unexpected.isEmpty(),
-                 qPrintable("unexpected message box: " + unexpected.join(" | ")));
-    }
-
     void a_full_stop_follows_a_message_whose_last_character_sorts_after_the_dot_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");

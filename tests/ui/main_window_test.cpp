@@ -86,12 +86,10 @@ std::optional<QString> FirstWrongPixel(const QImage& client, const QWidget& area
 
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public corvalin::test::WindowTestCase {
     Q_OBJECT
 
   private:
-    std::unique_ptr<corvalin::test::WindowTestFixture> fixture_;
-
     std::unique_ptr<TMainForm> ShowMainForm() {
         auto form = std::make_unique<TMainForm>(fixture_->reports.Sink());
         form->show();
@@ -102,15 +100,6 @@ class MainWindowTest : public QObject {
     QStringList Reports() { return fixture_->reports.Take(); }
 
   private slots:
-    void init() { fixture_ = std::make_unique<corvalin::test::WindowTestFixture>(); }
-
-    void cleanup() {
-        const QStringList unexpected = fixture_->watchdog.Unexpected();
-        fixture_.reset();
-        QVERIFY2(unexpected.isEmpty(),
-                 qPrintable("unexpected message box: " + unexpected.join(" | ")));
-    }
-
     void a_first_start_without_a_rate_file_shows_the_design_texts_and_rate_0_and_saves_it() {
         auto form = ShowMainForm();
         QCOMPARE(form->windowTitle(), QStringLiteral("Corvalin - v1.1"));
