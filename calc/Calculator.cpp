@@ -109,7 +109,7 @@ void Calculator::RecalculateFromPrice() {
     const double subTotal = RoundToDouble(Multiply(Number(Box::ExVatPrice), quantity));
     Assign(Box::SubTotal, NumberToText(subTotal, separator_));
 
-    const long double rate = Multiply(vatRate_, kHundredth);
+    const long double rate = RateFraction();
     const double vat = RoundToDouble(Multiply(Number(Box::SubTotal), rate));
     Assign(Box::Vat, NumberToText(vat, separator_));
 
@@ -122,10 +122,14 @@ void Calculator::RecalculateFromPrice() {
 void Calculator::WorkBackFromTotal() {
     if (TextLength(Text(Box::TotalPrice)) == 0 || TextLength(Text(Box::Qty)) == 0) return;
     using namespace extended;
-    const double subTotal =
-        RoundToDouble(Divide(Number(Box::TotalPrice), Add(Multiply(vatRate_, kHundredth), 1)));
+    const double subTotal = RoundToDouble(Divide(Number(Box::TotalPrice), Add(RateFraction(), 1)));
     const double price = RoundToDouble(Divide(subTotal, Number(Box::Qty)));
     Assign(Box::ExVatPrice, NumberToText(price, separator_));
+}
+
+// The rate's hundredth in extended precision: a rate of -100 gives exactly -1.
+long double Calculator::RateFraction() const {
+    return extended::Multiply(vatRate_, kHundredth);
 }
 
 void Calculator::TakeRate() {

@@ -79,6 +79,7 @@ class Calculator {
     void WorkBackFromTotal();
     void TakeRate();
     double Number(Box box) const;
+    long double RateFraction() const;
 
     // In the order of Box: a price of 0 and one item, the rest empty until the user types.
     std::array<std::string, kBoxCount> texts_{"0", "1", "", "", "", ""};

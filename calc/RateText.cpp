@@ -154,7 +154,7 @@ std::string DigitsOfPower(unsigned base, unsigned power) {
 
 // The edges of the double range as exact decimals: 2^1024 = 0.17976...216 (309 digits) times
 // 10^309, and 2^-1074 = 5^1074 / 10^1074 = 0.49406...625 (751 digits) times 10^(751 - 1074).
-// Neither ends in a zero. Worked out once, in well under a millisecond.
+// Neither ends in a zero. Worked out once, when a value near an edge first needs them.
 struct RangeEdges {
     std::string twoTo1024 = DigitsOfPower(2, 1024);
     std::string fiveTo1074 = DigitsOfPower(5, 1074);
@@ -181,10 +181,15 @@ double ToDouble(const ScannedNumber& number) {
 
     // The range rules are decided on the exact decimal, not on a rounded value: from_chars rounds
     // (2^-1075, 2^-1074) up to 2^-1074 and fails without a value on [DBL_MAX + half an ulp, inf).
-    const RangeEdges& edges = Edges();
-    constexpr double kInfinity = std::numeric_limits<double>::infinity();
-    if (Compare(value, edges.Overflow()) >= 0) return std::copysign(kInfinity, sign);
-    if (Compare(value, edges.Tiny()) < 0) return std::copysign(0.0, sign);
+    // Only a value that reads 0.d... x 10^309 or more, or 10^-323 or less, can lie beyond an edge
+    // (2^1024 is 0.179... x 10^309, 2^-1074 is 0.494... x 10^-323); the edges' digits, worked out
+    // on first use, are spared for every ordinary rate.
+    if (value.exponent >= 309 || value.exponent <= -323) {
+        const RangeEdges& edges = Edges();
+        constexpr double kInfinity = std::numeric_limits<double>::infinity();
+        if (Compare(value, edges.Overflow()) >= 0) return std::copysign(kInfinity, sign);
+        if (Compare(value, edges.Tiny()) < 0) return std::copysign(0.0, sign);
+    }
 
     // Within the range the value is rounded to nearest, ties to even, by from_chars, which is
     // correctly rounded for any number of digits and knows no locale. The text is d1.d2...dn
