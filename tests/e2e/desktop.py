@@ -1,0 +1,184 @@
+"""A private desktop for the end-to-end tests: an X server, the program, and xdotool to drive it.
+
+Every wait is bounded, so a lost keystroke or an unexpected message box fails the run with a
+message instead of hanging it. Children die with the script that started them.
+"""
+
+import ctypes
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+WINDOW_TITLE = "Corvalin - v1.1"
+
+# Generous, because the tests of the whole tree share two cores; none is reached when all is well.
+SERVER_START_SECONDS = 15
+WINDOW_APPEAR_SECONDS = 30
+STEP_SECONDS = 10
+EXIT_SECONDS = 15
+
+
+class SessionFailed(Exception):
+    pass
+
+
+def dies_with_this_script():
+    """Runs in each child before it starts: the kernel ends the child when this script ends,
+    however it ends, so no X server or program outlives a killed test."""
+    pr_set_pdeathsig = 1
+    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGKILL)
+
+
+def run(args, env, seconds=STEP_SECONDS):
+    try:
+        done = subprocess.run(args, env=env, capture_output=True, text=True, timeout=seconds)
+    except subprocess.TimeoutExpired:
+        raise SessionFailed(f"{' '.join(args)} did not finish within {seconds} s") from None
+    if done.returncode != 0:
+        raise SessionFailed(f"{' '.join(args)} failed ({done.returncode}): {done.stderr.strip()}")
+    return done.stdout
+
+
+def require_tools(*tools):
+    for tool in tools:
+        if shutil.which(tool) is None:
+            sys.exit(f"FAIL: {tool} is not installed (scripts/install-deps.sh installs it)")
+
+
+def start_server(scratch, screen="1024x768x24"):
+    """Starts Xvfb on the first free display; it writes the number it took to the given fd."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp",
+         # Without it the server resets whenever its last client leaves, and refuses the
+         # program if it connects just then (after an xdotool search that found nothing).
+         "-noreset"],
+        pass_fds=[write_end],
+        preexec_fn=dies_with_this_script,
+        stdout=subprocess.DEVNULL,
+        stderr=open(os.path.join(scratch, "xvfb.log"), "wb"),
+    )
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + SERVER_START_SECONDS
+    while not number.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([read_end], [], [], left)[0]:
+            server.kill()
+            raise SessionFailed(f"Xvfb gave no display number within {SERVER_START_SECONDS} s")
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            raise SessionFailed("Xvfb exited before it had a display: see xvfb.log")
+        number += chunk
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
+
+
+def stop(process):
+    if process is not None and process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait(timeout=5)
+
+
+def desktop_environment(display, runtime_dir):
+    """The environment of a program on the private display, free of the caller's desktop."""
+    env = {
+        key: value for key, value in os.environ.items()
+        if key not in ("WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "LANGUAGE")
+    }
+    # The C locale makes '.' the decimal separator that the typed texts use.
+    env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8", LANG="C.UTF-8",
+               XDG_RUNTIME_DIR=runtime_dir)
+    return env
+
+
+def start_program(program_path, scratch, env, log_name="corvalin.out"):
+    return subprocess.Popen(
+        [program_path],
+        cwd=scratch,
+        env=env,
+        preexec_fn=dies_with_this_script,
+        stdout=open(os.path.join(scratch, log_name), "wb"),
+        stderr=subprocess.STDOUT,
+    )
+
+
+def find_window(env, program, title=WINDOW_TITLE):
+    """The id of the mapped window with this title, waiting until the program has shown it."""
+    deadline = time.monotonic() + WINDOW_APPEAR_SECONDS
+    while time.monotonic() < deadline:
+        if program.poll() is not None:
+            raise SessionFailed(f"corvalin exited with {program.returncode} before showing '{title}'")
+        found = subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+            env=env, capture_output=True, text=True, timeout=STEP_SECONDS,
+        )
+        if found.returncode == 0 and found.stdout.split():
+            return found.stdout.split()[0]
+        time.sleep(0.2)
+    raise SessionFailed(f"no window named '{title}' within {WINDOW_APPEAR_SECONDS} s")
+
+
+def press(env, *keys):
+    run(["xdotool", "key", "--delay", "60", *keys], env)
+
+
+def type_text(env, text):
+    run(["xdotool", "type", "--delay", "60", text], env)
+
+
+def clipboard(env):
+    """The clipboard's text. The program owns the clipboard after a copy, so reading it makes the
+    program answer through its event loop, after the key events sent before: a barrier as well."""
+    return run(["xclip", "-selection", "clipboard", "-out"], env)
+
+
+def copy_focused_box(env):
+    press(env, "ctrl+a", "ctrl+c")
+    return clipboard(env)
+
+
+def expect(what, seen, wanted):
+    if seen != wanted:
+        raise SessionFailed(f"{what}: expected {wanted!r}, saw {seen!r}")
+
+
+def wait_for_exit(program, what):
+    try:
+        return program.wait(timeout=EXIT_SECONDS)
+    except subprocess.TimeoutExpired:
+        raise SessionFailed(f"corvalin still runs {EXIT_SECONDS} s after {what}") from None
+
+
+def main_with_scratch(session, tools=("Xvfb", "xdotool", "xclip", "import")):
+    """Runs session(scratch, display, env) on a private X server in a scratch folder, turning a
+    SessionFailed into a failing exit with the program's and the server's logs."""
+    require_tools(*tools)
+    # ctest ends a test that overruns with a signal: turn it into an exit so the cleanup runs.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(f"FAIL: stopped by signal {number}"))
+    scratch = tempfile.mkdtemp(prefix="corvalin-e2e-")
+    server = None
+    try:
+        runtime_dir = os.path.join(scratch, "runtime")
+        os.mkdir(runtime_dir, 0o700)
+        server, display = start_server(scratch)
+        session(scratch, display, desktop_environment(display, runtime_dir))
+    except SessionFailed as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        for log in sorted(os.listdir(scratch)):
+            path = os.path.join(scratch, log)
+            if log.endswith((".out", ".log")) and os.path.getsize(path) > 0:
+                print(f"--- {log}:\n{open(path, errors='replace').read()}", file=sys.stderr)
+        sys.exit(1)
+    finally:
+        stop(server)
+        shutil.rmtree(scratch, ignore_errors=True)
