@@ -27,10 +27,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/dist/debian/copyright ${packaging_dir}/chang
 # A stripped install (cpack below, or cmake --install --strip) runs plain `strip`, which keeps the
 # compilers' version strings in .comment; Debian's own packages drop that section as well.
 if(TARGET corvalin)
+    set(installed_program "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
+    string(APPEND installed_program "/$<TARGET_FILE_NAME:corvalin>")
     install(CODE "
         if(CMAKE_INSTALL_DO_STRIP)
             execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-                                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:corvalin>\"
+                                    \"${installed_program}\"
                             COMMAND_ERROR_IS_FATAL ANY)
         endif()")
 endif()

@@ -24,5 +24,8 @@ rm -rf "$out_dir"
 cpack --config "$build_dir/CPackConfig.cmake" -B "$out_dir" >&2
 rm -rf "$out_dir/_CPack_Packages"
 packages=("$out_dir"/*.deb)
-[[ ${#packages[@]} -eq 1 && -f ${packages[0]} ]] || { echo "expected one package in $out_dir" >&2; exit 1; }
+if [[ ${#packages[@]} -ne 1 || ! -f ${packages[0]} ]]; then
+    echo "expected one package in $out_dir" >&2
+    exit 1
+fi
 echo "${packages[0]}"

@@ -104,8 +104,8 @@ def check_program_starts(program, scratch):
     server = started = None
     try:
         server, display = start_server(scratch)
-        env = {key: value for key, value in os.environ.items()
-               if key not in ("WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "LD_LIBRARY_PATH")}
+        unwanted = ("WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "LD_LIBRARY_PATH")
+        env = {key: value for key, value in os.environ.items() if key not in unwanted}
         env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime_dir)
         started = subprocess.Popen(
             [program], cwd=scratch, env=env, preexec_fn=dies_with_this_script,
@@ -123,7 +123,8 @@ def main():
     source, build_dir, version = (os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]),
                                   sys.argv[3])
     # ctest ends a test that overruns with a signal: turn it into an exit so the cleanup runs.
-    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(f"FAIL: stopped by signal {number}"))
+    signal.signal(signal.SIGTERM,
+                  lambda number, frame: sys.exit(f"FAIL: stopped by signal {number}"))
     scratch = tempfile.mkdtemp(prefix="corvalin-package-")
     try:
         package = build_package(source, build_dir)
