@@ -9,6 +9,7 @@ packages=(
     xvfb xauth xdotool xclip x11-utils imagemagick fonts-dejavu-core
     appstream desktop-file-utils librsvg2-bin
     clang-14 libclang-rt-14-dev
+    dpkg-dev file lintian
 )
 
 missing=()
