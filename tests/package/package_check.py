@@ -17,7 +17,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from typing_session import SessionFailed, dies_with_this_script, find_window, start_server, stop
+from desktop import SessionFailed, find_window, start_program, start_server, stop
 
 APP_ID = "org.corvalin.Corvalin"
 EXPECTED_FILES = sorted([
@@ -107,9 +107,7 @@ def check_program_starts(program, scratch):
         unwanted = ("WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "LD_LIBRARY_PATH")
         env = {key: value for key, value in os.environ.items() if key not in unwanted}
         env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime_dir)
-        started = subprocess.Popen(
-            [program], cwd=scratch, env=env, preexec_fn=dies_with_this_script,
-            stdout=open(os.path.join(scratch, "corvalin.out"), "wb"), stderr=subprocess.STDOUT)
+        started = start_program(program, scratch, env)
         window = find_window(env, started)
         print(f"the unpacked {program} showed its window {window} on {display}")
     finally:
