@@ -17,16 +17,17 @@ inline constexpr const char* kRateFileName = "Vat.dat";
 // More digits than this in the number (mantissa and exponent together) and the read fails.
 inline constexpr std::size_t kRateDigitLimit = 5132;
 
-// More bytes than this before the number has ended and the read fails: every byte taken counts,
-// the white space before the number and the CRs included, so that no file, not even one of a
-// gigabyte of blanks, costs more than this many bytes read. A saved rate takes at most 15 bytes
-// and the longest number that reads, 5132 digits with a sign, a point and an exponent's 'e' and
-// sign, 5136; 64 KiB leaves room for any blank lines an editor might add around it.
+// The read fails when it has not decided within this many bytes: when the byte that ends the
+// number (or the end of the data) comes later. Every byte counts, the white space before the number
+// and the CRs included, so no file, not even a gigabyte of blanks, costs more than this many bytes
+// read. A saved rate takes at most 15 bytes, and the longest number that reads, 5132 digits with
+// a sign, a point and an exponent's 'e' and sign, 5136; 64 KiB leaves room for blank lines that an
+// editor might add around it.
 inline constexpr std::size_t kRateByteLimit = 64 * 1024;
 
 // The rate as the bytes of a rate file give it, or nothing when they give none. Reads no further
-// than it needs to decide, and never more than kRateByteLimit bytes and the byte after them (a
-// hostile 50 MB file costs no more than its first number).
+// than it needs to decide, and never more than kRateByteLimit bytes (a hostile 50 MB file costs no
+// more than its first number).
 //
 // The reading rules, applied to raw bytes: every CR is dropped, Ctrl-Z (0x1A) ends the data;
 // white space (HT LF VT FF CR SP) is skipped before the number and after its sign; then digits
