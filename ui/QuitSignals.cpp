@@ -46,7 +46,12 @@ QuitSignals::QuitSignals(std::function<void()> quit) : quit_(std::move(quit)) {
     sigemptyset(&action.sa_mask);
     // Interrupted system calls go on, so no call of Qt or of the program sees EINTR for this.
     action.sa_flags = SA_RESTART;
-    for (const int number : kQuitSignals) sigaction(number, &action, nullptr);
+    for (const int number : kQuitSignals) {
+        struct sigaction before {};
+        sigaction(number, &action, &before);
+        // A signal ignored from the start stays ignored, as nohup wants it for SIGHUP.
+        if (before.sa_handler == SIG_IGN) sigaction(number, &before, nullptr);
+    }
 }
 
 QuitSignals::~QuitSignals() {
@@ -54,7 +59,11 @@ QuitSignals::~QuitSignals() {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
-    for (const int number : kQuitSignals) sigaction(number, &action, nullptr);
+    for (const int number : kQuitSignals) {
+        struct sigaction current {};
+        sigaction(number, nullptr, &current);
+        if (current.sa_handler == OnQuitSignal) sigaction(number, &action, nullptr);
+    }
     signalPipe = -1;
     close(pipe_[0]);
     close(pipe_[1]);
