@@ -482,6 +482,11 @@ TEST_P(FailedSaveTest, IsReportedAndKeepsTheOldBytesAndLeavesNoNewFile) {
     const FailureCase& c = GetParam();
 #ifdef _WIN32
     if (c.error == 0) GTEST_SKIP() << "no /dev/full on Windows";
+    if (c.step == Step::Link) GTEST_SKIP() << "no unnamed files to link on Windows";
+    // The C library's own wording of the same error.
+    const std::string reason = std::generic_category().message(c.error);
+#else
+    const std::string reason = c.reason;
 #endif
     for (const bool hadFile : {true, false}) {
         SCOPED_TRACE(hadFile ? "over an old file" : "with no file");
@@ -495,7 +500,7 @@ TEST_P(FailedSaveTest, IsReportedAndKeepsTheOldBytesAndLeavesNoNewFile) {
             files.failAt = c.step;
             files.failure = c.error;
         }
-        EXPECT_EQ(SaveMessage("17.5", files), SaveFailure(c.reason)) << files.Trace();
+        EXPECT_EQ(SaveMessage("17.5", files), SaveFailure(reason)) << files.Trace();
         EXPECT_EQ(files.removed, files.created);
         if (hadFile) {
             ExpectOnlyTheOldFile();
@@ -518,7 +523,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"flush_fails", Step::FlushFile, EIO, true, "Input/output error"},
         FailureCase{"link_fails", Step::Link, ENOSPC, true, "No space left on device"},
         FailureCase{"close_fails", Step::Close, EIO, true, "Input/output error"},
-        FailureCase{"close_fails_named", Step::Close, EDQUOT, false, "Disk quota exceeded"},
+        FailureCase{"close_fails_named", Step::Close, EROFS, false, "Read-only file system"},
         FailureCase{"rename_fails", Step::Rename, EXDEV, true, "Invalid cross-device link"},
         FailureCase{"rename_fails_named", Step::Rename, EBUSY, false, "Device or resource busy"}),
     [](const auto& testCase) { return testCase.param.name; });

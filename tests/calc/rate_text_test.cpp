@@ -479,7 +479,11 @@ bool UseCommaLocale(const std::filesystem::path& directory) {
     const std::string compile =
         "localedef -i de_DE -f UTF-8 '" + (directory / "de_DE.utf8").string() + "' >/dev/null 2>&1";
     if (std::system(compile.c_str()) != 0) return false;
+#ifdef _WIN32
+    _putenv_s("LOCPATH", directory.string().c_str());
+#else
     setenv("LOCPATH", directory.c_str(), 1);
+#endif
     return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr && HasDecimalComma();
 }
 
