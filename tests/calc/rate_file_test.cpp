@@ -801,6 +801,8 @@ TEST_F(RateFileTest, ALinkPlantedByAnotherUserIsNeitherReadNorFollowedNorReplace
     GTEST_SKIP() << "links carry no owner the program could compare on Windows";
 #else
     if (const auto why = WhyNotAsNobody()) GTEST_SKIP() << *why;
+    // The other user reaches the shared folder through this one, whatever the umask made it.
+    fs::permissions(".", fs::perms::others_exec, fs::perm_options::add);
     fs::create_directory("private");
     fs::permissions("private", fs::perms::owner_all);
     WriteBytes("private/secret", "20\r\n");
