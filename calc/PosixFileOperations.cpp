@@ -59,7 +59,9 @@ std::filesystem::path ReadLink(int at, const char* name) {
 }  // namespace
 
 Directory FileOperations::OpenWorkingDirectory() {
-    return OpenDirectory(Directory{AT_FDCWD, {}}, ".");
+    // The process's working directory is one directory for as long as the program does not change
+    // it, whatever happens to the names on the way to it; nothing to open.
+    return Directory{AT_FDCWD, "."};
 }
 
 Directory FileOperations::OpenDirectory(const Directory& at, const std::filesystem::path& path) {
@@ -201,7 +203,15 @@ void FileOperations::Rename(const Directory& directory, const std::string& from,
 }
 
 void FileOperations::FlushDirectory(const Directory& directory) {
-    if (fsync(directory.handle) != 0) ThrowErrno("fsync directory");
+    if (directory.handle != AT_FDCWD) {
+        if (fsync(directory.handle) != 0) ThrowErrno("fsync directory");
+        return;
+    }
+    const Directory opened = OpenDirectory(directory, ".");
+    const int result = fsync(opened.handle);
+    const int error = errno;
+    CloseDirectory(opened);
+    if (result != 0) throw std::system_error(error, std::generic_category(), "fsync directory");
 }
 
 void FileOperations::Remove(const Directory& directory, const std::string& name) noexcept {
