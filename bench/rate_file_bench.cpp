@@ -1,6 +1,6 @@
 // The rate file: formatting and reading a rate, loading and saving "Vat.dat", and loading hostile
-// 50 MB files, which must cost about what a normal file costs (all but the white-space one, which
-// is read through to its number at the end).
+// 50 MB files, which must cost about what a normal file costs (the white-space one included: the
+// reader gives up after its byte limit).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -146,20 +146,21 @@ void BM_LoadRate_50MBOfBinary(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadRate_50MBOfBinary);
 
-// Read through: white space before the number may be as long as the file.
+// White space counts toward the byte limit: the number at the end is never reached.
 void BM_LoadRate_50MBOfWhiteSpace(benchmark::State& state) {
     LoadFrom(state, "spaces");
 }
-BENCHMARK(BM_LoadRate_50MBOfWhiteSpace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadRate_50MBOfWhiteSpace);
 
-// A new file beside the old one, written, flushed, closed and renamed over it.
+// A new file beside the old one, written, put on the disk (fsync), named and renamed over it, and
+// the directory put on the disk: the disk's flushes decide the time, so it is wall-clock time.
 void BM_SaveRate(benchmark::State& state) {
     const WorkingDirectory inside(Files()["save"]);
     Calculator calculator = MakeCalculator();
     calculator.Assign(Box::VatRate, "17.5");
     for (auto _ : state) SaveRate(calculator);
 }
-BENCHMARK(BM_SaveRate);
+BENCHMARK(BM_SaveRate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace corvalin

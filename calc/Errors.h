@@ -38,4 +38,10 @@ class EOverflow : public EMathError {
     EOverflow() : EMathError("Floating point overflow") {}
 };
 
+// A file that could not be written; the message names the file and the system's reason.
+class EInOutError : public Exception {
+  public:
+    using Exception::Exception;
+};
+
 }  // namespace corvalin

@@ -17,8 +17,17 @@ inline constexpr const char* kRateFileName = "Vat.dat";
 // More digits than this in the number (mantissa and exponent together) and the read fails.
 inline constexpr std::size_t kRateDigitLimit = 5132;
 
+// The read fails when it has not decided within this many bytes: when the byte that ends the
+// number (or the end of the data) comes later. Every byte counts, the white space before the number
+// and the CRs included, so no file, not even a gigabyte of blanks, costs more than this many bytes
+// read. A saved rate takes at most 15 bytes, and the longest number that reads, 5132 digits with
+// a sign, a point and an exponent's 'e' and sign, 5136; 64 KiB leaves room for blank lines that an
+// editor might add around it.
+inline constexpr std::size_t kRateByteLimit = 64 * 1024;
+
 // The rate as the bytes of a rate file give it, or nothing when they give none. Reads no further
-// than it needs to decide (a hostile 50 MB file costs no more than its first number).
+// than it needs to decide, and never more than kRateByteLimit bytes (a hostile 50 MB file costs no
+// more than its first number).
 //
 // The reading rules, applied to raw bytes: every CR is dropped, Ctrl-Z (0x1A) ends the data;
 // white space (HT LF VT FF CR SP) is skipped before the number and after its sign; then digits
@@ -36,14 +45,18 @@ std::optional<double> ReadRate(std::istream& bytes);
 std::string FormatRate(double rate);
 
 // Reads "Vat.dat" in the current working directory into calculator.SetVatRate(); a missing or
-// unreadable file leaves the rate as it was, silently.
+// unreadable file leaves the rate as it was, silently. So does anything but a regular file (a pipe
+// or a device is not even opened, so the start never waits on one) and a symbolic link that belongs
+// to another user: only the user's own links are followed (see FoundFile).
 void LoadRate(Calculator& calculator);
+// The same, through the given file operations (a test watches or fails them there).
+void LoadRate(Calculator& calculator, FileOperations& files);
 
 // VatRate = TextToNumber(rate box text, calculator.DecimalSeparator()) (throws EConvertError before
-// touching the file), then writes "Vat.dat" atomically; a failure to write is silent and leaves the
-// old file.
+// touching the file), then replaces "Vat.dat" whole (ReplaceFile). A save that fails leaves the old
+// file byte for byte and throws EInOutError("The VAT rate could not be saved to Vat.dat: <the
+// system's reason>.").
 void SaveRate(Calculator& calculator);
-// The same, through the given file operations (a test puts its failures in there).
 void SaveRate(Calculator& calculator, FileOperations& files);
 
 }  // namespace corvalin

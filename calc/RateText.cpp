@@ -30,6 +30,8 @@ bool IsSpace(int c) noexcept {
 
 // A stream's bytes as a text-mode read sees them: every CR is dropped, wherever it stands, and a
 // Ctrl-Z ends the data. Only the bytes taken are consumed; the deciding one stays in the stream.
+// After kRateByteLimit bytes taken the data ends too, as over the limit unless the stream ends
+// there.
 class TextModeBytes {
   public:
     explicit TextModeBytes(std::streambuf& buffer) noexcept : buffer_(buffer) {}
@@ -42,21 +44,29 @@ class TextModeBytes {
                 ended_ = reachedEndOfFile_ = true;
             } else if (c == kCtrlZ) {
                 ended_ = true;
+            } else if (taken_ == kRateByteLimit) {
+                ended_ = overLimit_ = true;
             } else if (c == '\r') {
-                buffer_.sbumpc();
+                Take();
             } else {
                 return c;
             }
         }
         return Traits::eof();
     }
-    void Take() { buffer_.sbumpc(); }
+    void Take() {
+        buffer_.sbumpc();
+        ++taken_;
+    }
     bool ReachedEndOfFile() const noexcept { return reachedEndOfFile_; }
+    bool OverLimit() const noexcept { return overLimit_; }
 
   private:
     std::streambuf& buffer_;
+    std::size_t taken_ = 0;
     bool ended_ = false;
     bool reachedEndOfFile_ = false;
+    bool overLimit_ = false;
 };
 
 // The number as read, before conversion.
@@ -217,6 +227,8 @@ std::optional<double> ReadRate(std::istream& bytes) {
     std::optional<ScannedNumber> number;
     try {
         number = Scan(in);
+        // A number cut short by the limit might have gone on: it is no number.
+        if (in.OverLimit()) number.reset();
     } catch (...) {
         // As the stream's own extractors do: a buffer that fails to read (libstdc++'s filebuf
         // throws for a directory or an I/O error) sets badbit, which throws if the stream asks.

@@ -1,44 +1,65 @@
 #pragma once
 
-#include <cstdio>
-#include <filesystem>
+#include <string>
 #include <string_view>
 
-// Replacing a small file whole, so that a failed or interrupted write never leaves it half written.
+#include "FileOperations.h"
+
+// Finding the file that a name in the working directory stands for, and replacing a small file
+// whole, so that a failed or interrupted write never leaves it half written.
 namespace corvalin {
 
-// The file operations a replacement goes through. Each does what its name says on the real file
-// system; a test derives from this class and makes one of them fail.
-class FileOperations {
+// A name in the working directory followed through the user's own symbolic links to what they
+// lead to (a name that does not exist is found as missing). A link that belongs to another user
+// stops the search with FileError::ForeignLink, so neither it nor what it names is ever touched:
+// in a folder that others may write, only the user's own links are followed. Ends with ELOOP after
+// kMaxLinks links.
+class FoundFile {
   public:
-    virtual ~FileOperations() = default;
+    static constexpr int kMaxLinks = 8;
 
-    // Whether an existing regular file may be overwritten: it has a write permission bit (so a
-    // read-only file stays read-only even for a user whom the system would let write it, such as
-    // root) and it opens for update (so a file that belongs to somebody else stays theirs).
-    virtual bool MayOverwrite(const std::filesystem::path& file,
-                              std::filesystem::perms permissions);
-    // Creates a file that did not exist, for writing in binary mode; nullptr when the name is taken
-    // or the directory cannot be written.
-    virtual std::FILE* CreateNew(const std::filesystem::path& file);
-    // All the bytes in one write, then a flush to the operating system; false on any failure.
-    virtual bool WriteAll(std::FILE* stream, std::string_view bytes);
-    virtual bool Close(std::FILE* stream);
-    // Gives the new file the old one's permissions; failing here does not stop the replacement.
-    virtual void CopyPermissions(const std::filesystem::path& file,
-                                 std::filesystem::perms permissions);
-    // Puts `from` in the place of `to` in one step, replacing it.
-    virtual bool Rename(const std::filesystem::path& from, const std::filesystem::path& to);
-    virtual void Remove(const std::filesystem::path& file) noexcept;
+    FoundFile(FileOperations& files, const std::string& name);
+    ~FoundFile();
+    FoundFile(const FoundFile&) = delete;
+    FoundFile& operator=(const FoundFile&) = delete;
+
+    // The directory that holds the file, the file's name in it, and what is there now.
+    const Directory& Folder() const noexcept { return directory_; }
+    const std::string& Name() const noexcept { return name_; }
+    const Entry& Found() const noexcept { return entry_; }
+
+  private:
+    FileOperations& files_;
+    Directory directory_;
+    std::string name_;
+    Entry entry_;
 };
 
-// Writes `bytes` to a new file beside `file` under a random name ("Vat.dat.<16 hex>.tmp"), flushes
-// and closes it, then renames it over `file`. A symbolic link is written through, as an in-place
-// write would: the file it names is replaced and the link stays. Returns false, and leaves `file`
-// as it was and no new file behind, when `file` exists and is not a regular file or may not be
-// overwritten, when no new file can be created beside it, or when a write, the close or the rename
-// fails. (A crash between creating the new file and the rename can still leave it behind; the
-// standard library offers no way to write a file that vanishes with the process.)
-bool ReplaceFile(const std::filesystem::path& file, std::string_view bytes, FileOperations& files);
+// The name of a new file that may stand beside `name` until it replaces it: "<name>.<16 random
+// lower-case hex digits>.tmp".
+std::string NewFileName(std::string_view name);
+bool IsNewFileName(std::string_view candidate, std::string_view name);
+
+// How old a left-over new file must be before a later save removes it: older than any save that
+// could still be writing it.
+inline constexpr int kStaleNewFileSeconds = 60;
+
+// Replaces the file that `name` (in the working directory) stands for with `bytes`, through the
+// user's own links, as FoundFile finds it. The bytes go to a new file in the same directory: an
+// unnamed one where the file system has them (gone with the process if it is killed), otherwise a
+// named one (NewFileName). It is written, given the old file's owner and group and its permission
+// bits less set-user-id, set-group-id, sticky and execute, put on the disk, named, and renamed over
+// the old file; then the directory is put on the disk. Left-over new files of the same name from
+// earlier saves, older than kStaleNewFileSeconds and the user's own, are removed first.
+//
+// Throws std::system_error, having left the old file as it was and no new file behind, when the
+// name is another user's link, when it names anything but a regular file (FileError::
+// NotRegularFile, or EISDIR for a directory), when the old file has no write permission bit
+// (EACCES, so a read-only file stays read-only even for a user whom the system would let write it,
+// such as root) or the user may not open it for writing, when the old owner cannot be kept, and
+// when any step of writing the new file fails, its close and its flush to the disk included. Only
+// a failure to flush the directory comes after the rename: the file then holds the new bytes,
+// which a power cut might still undo.
+void ReplaceFile(FileOperations& files, const std::string& name, std::string_view bytes);
 
 }  // namespace corvalin

@@ -7,6 +7,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     xvfb xauth xdotool xclip x11-utils imagemagick fonts-dejavu-core
+    dbus-daemon at-spi2-core python3-pyatspi
     appstream desktop-file-utils librsvg2-bin
     clang-14 libclang-rt-14-dev
     dpkg-dev file lintian

@@ -1,6 +1,7 @@
 // The program's entry: starts the application, creates the main window and then the About box,
 // runs the event loop until the main window is closed, and destroys the windows in the reverse
-// order, the main window last, whose destruction saves the rate.
+// order, the main window last, whose destruction saves the rate. SIGTERM, SIGINT and SIGHUP take
+// the same way out.
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "Dispatch.h"
 #include "DisplayCheck.h"
 #include "ErrorReport.h"
+#include "QuitSignals.h"
 #include "Resources.h"
 #include "StartupProbe.h"
 
@@ -31,11 +33,36 @@ int main(int argc, char* argv[]) {
     // The name of the desktop entry, by which a desktop matches the window to its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.corvalin.Corvalin"));
 
+    // Once the program is ending on a signal, nobody may be there to close a report: the failures
+    // of the way out, a failed save among them, go to standard error instead.
+    bool endingOnSignal = false;
+    const Report report = [&](const std::exception& failure) {
+        if (endingOnSignal) {
+            ReportOnStandardError(failure);
+        } else {
+            ErrorReport(failure);
+        }
+    };
     std::unique_ptr<TMainForm> mainForm;
     std::unique_ptr<TAboutForm> aboutForm;
+    // The signals end the program as its Exit command does, and so save the rate.
+    const QuitSignals quitSignals([&] {
+        endingOnSignal = true;
+        if (mainForm) {
+            mainForm->Exit1Click();
+        } else {
+            // The window is being destroyed: this ends a report that waits there for its OK.
+            QCoreApplication::exit(0);
+        }
+    });
+    // The session manager's request to save comes before the session ends; the rate is saved then
+    // as the window's destruction saves it.
+    SaveWhenTheSessionAsks([&](const Report& saveReport) {
+        if (mainForm) RunGuarded([&] { mainForm->FormDestroy(); }, saveReport);
+    });
     RunGuarded(
         [&] {
-            mainForm = std::make_unique<TMainForm>();
+            mainForm = std::make_unique<TMainForm>(report);
             aboutForm = std::make_unique<TAboutForm>();
             mainForm->SetAboutForm(*aboutForm);
             InstallStartupProbe(*mainForm);

@@ -1,9 +1,12 @@
-// Loading and saving "Vat.dat" in the working directory, with real files in a temporary directory.
+// Loading and saving "Vat.dat" in the working directory, with real files in a temporary directory,
+// through the real file operations or through a seam that watches them or makes one of them fail.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +17,21 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "Calculator.h"
 #include "Errors.h"
@@ -36,10 +53,46 @@ using testing_support::WriteBytes;
 // A rate no file in these tests holds, to show that a failed load leaves the rate alone.
 constexpr double kUntouched = 42.25;
 
+std::string SaveFailure(std::string_view reason) {
+    return "The VAT rate could not be saved to Vat.dat: " + std::string(reason) + ".";
+}
+
 class RateFileTest : public testing::Test {
   protected:
     // Types into the rate box as the user would: filtered, then taken as the rate.
     void TypeRate(std::string text) { calculator_.UserEdit(Box::VatRate, std::move(text)); }
+
+    // The rate after a load that starts from kUntouched.
+    double LoadedRate(FileOperations& files) {
+        calculator_.SetVatRate(kUntouched);
+        LoadRate(calculator_, files);
+        return calculator_.VatRate();
+    }
+    double LoadedRate() {
+        FileOperations files;
+        return LoadedRate(files);
+    }
+
+    // The message of the failed save of `typed`; nothing when the save succeeded.
+    std::optional<std::string> SaveMessage(const std::string& typed, FileOperations& files) {
+        TypeRate(typed);
+        try {
+            SaveRate(calculator_, files);
+        } catch (const EInOutError& failure) {
+            return failure.what();
+        }
+        return std::nullopt;
+    }
+    std::optional<std::string> SaveMessage(const std::string& typed) {
+        FileOperations files;
+        return SaveMessage(typed, files);
+    }
+
+    // Nothing but the old file, byte for byte.
+    void ExpectOnlyTheOldFile(std::string_view bytes = "20\r\n") {
+        EXPECT_EQ(ReadBytes(kRateFileName), bytes);
+        EXPECT_EQ(Entries(directory_.Path()), std::vector<std::string>{kRateFileName});
+    }
 
     TemporaryWorkingDirectory directory_;  // first: every file below lands in it
     std::vector<std::string> reports_;
@@ -63,9 +116,7 @@ class LoadRateTest : public RateFileTest, public testing::WithParamInterface<Loa
 
 TEST_P(LoadRateTest, ReadsTheFileInBinaryWithTheTextModeRules) {
     WriteBytes(kRateFileName, GetParam().bytes);
-    calculator_.SetVatRate(kUntouched);
-    LoadRate(calculator_);
-    EXPECT_EQ(calculator_.VatRate(), GetParam().rate.value_or(kUntouched));
+    EXPECT_EQ(LoadedRate(), GetParam().rate.value_or(kUntouched));
     EXPECT_EQ(ReadBytes(kRateFileName), GetParam().bytes) << "the load changed the file";
 }
 
@@ -93,17 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(RateFileTest, NoFileLeavesTheRateAsItWasAndCreatesNone) {
-    calculator_.SetVatRate(kUntouched);
-    LoadRate(calculator_);
-    EXPECT_EQ(calculator_.VatRate(), kUntouched);
+    EXPECT_EQ(LoadedRate(), kUntouched);
     EXPECT_TRUE(Entries(directory_.Path()).empty());
 }
 
 TEST_F(RateFileTest, ADirectoryNamedLikeTheFileIsNotRead) {
     fs::create_directory(kRateFileName);
-    calculator_.SetVatRate(kUntouched);
-    LoadRate(calculator_);
-    EXPECT_EQ(calculator_.VatRate(), kUntouched);
+    EXPECT_EQ(LoadedRate(), kUntouched);
 }
 
 // Mend 1: the rate is a double, so what the file says is what the box shows.
@@ -114,38 +161,7 @@ TEST_F(RateFileTest, AFileHolding15Point6ShowsThatInTheRateBox) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Saving
-
-struct SaveCase {
-    std::string typed;
-    std::string bytes;
-};
-
-void PrintTo(const SaveCase& c, std::ostream* out) {
-    *out << '"' << c.typed << '"';
-}
-
-class SaveRateTest : public RateFileTest, public testing::WithParamInterface<SaveCase> {};
-
-TEST_P(SaveRateTest, WritesTheTypedRateByteForByte) {
-    TypeRate(GetParam().typed);
-    SaveRate(calculator_);
-    EXPECT_EQ(ReadBytes(kRateFileName), GetParam().bytes);
-    EXPECT_EQ(Entries(directory_.Path()), std::vector<std::string>{kRateFileName});
-    EXPECT_TRUE(reports_.empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, SaveRateTest,
-    testing::Values(SaveCase{"0", "0\r\n"}, SaveCase{"17.5", "17.5\r\n"}, SaveCase{"20", "20\r\n"},
-                    SaveCase{"15.6", "15.6\r\n"}, SaveCase{"12.345678", "12.3457\r\n"},
-                    SaveCase{"1234567", "1.23457e+06\r\n"}, SaveCase{"999999.5", "1e+06\r\n"},
-                    SaveCase{"0.00001", "1e-05\r\n"}, SaveCase{"0.0001", "0.0001\r\n"},
-                    SaveCase{"-5", "-5\r\n"}, SaveCase{"-17.5", "-17.5\r\n"},
-                    SaveCase{".", "0\r\n"}, SaveCase{"1e308", "1e+308\r\n"}),
-    [](const auto& testCase) {
-        return testing_support::CaseName(testCase.index, testCase.param.typed);
-    });
+// Saving (the bytes of each saved rate are in the format table of rate_text_test.cpp)
 
 TEST_F(RateFileTest, SavesTheRateAndACrLfAndNothingElse) {
     TypeRate("17.5");
@@ -154,6 +170,7 @@ TEST_F(RateFileTest, SavesTheRateAndACrLfAndNothingElse) {
     TypeRate("0");
     SaveRate(calculator_);
     EXPECT_EQ(ReadBytes(kRateFileName), std::string("\x30\x0D\x0A"));
+    EXPECT_EQ(Entries(directory_.Path()), std::vector<std::string>{kRateFileName});
 }
 
 TEST_F(RateFileTest, TheFirstRunWithNoFileSavesZero) {
@@ -221,8 +238,7 @@ TEST_F(RateFileTest, ABoxThatIsNoNumberFailsBeforeTheFileIsTouched) {
             }
             EXPECT_EQ(calculator.VatRate(), kUntouched);
             if (hadFile) {
-                EXPECT_EQ(ReadBytes(kRateFileName), "20\r\n");
-                EXPECT_EQ(Entries(directory_.Path()), std::vector<std::string>{kRateFileName});
+                ExpectOnlyTheOldFile();
             } else {
                 EXPECT_TRUE(Entries(directory_.Path()).empty());
             }
@@ -235,41 +251,37 @@ TEST_F(RateFileTest, ARateBeyondTheDoubleRangeFailsBeforeTheFileIsTouched) {
     TypeRate("1e400");
     ASSERT_EQ(calculator_.Text(Box::VatRate), "1e400");
     EXPECT_THROW(SaveRate(calculator_), EOverflow);
-    EXPECT_EQ(ReadBytes(kRateFileName), "20\r\n");
-    EXPECT_EQ(Entries(directory_.Path()), std::vector<std::string>{kRateFileName});
+    ExpectOnlyTheOldFile();
 }
 
 // ---------------------------------------------------------------------------------------------
-// Saves that cannot write: nothing written, nothing reported, the old bytes kept, nothing left.
+// Saves that cannot write: one sentence that names the file and the system's reason, the old
+// bytes kept, nothing left behind.
 
 // The permission bits decide, so this holds for root as well.
 TEST_F(RateFileTest, AReadOnlyFileKeepsItsContent) {
     WriteBytes(kRateFileName, "20\r\n");
-    fs::permissions(kRateFileName,
-                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    TypeRate("17.5");
-    EXPECT_NO_THROW(SaveRate(calculator_));
-    EXPECT_EQ(ReadBytes(kRateFileName), "20\r\n");
-    EXPECT_EQ(Entries(directory_.Path()), std::vector<std::string>{kRateFileName});
-    EXPECT_EQ(fs::status(kRateFileName).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const fs::perms readOnly =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(kRateFileName, readOnly);
+    EXPECT_EQ(SaveMessage("17.5"), SaveFailure("Permission denied"));
+    ExpectOnlyTheOldFile();
+    EXPECT_EQ(fs::status(kRateFileName).permissions() & fs::perms::all, readOnly);
+    EXPECT_TRUE(reports_.empty()) << "the save raises; the window reports";
 }
 
 // A user's read-only directory. Root may write into any directory, so under root (as in CI) this
-// test cannot make one and skips; the two tests after it show the same without that need.
+// test cannot make one and skips; the tests after it show the same without that need.
 TEST_F(RateFileTest, AReadOnlyDirectoryKeepsTheOldFile) {
     WriteBytes(kRateFileName, "20\r\n");
     fs::permissions(directory_.Path(), fs::perms::owner_read | fs::perms::owner_exec);
     if (std::FILE* probe = std::fopen("probe", "wbx")) {
         std::fclose(probe);
         fs::remove("probe");
-        GTEST_SKIP()
-            << "this user may write into a read-only directory (root); see the next two tests";
+        GTEST_SKIP() << "this user may write into a read-only directory (root); see the next tests";
     }
-    TypeRate("17.5");
-    EXPECT_NO_THROW(SaveRate(calculator_));
-    EXPECT_EQ(ReadBytes(kRateFileName), "20\r\n");
-    EXPECT_EQ(Entries(directory_.Path()), std::vector<std::string>{kRateFileName});
+    EXPECT_EQ(SaveMessage("17.5"), SaveFailure("Permission denied"));
+    ExpectOnlyTheOldFile();
 }
 
 // /proc/self is a directory in which not even root can create a file.
@@ -277,211 +289,672 @@ TEST_F(RateFileTest, ADirectoryNobodyCanWriteGetsNothing) {
     const fs::path unwritable = "/proc/self";
     if (!fs::is_directory(unwritable)) GTEST_SKIP() << "no /proc on this system";
     fs::current_path(unwritable);
-    calculator_.SetVatRate(kUntouched);
-    LoadRate(calculator_);
-    EXPECT_EQ(calculator_.VatRate(), kUntouched);
-    TypeRate("17.5");
-    EXPECT_NO_THROW(SaveRate(calculator_));
+    EXPECT_EQ(LoadedRate(), kUntouched);
+    const std::optional<std::string> message = SaveMessage("17.5");
+    ASSERT_TRUE(message.has_value());
+    EXPECT_TRUE(message->starts_with("The VAT rate could not be saved to Vat.dat: ")) << *message;
     EXPECT_FALSE(fs::exists(kRateFileName));
-    EXPECT_TRUE(reports_.empty());
 }
 
 TEST_F(RateFileTest, ADirectoryNamedLikeTheFileIsNotReplaced) {
     fs::create_directory(kRateFileName);
     WriteBytes(fs::path(kRateFileName) / "inside", "x");
-    TypeRate("17.5");
-    EXPECT_NO_THROW(SaveRate(calculator_));
+    EXPECT_EQ(SaveMessage("17.5"), SaveFailure("Is a directory"));
     EXPECT_TRUE(fs::is_directory(kRateFileName));
     EXPECT_EQ(Entries(directory_.Path()), std::vector<std::string>{kRateFileName});
+    EXPECT_EQ(Entries(kRateFileName), std::vector<std::string>{"inside"});
 }
 
-// The real file operations with one step made to fail the way the system fails it.
-enum class Failure { CreateNew, WriteAll, FullDevice, Close, Rename };
+// The steps of a replacement, as the file operations see them.
+enum class Step {
+    OpenRegular,
+    CreateUnnamed,
+    CreateNew,
+    WriteAll,
+    SetOwner,
+    SetMode,
+    FlushFile,
+    Link,
+    Close,
+    Rename,
+    FlushDirectory,
+    Remove,
+};
 
-class FaultyFileOperations : public FileOperations {
+constexpr const char* kStepNames[] = {"OpenRegular", "CreateUnnamed", "CreateNew",      "WriteAll",
+                                      "SetOwner",    "SetMode",       "FlushFile",      "Link",
+                                      "Close",       "Rename",        "FlushDirectory", "Remove"};
+
+// The real file operations, each call recorded; one step can be made to fail with an error number
+// (`failAt`), to go to /dev/full, or to end the process there as a kill would (`killAt`).
+class WatchedFileOperations : public FileOperations {
   public:
-    explicit FaultyFileOperations(std::optional<Failure> failure, int creationsRefused = 0)
-        : failure_(failure), creationsRefused_(creationsRefused) {}
+    std::optional<Step> failAt;
+    int failure = EIO;
+    int failuresLeft = std::numeric_limits<int>::max();  // how many calls of that step fail
+    bool noUnnamedFiles = false;                         // as on a file system without them
+    bool writeToFullDevice = false;
+    std::optional<Step> killAt;      // ends the process once the step has been done
+    std::optional<Step> killBefore;  // ends the process as the step is called
 
-    std::FILE* CreateNew(const fs::path& file) override {
-        attempted.push_back(file);
-        if (failure_ == Failure::CreateNew || creationsRefused_-- > 0) return nullptr;
-        std::FILE* stream = FileOperations::CreateNew(file);
-        if (stream == nullptr) return nullptr;
-        created.push_back(file);
-        if (failure_ == Failure::FullDevice) {
+    std::vector<Step> steps;
+    std::vector<std::string> created;  // the names of new files
+    std::vector<std::string> removed;
+    std::size_t bytesRead = 0;
+
+    int OpenRegular(const Directory& directory, const std::string& name, bool forUpdate) override {
+        Enter(Step::OpenRegular);
+        return Done(Step::OpenRegular, FileOperations::OpenRegular(directory, name, forUpdate));
+    }
+    std::size_t Read(int file, char* buffer, std::size_t size) override {
+        const std::size_t count = FileOperations::Read(file, buffer, size);
+        bytesRead += count;
+        return count;
+    }
+    int CreateUnnamed(const Directory& directory) override {
+        if (noUnnamedFiles) throw std::system_error(std::make_error_code(std::errc::not_supported));
+        Enter(Step::CreateUnnamed);
+        return Done(Step::CreateUnnamed, FileOperations::CreateUnnamed(directory));
+    }
+    int CreateNew(const Directory& directory, const std::string& name) override {
+        Enter(Step::CreateNew);
+        const int file = FileOperations::CreateNew(directory, name);
+        created.push_back(name);
+        return Done(Step::CreateNew, file);
+    }
+    void WriteAll(int file, std::string_view bytes) override {
+        Enter(Step::WriteAll);
+        if (writeToFullDevice) {
+#ifndef _WIN32
             // The new file is there, as on a full disk, and its bytes go to a device that is
-            // always full: the flush fails with "no space left on device".
-            std::fclose(stream);
-            stream = std::fopen("/dev/full", "wb");
+            // always full: the write fails with "No space left on device".
+            const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+            if (full < 0) throw std::system_error(errno, std::generic_category(), "/dev/full");
+            try {
+                FileOperations::WriteAll(full, bytes);
+            } catch (...) {
+                close(full);
+                throw;
+            }
+            close(full);
+#endif
         }
-        return stream;
+        FileOperations::WriteAll(file, bytes);
+        Done(Step::WriteAll);
     }
-    bool WriteAll(std::FILE* stream, std::string_view bytes) override {
-        return failure_ != Failure::WriteAll && FileOperations::WriteAll(stream, bytes);
+    void SetOwner(int file, std::uint32_t owner, std::uint32_t group) override {
+        Enter(Step::SetOwner);
+        FileOperations::SetOwner(file, owner, group);
+        Done(Step::SetOwner);
     }
-    bool Close(std::FILE* stream) override {
-        return FileOperations::Close(stream) && failure_ != Failure::Close;
+    void SetMode(int file, std::uint32_t mode) override {
+        Enter(Step::SetMode);
+        FileOperations::SetMode(file, mode);
+        Done(Step::SetMode);
     }
-    bool Rename(const fs::path& from, const fs::path& to) override {
-        return failure_ != Failure::Rename && FileOperations::Rename(from, to);
+    void FlushFile(int file) override {
+        Enter(Step::FlushFile);
+        FileOperations::FlushFile(file);
+        Done(Step::FlushFile);
     }
-    void Remove(const fs::path& file) noexcept override {
-        removed.push_back(file);
-        FileOperations::Remove(file);
+    void Link(int file, const Directory& directory, const std::string& name) override {
+        Enter(Step::Link);
+        FileOperations::Link(file, directory, name);
+        created.push_back(name);
+        Done(Step::Link);
+    }
+    void Close(int file) override {
+        // The file is closed whatever happens, as the system does when its close fails.
+        FileOperations::Close(file);
+        Enter(Step::Close);
+        Done(Step::Close);
+    }
+    void Rename(const Directory& directory, const std::string& from,
+                const std::string& to) override {
+        Enter(Step::Rename);
+        FileOperations::Rename(directory, from, to);
+        Done(Step::Rename);
+    }
+    void FlushDirectory(const Directory& directory) override {
+        Enter(Step::FlushDirectory);
+        FileOperations::FlushDirectory(directory);
+        Done(Step::FlushDirectory);
+    }
+    void Remove(const Directory& directory, const std::string& name) noexcept override {
+        steps.push_back(Step::Remove);
+        removed.push_back(name);
+        FileOperations::Remove(directory, name);
     }
 
-    std::vector<fs::path> attempted;  // every name tried
-    std::vector<fs::path> created;    // the names created
-    std::vector<fs::path> removed;
+    // The position of a step's first call; steps.size() when it was not called.
+    std::size_t Position(Step step) const {
+        return static_cast<std::size_t>(std::find(steps.begin(), steps.end(), step) -
+                                        steps.begin());
+    }
+    std::string Trace() const {
+        std::string trace;
+        for (const Step step : steps)
+            trace += std::string(kStepNames[static_cast<int>(step)]) + " ";
+        return trace;
+    }
 
   private:
-    std::optional<Failure> failure_;
-    int creationsRefused_;
+    void Enter(Step step) {
+        steps.push_back(step);
+#ifndef _WIN32
+        if (killBefore == step) kill(getpid(), SIGKILL);
+#endif
+        if (failAt == step && failuresLeft > 0) {
+            --failuresLeft;
+            throw std::system_error(failure, std::generic_category(),
+                                    kStepNames[static_cast<int>(step)]);
+        }
+    }
+    void Done(Step step) {
+#ifndef _WIN32
+        if (killAt == step) kill(getpid(), SIGKILL);
+#else
+        static_cast<void>(step);
+#endif
+    }
+    int Done(Step step, int file) {
+        Done(step);
+        return file;
+    }
 };
 
 struct FailureCase {
-    Failure failure;
-    bool hadFile;
+    std::string name;
+    Step step;
+    int error;  // 0: the write goes to /dev/full
+    bool unnamedFiles;
+    std::string reason;
 };
 
-std::string FailureCaseName(const testing::TestParamInfo<FailureCase>& testCase) {
-    static const char* const names[] = {"directory_refuses_a_new_file", "write_fails",
-                                        "disk_is_full", "close_fails", "rename_fails"};
-    return std::string(names[static_cast<int>(testCase.param.failure)]) +
-           (testCase.param.hadFile ? "_over_an_old_file" : "_with_no_file");
-}
-
 void PrintTo(const FailureCase& c, std::ostream* out) {
-    *out << FailureCaseName({c, 0});
+    *out << c.name;
 }
 
 class FailedSaveTest : public RateFileTest, public testing::WithParamInterface<FailureCase> {};
 
-TEST_P(FailedSaveTest, KeepsTheOldBytesAndLeavesNoNewFile) {
+// A failed write or close taken as success would leave a short or empty file in place of the rate.
+TEST_P(FailedSaveTest, IsReportedAndKeepsTheOldBytesAndLeavesNoNewFile) {
     const FailureCase& c = GetParam();
-    if (c.failure == Failure::FullDevice && !fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full here";
-    if (c.hadFile) WriteBytes(kRateFileName, "20\r\n");
-    TypeRate("17.5");
-    FaultyFileOperations files(c.failure);
-    EXPECT_NO_THROW(SaveRate(calculator_, files));
-    EXPECT_EQ(files.removed, files.created);
-    if (c.hadFile) {
-        EXPECT_EQ(ReadBytes(kRateFileName), "20\r\n");
-        EXPECT_EQ(Entries(directory_.Path()), std::vector<std::string>{kRateFileName});
-    } else {
-        EXPECT_TRUE(Entries(directory_.Path()).empty());
+#ifdef _WIN32
+    if (c.error == 0) GTEST_SKIP() << "no /dev/full on Windows";
+    if (c.step == Step::Link) GTEST_SKIP() << "no unnamed files to link on Windows";
+    // The C library's own wording of the same error.
+    const std::string reason = std::generic_category().message(c.error);
+#else
+    const std::string reason = c.reason;
+#endif
+    for (const bool hadFile : {true, false}) {
+        SCOPED_TRACE(hadFile ? "over an old file" : "with no file");
+        fs::remove(kRateFileName);
+        if (hadFile) WriteBytes(kRateFileName, "20\r\n");
+        WatchedFileOperations files;
+        files.noUnnamedFiles = !c.unnamedFiles;
+        if (c.error == 0) {
+            files.writeToFullDevice = true;
+        } else {
+            files.failAt = c.step;
+            files.failure = c.error;
+        }
+        EXPECT_EQ(SaveMessage("17.5", files), SaveFailure(reason)) << files.Trace();
+        EXPECT_EQ(files.removed, files.created);
+        if (hadFile) {
+            ExpectOnlyTheOldFile();
+        } else {
+            EXPECT_TRUE(Entries(directory_.Path()).empty());
+        }
+        EXPECT_EQ(calculator_.VatRate(), 17.5);
+        EXPECT_TRUE(reports_.empty());
     }
-    EXPECT_TRUE(reports_.empty());
-    EXPECT_EQ(calculator_.VatRate(), 17.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailedSaveTest,
-    testing::Values(FailureCase{Failure::CreateNew, true}, FailureCase{Failure::CreateNew, false},
-                    FailureCase{Failure::WriteAll, true}, FailureCase{Failure::WriteAll, false},
-                    FailureCase{Failure::FullDevice, true}, FailureCase{Failure::FullDevice, false},
-                    FailureCase{Failure::Close, true}, FailureCase{Failure::Close, false},
-                    FailureCase{Failure::Rename, true}, FailureCase{Failure::Rename, false}),
-    FailureCaseName);
+    testing::Values(
+        FailureCase{"no_unnamed_file", Step::CreateUnnamed, EACCES, true, "Permission denied"},
+        FailureCase{"no_new_file", Step::CreateNew, EACCES, false, "Permission denied"},
+        FailureCase{"write_fails", Step::WriteAll, EIO, true, "Input/output error"},
+        FailureCase{"disk_is_full", Step::WriteAll, 0, true, "No space left on device"},
+        FailureCase{"disk_is_full_named", Step::WriteAll, 0, false, "No space left on device"},
+        FailureCase{"flush_fails", Step::FlushFile, EIO, true, "Input/output error"},
+        FailureCase{"link_fails", Step::Link, ENOSPC, true, "No space left on device"},
+        FailureCase{"close_fails", Step::Close, EIO, true, "Input/output error"},
+        FailureCase{"close_fails_named", Step::Close, EROFS, false, "Read-only file system"},
+        FailureCase{"rename_fails", Step::Rename, EXDEV, true, "Invalid cross-device link"},
+        FailureCase{"rename_fails_named", Step::Rename, EBUSY, false, "Device or resource busy"}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+// The rename has happened: the file holds the new rate, which a power cut may still undo; the user
+// is told.
+TEST_F(RateFileTest, AFailedFlushOfTheDirectoryIsReportedAfterTheRename) {
+    WriteBytes(kRateFileName, "20\r\n");
+    WatchedFileOperations files;
+    files.failAt = Step::FlushDirectory;
+    EXPECT_EQ(SaveMessage("17.5", files), SaveFailure("Input/output error"));
+    ExpectOnlyTheOldFile("17.5\r\n");
+}
 
 // ---------------------------------------------------------------------------------------------
 // How the replacement is made
 
-// "Vat.dat.<16 lower-case hex digits>.tmp"
-bool IsNewFileName(std::string_view name) {
-    const std::string_view prefix = "Vat.dat.", suffix = ".tmp";
-    if (name.size() != prefix.size() + 16 + suffix.size()) return false;
-    if (!name.starts_with(prefix) || !name.ends_with(suffix)) return false;
-    const std::string_view hex = name.substr(prefix.size(), 16);
-    return hex.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+TEST_F(RateFileTest, TheBytesReachTheDiskBeforeTheRenameAndTheDirectoryAfterIt) {
+    for (const bool unnamedFiles : {true, false}) {
+        WriteBytes(kRateFileName, "20\r\n");
+        WatchedFileOperations files;
+        files.noUnnamedFiles = !unnamedFiles;
+        ASSERT_EQ(SaveMessage("17.5", files), std::nullopt);
+        const std::string trace = files.Trace();
+        EXPECT_LT(files.Position(Step::WriteAll), files.Position(Step::FlushFile)) << trace;
+        EXPECT_LT(files.Position(Step::SetMode), files.Position(Step::FlushFile)) << trace;
+        EXPECT_LT(files.Position(Step::FlushFile), files.Position(Step::Rename)) << trace;
+        EXPECT_LT(files.Position(Step::Close), files.Position(Step::Rename)) << trace;
+        EXPECT_LT(files.Position(Step::Rename), files.Position(Step::FlushDirectory)) << trace;
+        EXPECT_EQ(files.steps.back(), Step::FlushDirectory) << trace;
+        ExpectOnlyTheOldFile("17.5\r\n");
+    }
 }
 
-TEST_F(RateFileTest, TheNewFileIsWrittenBesideTheOldOneUnderARandomName) {
+// An unnamed file vanishes with a killed process; it is named only once it is whole.
+TEST_F(RateFileTest, TheNewFileHasNoNameUntilItIsWholeWhereTheFileSystemAllows) {
+    WatchedFileOperations files;
+    ASSERT_EQ(SaveMessage("17.5", files), std::nullopt);
+    if (files.Position(Step::CreateUnnamed) == files.steps.size() ||
+        files.Position(Step::CreateNew) < files.steps.size())
+        GTEST_SKIP() << "this file system has no unnamed files: " << files.Trace();
+    EXPECT_LT(files.Position(Step::FlushFile), files.Position(Step::Link)) << files.Trace();
+    ASSERT_EQ(files.created.size(), 1u);
+    EXPECT_TRUE(IsNewFileName(files.created[0], kRateFileName)) << files.created[0];
+    ExpectOnlyTheOldFile("17.5\r\n");
+}
+
+TEST_F(RateFileTest, ANamedNewFileIsWrittenBesideTheOldOneUnderARandomName) {
     WriteBytes(kRateFileName, "20\r\n");
-    TypeRate("17.5");
-    FaultyFileOperations files(std::nullopt);
-    SaveRate(calculator_, files);
-    TypeRate("18.5");
-    SaveRate(calculator_, files);
+    WatchedFileOperations files;
+    files.noUnnamedFiles = true;
+    ASSERT_EQ(SaveMessage("17.5", files), std::nullopt);
+    ASSERT_EQ(SaveMessage("18.5", files), std::nullopt);
     ASSERT_EQ(files.created.size(), 2u);
-    for (const fs::path& created : files.created) {
-        EXPECT_TRUE(created.parent_path().empty()) << created;  // relative to the working directory
-        EXPECT_TRUE(IsNewFileName(created.filename().string())) << created;
-    }
+    for (const std::string& created : files.created)
+        EXPECT_TRUE(IsNewFileName(created, kRateFileName)) << created;
     EXPECT_NE(files.created[0], files.created[1]);
     EXPECT_TRUE(files.removed.empty());
-    EXPECT_EQ(ReadBytes(kRateFileName), "18.5\r\n");
-    EXPECT_EQ(Entries(directory_.Path()), std::vector<std::string>{kRateFileName});
+    ExpectOnlyTheOldFile("18.5\r\n");
 }
 
-TEST_F(RateFileTest, ATakenNameIsRetriedUnderAnother) {
-    TypeRate("17.5");
-    FaultyFileOperations files(std::nullopt, 2);
-    SaveRate(calculator_, files);
-    ASSERT_EQ(files.attempted.size(), 3u);
-    EXPECT_NE(files.attempted[0], files.attempted[1]);
-    EXPECT_NE(files.attempted[1], files.attempted[2]);
-    EXPECT_EQ(ReadBytes(kRateFileName), "17.5\r\n");
+TEST_F(RateFileTest, ATakenNameIsDrawnAgainUpToThreeTimes) {
+    for (const int taken : {1, 2, 3}) {
+        WriteBytes(kRateFileName, "20\r\n");
+        WatchedFileOperations files;
+        files.noUnnamedFiles = true;
+        files.failAt = Step::CreateNew;
+        files.failure = EEXIST;
+        files.failuresLeft = taken;
+        const std::optional<std::string> message = SaveMessage("17.5", files);
+        EXPECT_EQ(std::count(files.steps.begin(), files.steps.end(), Step::CreateNew),
+                  std::min(taken + 1, 3));
+        if (taken < 3) {
+            EXPECT_EQ(message, std::nullopt);
+            ExpectOnlyTheOldFile("17.5\r\n");
+        } else {
+            EXPECT_EQ(message, SaveFailure("File exists"));
+            ExpectOnlyTheOldFile();
+        }
+    }
 }
 
-TEST_F(RateFileTest, ThreeTakenNamesGiveUp) {
-    WriteBytes(kRateFileName, "20\r\n");
-    TypeRate("17.5");
-    FaultyFileOperations files(std::nullopt, 3);
-    SaveRate(calculator_, files);
-    EXPECT_EQ(files.attempted.size(), 3u);
-    EXPECT_EQ(ReadBytes(kRateFileName), "20\r\n");
-    EXPECT_EQ(Entries(directory_.Path()), std::vector<std::string>{kRateFileName});
+TEST_F(RateFileTest, AnotherFailureToCreateIsNotRetried) {
+    WatchedFileOperations files;
+    files.noUnnamedFiles = true;
+    files.failAt = Step::CreateNew;
+    files.failure = EACCES;
+    EXPECT_EQ(SaveMessage("17.5", files), SaveFailure("Permission denied"));
+    EXPECT_EQ(std::count(files.steps.begin(), files.steps.end(), Step::CreateNew), 1);
 }
 
-TEST(FileOperations, CreatesOnlyANewFile) {
-    TemporaryWorkingDirectory directory;
-    WriteBytes("taken", "old");
-    FileOperations files;
-    EXPECT_EQ(files.CreateNew("taken"), nullptr);
-    EXPECT_EQ(ReadBytes("taken"), "old");
-    std::FILE* fresh = files.CreateNew("fresh");
-    ASSERT_NE(fresh, nullptr);
-    EXPECT_TRUE(files.WriteAll(fresh, "new"));
-    EXPECT_TRUE(files.Close(fresh));
-    EXPECT_EQ(ReadBytes("fresh"), "new");
+TEST(FileNames, ANewFileIsTheNameWithSixteenHexDigitsAndTmp) {
+    EXPECT_TRUE(IsNewFileName("Vat.dat.0123456789abcdef.tmp", "Vat.dat"));
+    EXPECT_TRUE(IsNewFileName(NewFileName("Vat.dat"), "Vat.dat"));
+    EXPECT_NE(NewFileName("Vat.dat"), NewFileName("Vat.dat"));
+    for (const char* other :
+         {"Vat.dat", "Vat.dat.0123456789abcdef.tm", "Vat.dat.0123456789abcdeF.tmp",
+          "Vat.dat.0123456789abcde.tmp", "Vat.dat.0123456789abcdef0.tmp",
+          "Vat_dat.0123456789abcdef.tmp", "Rate.dat.0123456789abcdef.tmp",
+          "Vat.dat.0123456789abcdeg.tmp", "Vat.dat-0123456789abcdef.tmp"}) {
+        EXPECT_FALSE(IsNewFileName(other, "Vat.dat")) << other;
+    }
 }
 
-TEST(FileOperations, MayOverwriteOnlyAFileWithAWriteBit) {
-    TemporaryWorkingDirectory directory;
-    WriteBytes("file", "old");
-    FileOperations files;
-    EXPECT_TRUE(files.MayOverwrite("file", fs::perms::owner_read | fs::perms::owner_write));
-    EXPECT_FALSE(files.MayOverwrite("file", fs::perms::owner_read | fs::perms::group_read));
-    EXPECT_EQ(ReadBytes("file"), "old");
+// Permission bits as the old file had them, less those a file holding a number must never have.
+TEST_F(RateFileTest, TheOldFilesPermissionsCarryOverWithoutSpecialOrExecuteBits) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no permission bits of this kind";
+#else
+    struct ModeCase {
+        mode_t old, replaced;
+    };
+    for (const ModeCase c : {ModeCase{0600, 0600}, ModeCase{0644, 0644}, ModeCase{0660, 0660},
+                             ModeCase{0200, 0200}, ModeCase{04755, 0644}, ModeCase{02775, 0664},
+                             ModeCase{01666, 0666}, ModeCase{06777, 0666}}) {
+        WriteBytes(kRateFileName, "20\r\n");
+        ASSERT_EQ(chmod(kRateFileName, c.old), 0);
+        EXPECT_EQ(SaveMessage("17.5"), std::nullopt) << std::oct << c.old;
+        struct stat status {};
+        ASSERT_EQ(stat(kRateFileName, &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.replaced) << std::oct << c.old;
+        ExpectOnlyTheOldFile("17.5\r\n");
+    }
+#endif
 }
 
-TEST_F(RateFileTest, TheOldFilesPermissionsCarryOver) {
-    WriteBytes(kRateFileName, "20\r\n");
-    const fs::perms privateFile = fs::perms::owner_read | fs::perms::owner_write;
-    fs::permissions(kRateFileName, privateFile);
-    TypeRate("17.5");
-    SaveRate(calculator_);
-    EXPECT_EQ(ReadBytes(kRateFileName), "17.5\r\n");
-    EXPECT_EQ(fs::status(kRateFileName).permissions() & fs::perms::all, privateFile);
+// ---------------------------------------------------------------------------------------------
+// A save killed at any step leaves the old file, and nothing that the next save does not remove.
+
+#ifndef _WIN32
+// Runs a save in a child process that is killed once `step` is done (or as it is called, with
+// `before`); true if it was killed.
+bool SaveKilledAt(Step step, bool before, bool unnamedFiles) {
+    std::cout.flush();
+    const pid_t child = fork();
+    if (child == 0) {
+        Calculator calculator([](const std::exception&) {});
+        calculator.UserEdit(Box::VatRate, "17.5");
+        WatchedFileOperations files;
+        files.noUnnamedFiles = !unnamedFiles;
+        (before ? files.killBefore : files.killAt) = step;
+        try {
+            SaveRate(calculator, files);
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-// As an in-place write would, the save writes through a link: the link stays and its target
-// changes.
-TEST_F(RateFileTest, ALinkedFileIsWrittenThroughTheLink) {
+// Makes every file in the working directory but the rate file look a little over a minute old.
+void AgeNewFiles() {
+    for (const std::string& name : Entries(".")) {
+        if (name != kRateFileName)
+            fs::last_write_time(name, fs::file_time_type::clock::now() - std::chrono::seconds(61));
+    }
+}
+#endif
+
+TEST_F(RateFileTest, AKilledSaveLeavesNothingTheNextSaveDoesNotRemove) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no fork on Windows";
+#else
+    struct KillCase {
+        Step step;
+        bool before;
+        bool unnamedFiles;
+        bool leavesANewFile;
+    };
+    for (const KillCase c :
+         {KillCase{Step::CreateUnnamed, false, true, false},
+          KillCase{Step::WriteAll, false, true, false},
+          KillCase{Step::FlushFile, false, true, false}, KillCase{Step::Link, false, true, true},
+          KillCase{Step::Rename, true, true, true}, KillCase{Step::CreateNew, false, false, true},
+          KillCase{Step::FlushFile, false, false, true},
+          KillCase{Step::Rename, true, false, true}}) {
+        SCOPED_TRACE(std::string(c.before ? "before " : "after ") +
+                     kStepNames[static_cast<int>(c.step)] +
+                     (c.unnamedFiles ? ", unnamed" : ", named"));
+        WriteBytes(kRateFileName, "20\r\n");
+        ASSERT_TRUE(SaveKilledAt(c.step, c.before, c.unnamedFiles));
+        EXPECT_EQ(ReadBytes(kRateFileName), "20\r\n");
+        const std::vector<std::string> left = Entries(".");
+        ASSERT_EQ(left.size(), c.leavesANewFile ? 2u : 1u);
+        if (c.leavesANewFile) {
+            EXPECT_TRUE(IsNewFileName(left[1], kRateFileName)) << left[1];
+        }
+
+        // A new file younger than a minute may belong to a save still running: it stays.
+        WatchedFileOperations files;
+        files.noUnnamedFiles = !c.unnamedFiles;
+        ASSERT_EQ(SaveMessage("18.5", files), std::nullopt);
+        EXPECT_EQ(Entries(".").size(), left.size());
+        AgeNewFiles();
+        ASSERT_EQ(SaveMessage("19.5", files), std::nullopt);
+        ExpectOnlyTheOldFile("19.5\r\n");
+    }
+#endif
+}
+
+TEST_F(RateFileTest, OnlyTheProgramsOwnStaleNewFilesAreRemoved) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no file ages by touch here";
+#else
+    const std::string stale = "Vat.dat.0123456789abcdef.tmp";
+    const std::string staleOfAnotherFile = "Old.dat.0123456789abcdef.tmp";
+    const std::string notOurs = "Vat.dat.backup.tmp";
+    const std::string staleDirectory = "Vat.dat.fedcba9876543210.tmp";
+    for (const std::string& name : {stale, staleOfAnotherFile, notOurs}) WriteBytes(name, "1\r\n");
+    fs::create_directory(staleDirectory);
+    AgeNewFiles();
+    EXPECT_EQ(SaveMessage("17.5"), std::nullopt);
+    EXPECT_EQ(Entries("."), (std::vector<std::string>{staleOfAnotherFile, kRateFileName, notOurs,
+                                                      staleDirectory}));
+#endif
+}
+
+// ---------------------------------------------------------------------------------------------
+// Links: only the user's own are followed.
+
+// As an in-place write would, the save writes through the user's own link: the link stays and its
+// target changes.
+TEST_F(RateFileTest, TheUsersOwnLinkIsReadAndWrittenThrough) {
     fs::create_directory("settings");
     WriteBytes("settings/rate.dat", "20\r\n");
     fs::create_symlink("settings/rate.dat", kRateFileName);
-    LoadRate(calculator_);
-    EXPECT_EQ(calculator_.VatRate(), 20);
-    TypeRate("17.5");
-    SaveRate(calculator_);
+    EXPECT_EQ(LoadedRate(), 20);
+    EXPECT_EQ(SaveMessage("17.5"), std::nullopt);
     EXPECT_TRUE(fs::is_symlink(kRateFileName));
     EXPECT_EQ(ReadBytes("settings/rate.dat"), "17.5\r\n");
     EXPECT_EQ(Entries(directory_.Path()), (std::vector<std::string>{kRateFileName, "settings"}));
     EXPECT_EQ(Entries("settings"), std::vector<std::string>{"rate.dat"});
+}
+
+TEST_F(RateFileTest, AChainOfTheUsersLinksAndADanglingOneAreFollowed) {
+    fs::create_directory("settings");
+    fs::create_symlink("settings/middle", kRateFileName);
+    fs::create_symlink(directory_.Path() / "settings" / "rate.dat", "settings/middle");
+    // The target does not exist yet: the save creates it, as writing through the link would.
+    EXPECT_EQ(LoadedRate(), kUntouched);
+    EXPECT_EQ(SaveMessage("17.5"), std::nullopt);
+    EXPECT_EQ(ReadBytes("settings/rate.dat"), "17.5\r\n");
+    EXPECT_TRUE(fs::is_symlink(kRateFileName));
+    EXPECT_TRUE(fs::is_symlink("settings/middle"));
+    EXPECT_EQ(LoadedRate(), 17.5);
+}
+
+TEST_F(RateFileTest, ALinkLoopIsNoRateFileAndNoSave) {
+    fs::create_symlink(kRateFileName, kRateFileName);
+    EXPECT_EQ(LoadedRate(), kUntouched);
+    EXPECT_EQ(SaveMessage("17.5"), SaveFailure("Too many levels of symbolic links"));
+    EXPECT_EQ(Entries(directory_.Path()), std::vector<std::string>{kRateFileName});
+}
+
+#ifndef _WIN32
+// Runs a shell command as the user nobody; nothing when this test cannot (it needs root).
+std::optional<std::string> WhyNotAsNobody() {
+    if (geteuid() != 0) return "switching to the user nobody needs root";
+    if (getpwnam("nobody") == nullptr) return "no user nobody here";
+    if (std::system("command -v runuser >/dev/null 2>&1") != 0) return "no runuser here";
+    return std::nullopt;
+}
+
+bool AsNobody(const std::string& command) {
+    return std::system(("runuser -u nobody -- sh -c '" + command + "'").c_str()) == 0;
+}
+#endif
+
+// The attack: in a shared sticky folder, another user plants Vat.dat as a link to a file of the
+// user's that the user's program would otherwise read and replace.
+TEST_F(RateFileTest, ALinkPlantedByAnotherUserIsNeitherReadNorFollowedNorReplaced) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links carry no owner the program could compare on Windows";
+#else
+    if (const auto why = WhyNotAsNobody()) GTEST_SKIP() << *why;
+    // The other user reaches the shared folder through this one, whatever the umask made it.
+    fs::permissions(".", fs::perms::others_exec, fs::perm_options::add);
+    fs::create_directory("private");
+    fs::permissions("private", fs::perms::owner_all);
+    WriteBytes("private/secret", "20\r\n");
+    fs::create_directory("shared");
+    fs::permissions("shared", fs::perms::all | fs::perms::sticky_bit);
+    const fs::path secret = directory_.Path() / "private" / "secret";
+    const fs::path missing = directory_.Path() / "private" / "created";
+    for (const fs::path& target : {secret, missing}) {
+        SCOPED_TRACE(target.filename().string());
+        fs::remove("shared/Vat.dat");
+        ASSERT_TRUE(AsNobody("ln -s " + target.string() + " shared/Vat.dat"));
+        fs::current_path("shared");
+        EXPECT_EQ(LoadedRate(), kUntouched);
+        EXPECT_EQ(SaveMessage("17.5"), SaveFailure("A symbolic link that belongs to another user"));
+        EXPECT_TRUE(fs::is_symlink(kRateFileName));
+        EXPECT_EQ(fs::read_symlink(kRateFileName), target);
+        EXPECT_EQ(Entries("."), std::vector<std::string>{kRateFileName});
+        fs::current_path(directory_.Path());
+        EXPECT_EQ(ReadBytes(secret), "20\r\n");
+        EXPECT_EQ(Entries("private"), std::vector<std::string>{"secret"});
+    }
+#endif
+}
+
+// ---------------------------------------------------------------------------------------------
+// Owners: a replaced file keeps its owner and group.
+
+TEST_F(RateFileTest, AnotherUsersFileReplacedByRootKeepsItsOwnerAndGroup) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no owners of this kind on Windows";
+#else
+    if (const auto why = WhyNotAsNobody()) GTEST_SKIP() << *why;
+    const passwd* nobody = getpwnam("nobody");
+    // The folder is the other user's too, as that user's working folder would be.
+    ASSERT_EQ(chown(".", nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_TRUE(AsNobody("printf \"20\\r\\n\" > Vat.dat && chmod 4755 Vat.dat"));
+    EXPECT_EQ(LoadedRate(), 20);
+    EXPECT_EQ(SaveMessage("17.5"), std::nullopt);
+    struct stat status {};
+    ASSERT_EQ(stat(kRateFileName, &status), 0);
+    EXPECT_EQ(status.st_uid, nobody->pw_uid);
+    EXPECT_EQ(status.st_gid, nobody->pw_gid);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    ExpectOnlyTheOldFile("17.5\r\n");
+    // Its owner may still write it.
+    EXPECT_TRUE(AsNobody("printf \"5\\r\\n\" > Vat.dat"));
+    EXPECT_EQ(LoadedRate(), 5);
+#endif
+}
+
+TEST_F(RateFileTest, WhereTheOwnerCannotBeKeptTheOldFileStays) {
+    WriteBytes(kRateFileName, "20\r\n");
+    WatchedFileOperations files;
+    files.failAt = Step::SetOwner;
+    files.failure = EPERM;
+    EXPECT_EQ(SaveMessage("17.5", files), SaveFailure("Operation not permitted"));
+    ExpectOnlyTheOldFile();
+}
+
+// A user who may write another user's file, in a folder where the user may create files, would take
+// the file over by the rename: its owner cannot be kept, so the file stays.
+TEST_F(RateFileTest, AUserWhoMayWriteAnotherUsersFileDoesNotTakeItOver) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no owners of this kind on Windows";
+#else
+    if (const auto why = WhyNotAsNobody()) GTEST_SKIP() << *why;
+    const passwd* nobody = getpwnam("nobody");
+    WriteBytes(kRateFileName, "20\r\n");
+    ASSERT_EQ(chmod(kRateFileName, 0666), 0);
+    ASSERT_EQ(chmod(".", 0777), 0);
+    std::cout.flush();
+    const pid_t child = fork();
+    if (child == 0) {
+        // The save as the user nobody: the answer is the exit code.
+        if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(2);
+        _exit(SaveMessage("17.5") == SaveFailure("Operation not permitted") ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save did not fail as it should";
+    ExpectOnlyTheOldFile();
+    struct stat after {};
+    ASSERT_EQ(stat(kRateFileName, &after), 0);
+    EXPECT_EQ(after.st_uid, 0u);
+#endif
+}
+
+// ---------------------------------------------------------------------------------------------
+// Only a regular file is read or replaced; opening never waits.
+
+#ifndef _WIN32
+enum class Node { Fifo, Socket, Device, LinkToDevice };
+
+// Makes Vat.dat a node of this kind; a reason when this system or user cannot.
+std::optional<std::string> MakeNode(Node node) {
+    switch (node) {
+        case Node::Fifo:
+            if (mkfifo(kRateFileName, 0666) != 0) return std::strerror(errno);
+            return std::nullopt;
+        case Node::Socket: {
+            const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strcpy(address.sun_path, kRateFileName);
+            // NOLINTNEXTLINE: the sockets API takes its addresses this way
+            const bool bound =
+                bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            close(sock);  // the name stays
+            if (!bound) return std::strerror(errno);
+            return std::nullopt;
+        }
+        case Node::Device:
+            // The null device: reading it gives nothing, writing it loses everything.
+            if (mknod(kRateFileName, S_IFCHR | 0666, makedev(1, 3)) != 0)
+                return std::string("mknod: ") + std::strerror(errno);
+            return std::nullopt;
+        case Node::LinkToDevice:
+            fs::create_symlink("/dev/zero", kRateFileName);
+            return std::nullopt;
+    }
+    return "unknown node";
+}
+#endif
+
+TEST_F(RateFileTest, APipeASocketOrADeviceIsNoRateFileAndIsNotReplaced) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no pipes, sockets or devices in a folder on Windows";
+#else
+    for (const Node node : {Node::Fifo, Node::Socket, Node::Device, Node::LinkToDevice}) {
+        SCOPED_TRACE(static_cast<int>(node));
+        fs::remove(kRateFileName);
+        if (const auto why = MakeNode(node)) {
+            std::cout << "skipped node " << static_cast<int>(node) << ": " << *why << '\n';
+            continue;
+        }
+        struct stat before {};
+        ASSERT_EQ(lstat(kRateFileName, &before), 0);
+        // A load that waited on the pipe, or read the endless zeros, would end the test here.
+        alarm(20);
+        WatchedFileOperations files;
+        EXPECT_EQ(LoadedRate(files), kUntouched);
+        EXPECT_EQ(files.bytesRead, 0u);
+        EXPECT_EQ(SaveMessage("17.5"), SaveFailure("Not a regular file"));
+        alarm(0);
+        struct stat after {};
+        ASSERT_EQ(lstat(kRateFileName, &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(Entries("."), std::vector<std::string>{kRateFileName});
+    }
+#endif
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -519,13 +992,16 @@ TEST_F(RateFileTest, LoadAndSaveUseTheWorkingDirectoryAndNothingElse) {
     }
 }
 
-TEST(TemporaryWorkingDirectory, RestoresTheWorkingDirectory) {
+TEST(TemporaryWorkingDirectory, RestoresTheWorkingDirectoryAndRemovesEvenReadOnlyParts) {
     const fs::path before = fs::current_path();
     fs::path inside;
     {
         TemporaryWorkingDirectory directory;
         inside = fs::current_path();
         EXPECT_EQ(inside, directory.Path());
+        fs::create_directory("locked");
+        WriteBytes("locked/file", "x");
+        fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
         fs::permissions(inside, fs::perms::owner_read | fs::perms::owner_exec);
     }
     EXPECT_EQ(fs::current_path(), before);
@@ -533,87 +1009,50 @@ TEST(TemporaryWorkingDirectory, RestoresTheWorkingDirectory) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Hostile files: 50 MB cost no more than their first number.
+// Hostile files: 50 MB cost no more than their first number, counted in bytes read.
 
 constexpr std::size_t k50MB = 50u * 1024 * 1024;
 
-// Linux keeps the peak resident memory of a process (VmHWM) and resets it on request.
-void ResetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-std::optional<long> PeakMemoryKb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return std::nullopt;
-}
-
-struct LoadCost {
-    double seconds;
-    std::optional<long> peakGrowthKb;
+struct HostileCase {
+    std::string name;
+    std::function<char(std::size_t)> byteAt;
+    std::size_t mostBytesRead;
 };
 
-LoadCost TimeLoad(Calculator& calculator) {
-    ResetPeakMemory();
-    const std::optional<long> before = PeakMemoryKb();
-    const auto start = std::chrono::steady_clock::now();
-    LoadRate(calculator);
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    const std::optional<long> after = PeakMemoryKb();
-    LoadCost cost{elapsed.count(), std::nullopt};
-    if (before && after) cost.peakGrowthKb = *after - *before;
-    std::cout << "loaded in " << cost.seconds * 1000 << " ms; peak memory grew by "
-              << (cost.peakGrowthKb ? std::to_string(*cost.peakGrowthKb) + " kB" : "(unknown)")
-              << '\n';
-    return cost;
+class HostileFileTest : public RateFileTest, public testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileFileTest, IsReadOnlyAsFarAsItsFirstNumber) {
+    testing_support::WriteGeneratedFile(kRateFileName, k50MB, GetParam().byteAt);
+    WatchedFileOperations files;
+    EXPECT_EQ(LoadedRate(files), kUntouched);
+    EXPECT_GT(files.bytesRead, 0u);
+    EXPECT_LE(files.bytesRead, GetParam().mostBytesRead);
 }
 
-// Generous bounds: the loads below take well under a millisecond; a load that read the whole file
-// into memory would grow the peak by 50 MB.
-constexpr double kBoundedSeconds = 2;
-constexpr long kBoundedGrowthKb = 8 * 1024;
-
-TEST_F(RateFileTest, FiftyMegabytesOfDigitsLoadInBoundedTimeAndMemory) {
-    testing_support::WriteGeneratedFile(
-        kRateFileName, k50MB, [](std::size_t i) { return static_cast<char>('1' + i % 9); });
-    calculator_.SetVatRate(kUntouched);
-    const LoadCost cost = TimeLoad(calculator_);
-    EXPECT_EQ(calculator_.VatRate(), kUntouched);  // more than 5132 digits
-    EXPECT_LT(cost.seconds, kBoundedSeconds);
-    if (cost.peakGrowthKb) {
-        EXPECT_LT(*cost.peakGrowthKb, kBoundedGrowthKb);
-    }
-}
-
-TEST_F(RateFileTest, FiftyMegabytesOfBinaryLoadInBoundedTimeAndMemory) {
-    std::mt19937_64 random(20240601);
-    testing_support::WriteGeneratedFile(
-        kRateFileName, k50MB, [&](std::size_t) { return static_cast<char>(random() & 0xFF); });
-    calculator_.SetVatRate(kUntouched);
-    const LoadCost cost = TimeLoad(calculator_);
-    EXPECT_LT(cost.seconds, kBoundedSeconds);
-    if (cost.peakGrowthKb) {
-        EXPECT_LT(*cost.peakGrowthKb, kBoundedGrowthKb);
-    }
-}
-
-// The one file that is read to its end: white space (or CRs) before the number may go on for as
-// long as the file does. It is read in the stream's small buffer, in time that grows with its size.
-TEST_F(RateFileTest, FiftyMegabytesOfWhiteSpaceAreReadThroughInBoundedMemory) {
-    const std::string_view number = "17.5\r\n";
-    const std::size_t numberAt = k50MB - number.size();
-    testing_support::WriteGeneratedFile(kRateFileName, k50MB, [&](std::size_t i) {
-        return i >= numberAt ? number[i - numberAt] : i % 2 ? ' ' : '\r';
-    });
-    const LoadCost cost = TimeLoad(calculator_);
-    EXPECT_EQ(calculator_.VatRate(), 17.5);
-    EXPECT_LT(cost.seconds, 5 * kBoundedSeconds);
-    if (cost.peakGrowthKb) {
-        EXPECT_LT(*cost.peakGrowthKb, kBoundedGrowthKb);
-    }
-}
+// The file is read in pieces of 4 KiB.
+INSTANTIATE_TEST_SUITE_P(
+    FiftyMegabytes, HostileFileTest,
+    testing::Values(
+        // More than 5132 digits: the read stops at digit 5133, in the second piece.
+        HostileCase{"digits", [](std::size_t i) { return static_cast<char>('1' + i % 9); },
+                    2 * 4096},
+        // Stops at the first byte that does not fit, in the first piece.
+        HostileCase{"binary",
+                    [](std::size_t i) {
+                        return static_cast<char>(std::minstd_rand(static_cast<unsigned>(i))() |
+                                                 0x80);
+                    },
+                    4096},
+        // White space before the number counts toward the byte limit: the number at the end of
+        // the file is never reached.
+        HostileCase{"white_space_then_a_number",
+                    [](std::size_t i) {
+                        const std::string_view number = "17.5\r\n";
+                        const std::size_t numberAt = k50MB - number.size();
+                        return i >= numberAt ? number[i - numberAt] : i % 2 ? ' ' : '\r';
+                    },
+                    kRateByteLimit + 4096}),
+    [](const auto& testCase) { return testCase.param.name; });
 
 }  // namespace
 }  // namespace corvalin

@@ -1,4 +1,5 @@
-// The bytes of the rate file: what ReadRate takes from them and what FormatRate writes.
+// The bytes of the rate file: what ReadRate takes from them and what FormatRate (and so a save)
+// writes.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Calculator.h"
 #include "RateFile.h"
 #include "case_name.h"
 #include "generated_bytes.h"
@@ -263,41 +266,136 @@ TEST(ReadRate, ReadsNothingFromAFailedStream) {
 using testing_support::GeneratedBytes;
 
 constexpr std::uint64_t k50MB = 50ull * 1024 * 1024;
+constexpr std::uint64_t k1GiB = 1ull << 30;
 
-// The read stops at digit 5133, inside the second 4 KiB piece.
-TEST(ReadRate, StopsReadingFiftyMegabytesOfDigitsAtTheDigitLimit) {
-    GeneratedBytes digits(k50MB, [](std::uint64_t i) { return static_cast<char>('1' + i % 9); });
-    std::istream bytes(&digits);
-    EXPECT_EQ(ReadRate(bytes), std::nullopt);
-    EXPECT_LE(digits.HandedOut(), 2 * GeneratedBytes::kPiece);
+// A hostile stream: what the read gives, and how many bytes it may take to decide, counted as the
+// bytes the stream hands out in its pieces of 4 KiB.
+struct LongCase {
+    std::string name;
+    std::uint64_t size;
+    std::function<char(std::uint64_t)> byteAt;
+    std::optional<double> value;
+    std::uint64_t mostHandedOut;
+};
+
+void PrintTo(const LongCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
-TEST(ReadRate, StopsReadingFiftyMegabytesOfExponentDigitsAtTheDigitLimit) {
-    GeneratedBytes digits(k50MB, [](std::uint64_t i) { return i == 0 ? '1' : i == 1 ? 'e' : '0'; });
-    std::istream bytes(&digits);
-    EXPECT_EQ(ReadRate(bytes), std::nullopt);
-    EXPECT_LE(digits.HandedOut(), 2 * GeneratedBytes::kPiece);
+// Blanks, then `number` at `at`, then blanks to the end.
+std::function<char(std::uint64_t)> NumberAmidBlanks(std::string number, std::uint64_t at) {
+    return [number = std::move(number), at](std::uint64_t i) {
+        return i >= at && i - at < number.size() ? number[i - at] : ' ';
+    };
 }
 
-TEST(ReadRate, StopsReadingFiftyMegabytesOfBinaryAtTheFirstByteThatDoesNotFit) {
+std::vector<LongCase> LongCases() {
+    constexpr std::uint64_t piece = GeneratedBytes::kPiece;
+    constexpr std::uint64_t limit = kRateByteLimit;
     std::mt19937_64 random(20240601);
-    std::vector<char> noise(1 << 16);
-    for (char& c : noise) c = static_cast<char>(random() & 0xFF);
-    GeneratedBytes binary(k50MB, [&](std::uint64_t i) { return noise[i % noise.size()]; });
-    std::istream bytes(&binary);
-    ReadRate(bytes);
-    EXPECT_LE(binary.HandedOut(), 2 * GeneratedBytes::kPiece);
+    auto noise = std::make_shared<std::vector<char>>(1 << 16);
+    for (char& c : *noise) c = static_cast<char>(random() & 0xFF);
+    return {
+        // The digit limit stops the read at digit 5133, inside the second piece.
+        {"digits", k50MB, [](std::uint64_t i) { return static_cast<char>('1' + i % 9); },
+         std::nullopt, 2 * piece},
+        {"exponent_digits", k50MB,
+         [](std::uint64_t i) { return i == 0   ? '1'
+                                      : i == 1 ? 'e'
+                                               : '0'; }, std::nullopt,
+         2 * piece},
+        // The first byte that does not fit.
+        {"binary", k50MB, [noise](std::uint64_t i) { return (*noise)[i % noise->size()]; },
+         std::nullopt, 2 * piece},
+        // White space and CRs count toward the byte limit, wherever they stand.
+        {"blanks", k1GiB, [](std::uint64_t) { return ' '; }, std::nullopt, limit + piece},
+        {"carriage_returns", k1GiB, [](std::uint64_t) { return '\r'; }, std::nullopt,
+         limit + piece},
+        {"sign_then_blanks", k1GiB, [](std::uint64_t i) { return i == 0 ? '-' : '\t'; },
+         std::nullopt, limit + piece},
+        {"blanks_then_a_number", k1GiB, NumberAmidBlanks("17.5", k1GiB - 4), std::nullopt,
+         limit + piece},
+        // The edge: the blank that ends the number is the limit's last byte, or the one after it.
+        {"a_number_decided_at_the_limit", k50MB, NumberAmidBlanks("17.5", limit - 5), 17.5,
+         limit + piece},
+        {"a_number_decided_after_the_limit", k50MB, NumberAmidBlanks("17.5", limit - 4),
+         std::nullopt, limit + piece},
+        // A file that ends right after the limit's last byte is decided at its end.
+        {"a_number_ending_the_data_at_the_limit", limit, NumberAmidBlanks("17.5", limit - 4), 17.5,
+         limit},
+        // CRs inside a number count too: 5000 digits (beyond the range) in 10000 bytes.
+        {"CRs_inside_a_number", k50MB,
+         [](std::uint64_t i) { return i < 10000 ? (i % 2 ? '\r' : '7') : ' '; }, kInf, 3 * piece},
+    };
 }
+
+class LongStreamTest : public testing::TestWithParam<LongCase> {};
+
+TEST_P(LongStreamTest, IsDecidedWithinTheByteLimit) {
+    const LongCase& c = GetParam();
+    GeneratedBytes bytes(c.size, c.byteAt);
+    std::istream in(&bytes);
+    EXPECT_EQ(ReadRate(in), c.value);
+    EXPECT_LE(bytes.HandedOut(), c.mostHandedOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LongStreamTest, testing::ValuesIn(LongCases()),
+                         [](const auto& testCase) { return testCase.param.name; });
 
 // ---------------------------------------------------------------------------------------------
 
+// A rate and its bytes in the file; with the text that, typed into the rate box, gives that rate,
+// the save of that text writes those bytes into Vat.dat.
 struct FormatCase {
     double rate;
     std::string bytes;
+    std::string typed = {};
 };
 
 void PrintTo(const FormatCase& c, std::ostream* out) {
     *out << c.rate;
+}
+
+std::vector<FormatCase> FormatCases() {
+    return {
+        // The documented examples, as typed.
+        {0, "0\r\n", "0"},
+        {17.5, "17.5\r\n", "17.5"},
+        {20, "20\r\n", "20"},
+        {15.6, "15.6\r\n", "15.6"},
+        {12.345678, "12.3457\r\n", "12.345678"},
+        {1234567, "1.23457e+06\r\n", "1234567"},
+        {999999.5, "1e+06\r\n", "999999.5"},
+        {0.00001, "1e-05\r\n", "0.00001"},
+        {0.0001, "0.0001\r\n", "0.0001"},
+        {-17.5, "-17.5\r\n", "-17.5"},
+        {-5, "-5\r\n", "-5"},
+        {12.3456789, "12.3457\r\n", "12.3456789"},
+        // A lone point is 0 in the rate box.
+        {0, "0\r\n", "."},
+        {1e308, "1e+308\r\n", "1e308"},
+        // The single-precision 15.6 of the old program writes the same bytes.
+        {static_cast<double>(15.6f), "15.6\r\n"},
+        // 123456.5 is exact in binary, a true tie at the sixth digit: to even.
+        {123456.5, "123456\r\n"},
+        {123457.5, "123458\r\n"},
+        {999999, "999999\r\n"},
+        {0.000123456789, "0.000123457\r\n"},
+        {-0.0, "-0\r\n"},
+        {1e100, "1e+100\r\n"},
+        {1e-300, "1e-300\r\n"},
+        {DBL_MAX, "1.79769e+308\r\n"},
+        {kSmallestDenormal, "4.94066e-324\r\n"},
+        {-1.0 / 3, "-0.333333\r\n"},
+        // Chosen so that every result reads back (see RateFile.h).
+        {kInf, "1e+999\r\n"},
+        {-kInf, "-1e+999\r\n"},
+        {std::numeric_limits<double>::quiet_NaN(), "0\r\n"},
+    };
+}
+
+std::string FormatCaseName(const testing::TestParamInfo<FormatCase>& testCase) {
+    return testing_support::CaseName(testCase.index, testCase.param.bytes);
 }
 
 class FormatRateTest : public testing::TestWithParam<FormatCase> {};
@@ -306,30 +404,29 @@ TEST_P(FormatRateTest, WritesSixSignificantDigitsAndCrLf) {
     EXPECT_EQ(FormatRate(GetParam().rate), GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FormatRateTest,
-    testing::Values(
-        // The documented examples.
-        FormatCase{0, "0\r\n"}, FormatCase{17.5, "17.5\r\n"}, FormatCase{20, "20\r\n"},
-        FormatCase{15.6, "15.6\r\n"}, FormatCase{12.345678, "12.3457\r\n"},
-        FormatCase{1234567, "1.23457e+06\r\n"}, FormatCase{999999.5, "1e+06\r\n"},
-        FormatCase{0.00001, "1e-05\r\n"}, FormatCase{0.0001, "0.0001\r\n"},
-        FormatCase{-17.5, "-17.5\r\n"}, FormatCase{-5, "-5\r\n"},
-        FormatCase{12.3456789, "12.3457\r\n"},
-        // The single-precision 15.6 of the old program writes the same bytes.
-        FormatCase{static_cast<double>(15.6f), "15.6\r\n"},
-        // 123456.5 is exact in binary, a true tie at the sixth digit: to even.
-        FormatCase{123456.5, "123456\r\n"}, FormatCase{123457.5, "123458\r\n"},
-        FormatCase{999999, "999999\r\n"}, FormatCase{0.000123456789, "0.000123457\r\n"},
-        FormatCase{-0.0, "-0\r\n"}, FormatCase{1e100, "1e+100\r\n"},
-        FormatCase{1e-300, "1e-300\r\n"}, FormatCase{DBL_MAX, "1.79769e+308\r\n"},
-        FormatCase{kSmallestDenormal, "4.94066e-324\r\n"}, FormatCase{-1.0 / 3, "-0.333333\r\n"},
-        // Chosen so that every result reads back (see RateFile.h).
-        FormatCase{kInf, "1e+999\r\n"}, FormatCase{-kInf, "-1e+999\r\n"},
-        FormatCase{std::numeric_limits<double>::quiet_NaN(), "0\r\n"}),
-    [](const auto& testCase) {
-        return testing_support::CaseName(testCase.index, testCase.param.bytes);
-    });
+INSTANTIATE_TEST_SUITE_P(Table, FormatRateTest, testing::ValuesIn(FormatCases()), FormatCaseName);
+
+std::vector<FormatCase> TypedFormatCases() {
+    std::vector<FormatCase> typed;
+    for (const FormatCase& c : FormatCases()) {
+        if (!c.typed.empty()) typed.push_back(c);
+    }
+    return typed;
+}
+
+class SavedRateTest : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(SavedRateTest, ARateTypedInTheBoxIsSavedAsTheseBytesAlone) {
+    const testing_support::TemporaryWorkingDirectory directory;
+    Calculator calculator([](const std::exception& failure) { ADD_FAILURE() << failure.what(); });
+    calculator.UserEdit(Box::VatRate, GetParam().typed);
+    SaveRate(calculator);
+    EXPECT_EQ(testing_support::ReadBytes(kRateFileName), GetParam().bytes);
+    EXPECT_EQ(testing_support::Entries(directory.Path()), std::vector<std::string>{kRateFileName});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SavedRateTest, testing::ValuesIn(TypedFormatCases()),
+                         FormatCaseName);
 
 TEST(FormatRate, EveryResultReadsBack) {
     for (const double rate :
@@ -382,7 +479,11 @@ bool UseCommaLocale(const std::filesystem::path& directory) {
     const std::string compile =
         "localedef -i de_DE -f UTF-8 '" + (directory / "de_DE.utf8").string() + "' >/dev/null 2>&1";
     if (std::system(compile.c_str()) != 0) return false;
+#ifdef _WIN32
+    _putenv_s("LOCPATH", directory.string().c_str());
+#else
     setenv("LOCPATH", directory.c_str(), 1);
+#endif
     return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr && HasDecimalComma();
 }
 

@@ -132,6 +132,16 @@ def press(env, *keys):
     run(["xdotool", "key", "--delay", "60", *keys], env)
 
 
+def click_in_window(env, window, x, y):
+    """A left click at (x, y) from the window's top left corner."""
+    geometry = dict(
+        line.split("=", 1)
+        for line in run(["xdotool", "getwindowgeometry", "--shell", window], env).split()
+    )
+    run(["xdotool", "mousemove", "--sync", str(int(geometry["X"]) + x),
+         str(int(geometry["Y"]) + y), "click", "1"], env)
+
+
 def type_text(env, text):
     run(["xdotool", "type", "--delay", "60", text], env)
 

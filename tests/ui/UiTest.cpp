@@ -1,6 +1,5 @@
 #include "UiTest.h"
 
-#include <QDir>
 #include <QFile>
 
 #include "ErrorReport.h"
@@ -29,16 +28,6 @@ Report ReportLog::Sink() {
 
 QStringList ReportLog::Take() {
     return std::exchange(texts_, {});
-}
-
-TemporaryWorkingDirectory::TemporaryWorkingDirectory() : previous_(QDir::currentPath()) {
-    if (!directory_.isValid() || !QDir::setCurrent(directory_.path())) {
-        qFatal("cannot enter a temporary working directory");
-    }
-}
-
-TemporaryWorkingDirectory::~TemporaryWorkingDirectory() {
-    QDir::setCurrent(previous_);
 }
 
 ModalWatchdog::ModalWatchdog() {

@@ -9,11 +9,11 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include "Dispatch.h"
+#include "temporary_directory.h"
 
 // What every window test stands on: the offscreen platform, a working directory of its own (the
 // rate file is read and written there), the failures the windows report, and a watchdog for
@@ -34,19 +34,8 @@ class ReportLog {
     QStringList texts_;
 };
 
-// A fresh temporary working directory for as long as it lives; the previous one comes back after.
-class TemporaryWorkingDirectory {
-  public:
-    TemporaryWorkingDirectory();
-    ~TemporaryWorkingDirectory();
-
-    TemporaryWorkingDirectory(const TemporaryWorkingDirectory&) = delete;
-    TemporaryWorkingDirectory& operator=(const TemporaryWorkingDirectory&) = delete;
-
-  private:
-    QTemporaryDir directory_;
-    QString previous_;
-};
+// The core tests' temporary working directory: the rate file is read and written there.
+using testing_support::TemporaryWorkingDirectory;
 
 // A message box would wait forever for a click that no test makes. The watchdog looks for one
 // every few milliseconds, also inside the box's own event loop: a box that the test announced is

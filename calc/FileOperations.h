@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+// The file system calls that loading and replacing the rate file go through. The class's own
+// functions are the platform's (PosixFileOperations.cpp or WindowsFileOperations.cpp); a test
+// derives from it to watch the calls or to make one of them fail.
+namespace corvalin {
+
+// The failures that the system has no error number for. They take part in std::error_code like
+// the system's own, so every failure of a file operation is one std::system_error.
+enum class FileError {
+    NotRegularFile = 1,  // a name for a pipe, a device, a socket: never opened, never replaced
+    ForeignLink,         // a symbolic link that belongs to another user
+};
+const std::error_category& FileErrorCategory() noexcept;
+std::error_code make_error_code(FileError error) noexcept;
+
+// An open directory in which names are looked up, created and renamed, so that every step of a
+// replacement happens in the same directory even if a name on the way to it changes meanwhile.
+// `handle` is the platform's (-1 where it keeps none); `path` says where it is, for the platforms
+// that work on paths.
+struct Directory {
+    int handle = -1;
+    std::filesystem::path path;
+};
+
+enum class EntryKind { Missing, Regular, Directory, Link, Other };
+
+// What a name stands for, looked at without following a link and without opening what it names.
+struct Entry {
+    EntryKind kind = EntryKind::Missing;
+    bool ownedByUser = false;  // belongs to the user the program runs as
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+    std::uint32_t mode = 0;  // the permission bits, 07777
+    std::filesystem::path linkTarget;
+    std::int64_t secondsSinceModified = 0;
+};
+
+class FileOperations {
+  public:
+    virtual ~FileOperations() = default;
+
+    // Each function below throws std::system_error with the system's error number when the
+    // system refuses, unless it says otherwise. Files and directories are the platform's handles.
+
+    virtual Directory OpenWorkingDirectory();
+    // A directory named relative to another.
+    virtual Directory OpenDirectory(const Directory& at, const std::filesystem::path& path);
+    virtual void CloseDirectory(const Directory& directory) noexcept;
+    // Never throws for a name that does not exist: that is EntryKind::Missing.
+    virtual Entry Look(const Directory& directory, const std::string& name);
+    // Opens an existing regular file, never through a link and without waiting (a pipe or device
+    // put there meanwhile fails with FileError::NotRegularFile); for update only as a probe that
+    // the user may write it.
+    virtual int OpenRegular(const Directory& directory, const std::string& name, bool forUpdate);
+    // Up to `size` bytes; 0 at the end of the file.
+    virtual std::size_t Read(int file, char* buffer, std::size_t size);
+    // A file with no name in the directory, gone with the process unless linked in; throws
+    // std::errc::not_supported where the file system has none.
+    virtual int CreateUnnamed(const Directory& directory);
+    // A file under a name that no entry has yet.
+    virtual int CreateNew(const Directory& directory, const std::string& name);
+    virtual void WriteAll(int file, std::string_view bytes);
+    // Gives the file this owner and group unless it has them already.
+    virtual void SetOwner(int file, std::uint32_t owner, std::uint32_t group);
+    virtual void SetMode(int file, std::uint32_t mode);
+    // Puts the file's bytes on the disk (fsync).
+    virtual void FlushFile(int file);
+    // Gives an unnamed file a name in the directory.
+    virtual void Link(int file, const Directory& directory, const std::string& name);
+    virtual void Close(int file);
+    // Puts `from` in the place of `to` in one step, replacing what is there.
+    virtual void Rename(const Directory& directory, const std::string& from, const std::string& to);
+    // Puts the directory's entries on the disk, so that a rename survives a power cut.
+    virtual void FlushDirectory(const Directory& directory);
+    virtual void Remove(const Directory& directory, const std::string& name) noexcept;
+    // The names in the directory; none when it cannot be read.
+    virtual std::vector<std::string> Names(const Directory& directory);
+};
+
+}  // namespace corvalin
+
+template <>
+struct std::is_error_code_enum<corvalin::FileError> : std::true_type {};

@@ -1,0 +1,236 @@
+// The file operations on Linux and other POSIX systems: every name is looked up in an open
+// directory (openat and friends), never through a link at its last step, and never by an open that
+// could wait.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <string>
+
+#include "FileOperations.h"
+
+namespace corvalin {
+namespace {
+
+[[noreturn]] void ThrowErrno(const char* what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Looking at a name without opening what it names: O_PATH opens neither a device nor a pipe. Where
+// the system has no O_PATH, lstat does the looking and a link's target is read by name.
+#ifdef O_PATH
+constexpr int kLookFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+#endif
+
+EntryKind KindOf(mode_t mode) {
+    if (S_ISREG(mode)) return EntryKind::Regular;
+    if (S_ISDIR(mode)) return EntryKind::Directory;
+    if (S_ISLNK(mode)) return EntryKind::Link;
+    return EntryKind::Other;
+}
+
+Entry EntryOf(const struct stat& status) {
+    Entry entry;
+    entry.kind = KindOf(status.st_mode);
+    entry.ownedByUser = status.st_uid == geteuid();
+    entry.owner = status.st_uid;
+    entry.group = status.st_gid;
+    entry.mode = status.st_mode & 07777;
+    entry.secondsSinceModified = std::time(nullptr) - status.st_mtime;
+    return entry;
+}
+
+std::filesystem::path ReadLink(int at, const char* name) {
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t length = readlinkat(at, name, target.data(), target.size());
+        if (length < 0) ThrowErrno("readlinkat");
+        if (static_cast<std::size_t>(length) < target.size()) {
+            target.resize(static_cast<std::size_t>(length));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+}  // namespace
+
+Directory FileOperations::OpenWorkingDirectory() {
+    // The process's working directory is one directory for as long as the program does not change
+    // it, whatever happens to the names on the way to it; nothing to open.
+    return Directory{AT_FDCWD, "."};
+}
+
+Directory FileOperations::OpenDirectory(const Directory& at, const std::filesystem::path& path) {
+    // Read access, which fsync of a directory needs.
+    const int handle = openat(at.handle, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) ThrowErrno("open directory");
+    return Directory{handle, at.path / path};
+}
+
+void FileOperations::CloseDirectory(const Directory& directory) noexcept {
+    if (directory.handle >= 0) close(directory.handle);
+}
+
+Entry FileOperations::Look(const Directory& directory, const std::string& name) {
+    struct stat status {};
+#ifdef O_PATH
+    const int look = openat(directory.handle, name.c_str(), kLookFlags);
+    if (look < 0) {
+        if (errno == ENOENT) return Entry{};
+        ThrowErrno("look");
+    }
+    // The owner and the target come from the one link that was opened, not from a name that
+    // another user might point elsewhere in between.
+    const int statResult = fstat(look, &status);
+    Entry entry;
+    if (statResult == 0) {
+        entry = EntryOf(status);
+        if (entry.kind == EntryKind::Link) {
+            try {
+                entry.linkTarget = ReadLink(look, "");
+            } catch (...) {
+                close(look);
+                throw;
+            }
+        }
+    }
+    const int error = errno;
+    close(look);
+    if (statResult != 0) throw std::system_error(error, std::generic_category(), "fstat");
+    return entry;
+#else
+    if (fstatat(directory.handle, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return Entry{};
+        ThrowErrno("lstat");
+    }
+    Entry entry = EntryOf(status);
+    if (entry.kind == EntryKind::Link) entry.linkTarget = ReadLink(directory.handle, name.c_str());
+    return entry;
+#endif
+}
+
+int FileOperations::OpenRegular(const Directory& directory, const std::string& name,
+                                bool forUpdate) {
+    const int file =
+        openat(directory.handle, name.c_str(),
+               (forUpdate ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0) {
+        if (errno == ELOOP) throw std::system_error(FileError::NotRegularFile);
+        ThrowErrno("open");
+    }
+    struct stat status {};
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(file);
+        throw std::system_error(FileError::NotRegularFile);
+    }
+    return file;
+}
+
+std::size_t FileOperations::Read(int file, char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t count = read(file, buffer, size);
+        if (count >= 0) return static_cast<std::size_t>(count);
+        if (errno != EINTR) ThrowErrno("read");
+    }
+}
+
+int FileOperations::CreateUnnamed(const Directory& directory) {
+#ifdef O_TMPFILE
+    // 0666 less the umask, as any new file the program makes.
+    const int file = openat(directory.handle, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (file >= 0) return file;
+    // Older kernels and some file systems refuse in these ways.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) ThrowErrno("O_TMPFILE");
+#else
+    static_cast<void>(directory);
+#endif
+    throw std::system_error(std::make_error_code(std::errc::not_supported));
+}
+
+int FileOperations::CreateNew(const Directory& directory, const std::string& name) {
+    const int file = openat(directory.handle, name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (file < 0) ThrowErrno("create");
+    return file;
+}
+
+void FileOperations::WriteAll(int file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t count = write(file, bytes.data(), bytes.size());
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno("write");
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+}
+
+void FileOperations::SetOwner(int file, std::uint32_t owner, std::uint32_t group) {
+    struct stat status {};
+    if (fstat(file, &status) != 0) ThrowErrno("fstat");
+    if (status.st_uid == owner && status.st_gid == group) return;
+    if (fchown(file, owner, group) != 0) ThrowErrno("fchown");
+}
+
+void FileOperations::SetMode(int file, std::uint32_t mode) {
+    if (fchmod(file, static_cast<mode_t>(mode)) != 0) ThrowErrno("fchmod");
+}
+
+void FileOperations::FlushFile(int file) {
+    if (fsync(file) != 0) ThrowErrno("fsync");
+}
+
+void FileOperations::Link(int file, const Directory& directory, const std::string& name) {
+    // Linking an unnamed file by its descriptor needs a privilege; through /proc it needs none.
+    const std::string self = "/proc/self/fd/" + std::to_string(file);
+    if (linkat(AT_FDCWD, self.c_str(), directory.handle, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        ThrowErrno("linkat");
+}
+
+void FileOperations::Close(int file) {
+    // Linux closes the descriptor even when close fails, so it is never retried.
+    if (close(file) != 0) ThrowErrno("close");
+}
+
+void FileOperations::Rename(const Directory& directory, const std::string& from,
+                            const std::string& to) {
+    if (renameat(directory.handle, from.c_str(), directory.handle, to.c_str()) != 0)
+        ThrowErrno("rename");
+}
+
+void FileOperations::FlushDirectory(const Directory& directory) {
+    if (directory.handle != AT_FDCWD) {
+        if (fsync(directory.handle) != 0) ThrowErrno("fsync directory");
+        return;
+    }
+    const Directory opened = OpenDirectory(directory, ".");
+    const int result = fsync(opened.handle);
+    const int error = errno;
+    CloseDirectory(opened);
+    if (result != 0) throw std::system_error(error, std::generic_category(), "fsync directory");
+}
+
+void FileOperations::Remove(const Directory& directory, const std::string& name) noexcept {
+    unlinkat(directory.handle, name.c_str(), 0);
+}
+
+std::vector<std::string> FileOperations::Names(const Directory& directory) {
+    std::vector<std::string> names;
+    // fdopendir takes over the descriptor it is given, so it gets one of its own.
+    const int handle = openat(directory.handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) return names;
+    DIR* const listing = fdopendir(handle);
+    if (listing == nullptr) {
+        close(handle);
+        return names;
+    }
+    while (const dirent* entry = readdir(listing)) names.emplace_back(entry->d_name);
+    closedir(listing);
+    return names;
+}
+
+}  // namespace corvalin

@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""The ways out of the real program that are not a click on Exit, and a save that fails.
+
+1. Ended by SIGTERM, SIGINT or SIGHUP, as a desktop session's end, a terminal's Ctrl+C or its
+   closing would end it: the program saves the rate typed into the rate box and exits 0.
+2. Left by the Exit menu where Vat.dat cannot be saved (it is a folder, which not even root can
+   replace with a file): the error report names the file and the reason, and after its OK the
+   program exits 0, the folder untouched.
+3. The same failure on the way out by SIGTERM: no box, since nobody may be there to close it; the
+   sentence goes to standard error and the program exits 0.
+
+The report's text is read the way a screen reader reads it, over the accessibility bus (AT-SPI),
+so the script runs itself again under a D-Bus session of its own, with the system's Python, which
+has pyatspi.
+
+Usage: quit_and_failed_save.py <corvalin executable>
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+
+from desktop import (copy_focused_box, click_in_window, dies_with_this_script, expect,
+                     find_window, main_with_scratch, press, run, start_program, stop, type_text,
+                     wait_for_exit, SessionFailed, STEP_SECONDS)
+
+QUIT_SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP]
+STARTING_RATE_FILE = b"17.5\r\n"
+NEW_RATE = "20"
+SAVED_RATE_FILE = b"20\r\n"
+FAILED_SAVE = "The VAT rate could not be saved to Vat.dat: Is a directory."
+# The report's caption: the executable's name, its first letter as it is, the rest in lower case.
+REPORT_TITLE = "corvalin"
+SYSTEM_PYTHON = "/usr/bin/python3"
+
+
+def under_a_session_bus_of_its_own():
+    """Runs this script again under dbus-run-session, unless it runs so already."""
+    if os.environ.get("CORVALIN_E2E_SESSION_BUS") == "1":
+        return
+    python = SYSTEM_PYTHON if os.path.exists(SYSTEM_PYTHON) else sys.executable
+    env = dict(os.environ, CORVALIN_E2E_SESSION_BUS="1")
+    os.execvpe("dbus-run-session", ["dbus-run-session", "--", python, *sys.argv], env)
+
+
+def start_accessibility_bus(scratch):
+    """The bus the program's widgets announce themselves on; the program finds it at start."""
+    launcher = subprocess.Popen(
+        ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+        preexec_fn=dies_with_this_script,
+        stdout=subprocess.DEVNULL,
+        stderr=open(os.path.join(scratch, "at-spi.log"), "wb"),
+    )
+    time.sleep(1)  # the launcher registers itself on the session bus
+    return launcher
+
+
+def report_texts(program_name):
+    """The labels of the program's open alert, as a screen reader would read them."""
+    import pyatspi
+
+    deadline = time.monotonic() + STEP_SECONDS
+    while time.monotonic() < deadline:
+        for application in pyatspi.Registry.getDesktop(0):
+            if application is None or application.name != program_name:
+                continue
+            for window in application:
+                if window is not None and window.getRole() == pyatspi.ROLE_ALERT:
+                    return [child.name for child in window if child.getRole() == pyatspi.ROLE_LABEL]
+        time.sleep(0.2)
+    raise SessionFailed(f"no report of {program_name} on the accessibility bus")
+# A point inside "Exit", the menu bar's first item, from the client area's top left corner.
+EXIT_ITEM_OFFSET = (12, 10)
+
+
+def started_in(scratch, env, program_path, log_name):
+    program = start_program(program_path, scratch, env, log_name)
+    window = find_window(env, program)
+    # No window manager runs: the window takes the keyboard on this focus, the price box first.
+    run(["xdotool", "windowfocus", "--sync", window], env)
+    return program, window
+
+
+def type_rate(env, rate):
+    press(env, "Tab", "Tab")  # price -> total -> rate box, its whole text selected
+    type_text(env, rate)
+    # Barrier: the rate's keys are handled before anything that follows.
+    expect("rate box", copy_focused_box(env), rate)
+
+
+def log_of(scratch, log_name):
+    with open(os.path.join(scratch, log_name), errors="replace") as log:
+        return log.read()
+
+
+def ended_by_a_signal_saves_the_rate(env, scratch, program_path, number):
+    name = signal.Signals(number).name
+    folder = os.path.join(scratch, name)
+    os.mkdir(folder)
+    with open(os.path.join(folder, "Vat.dat"), "wb") as rate_file:
+        rate_file.write(STARTING_RATE_FILE)
+    program, _ = started_in(folder, env, program_path, f"../{name}.out")
+    try:
+        type_rate(env, NEW_RATE)
+        program.send_signal(number)
+        expect(f"exit code after {name}", wait_for_exit(program, name), 0)
+        with open(os.path.join(folder, "Vat.dat"), "rb") as rate_file:
+            expect(f"Vat.dat after {name}", rate_file.read(), SAVED_RATE_FILE)
+        expect(f"files after {name}", sorted(os.listdir(folder)), ["Vat.dat"])
+    finally:
+        stop(program)
+
+
+def unsaveable_folder(scratch, name):
+    folder = os.path.join(scratch, name)
+    os.makedirs(os.path.join(folder, "Vat.dat"))
+    return folder
+
+
+def a_failed_save_at_exit_is_reported_in_the_box(env, scratch, program_path):
+    folder = unsaveable_folder(scratch, "exit")
+    program, window = started_in(folder, env, program_path, "../exit.out")
+    try:
+        type_rate(env, NEW_RATE)
+        click_in_window(env, window, *EXIT_ITEM_OFFSET)
+        box = find_window(env, program, REPORT_TITLE)
+        expect("the report's text", report_texts(os.path.basename(program_path)), [FAILED_SAVE])
+        expect("program after the report came", program.poll(), None)
+        run(["xdotool", "windowfocus", "--sync", box], env)
+        press(env, "Return")
+        expect("exit code after the report's OK", wait_for_exit(program, "the report's OK"), 0)
+        expect("Vat.dat after the failed save", os.listdir(os.path.join(folder, "Vat.dat")), [])
+    finally:
+        stop(program)
+
+
+def a_failed_save_on_a_signal_goes_to_standard_error(env, scratch, program_path):
+    folder = unsaveable_folder(scratch, "signal")
+    program, _ = started_in(folder, env, program_path, "../signal.out")
+    try:
+        type_rate(env, NEW_RATE)
+        program.send_signal(signal.SIGTERM)
+        # A report box would keep the program running until the wait fails.
+        expect("exit code after SIGTERM", wait_for_exit(program, "SIGTERM (a report box open?)"), 0)
+        lines = log_of(scratch, "signal.out").splitlines()
+        if FAILED_SAVE not in lines:
+            raise SessionFailed(f"standard error says {lines!r}, not {FAILED_SAVE!r}")
+    finally:
+        stop(program)
+
+
+def session(env, scratch, program_path):
+    for number in QUIT_SIGNALS:
+        ended_by_a_signal_saves_the_rate(env, scratch, program_path, number)
+        print(f"{signal.Signals(number).name}: the rate was saved", flush=True)
+    a_failed_save_on_a_signal_goes_to_standard_error(env, scratch, program_path)
+    print("SIGTERM: the failed save went to standard error", flush=True)
+    # Stopped, not killed, so that it takes the bus it started with it.
+    launcher = start_accessibility_bus(scratch)
+    try:
+        env = dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        a_failed_save_at_exit_is_reported_in_the_box(env, scratch, program_path)
+        print("Exit: the failed save was reported in the box", flush=True)
+    finally:
+        stop(launcher)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    program_path = os.path.abspath(sys.argv[1])
+    under_a_session_bus_of_its_own()
+    main_with_scratch(lambda scratch, display, env: session(env, scratch, program_path),
+                      tools=("Xvfb", "xdotool", "xclip", "dbus-run-session"))
+    print("passed")
+
+
+if __name__ == "__main__":
+    main()
