@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     xvfb xauth xdotool xclip x11-utils imagemagick fonts-dejavu-core
     appstream desktop-file-utils librsvg2-bin
+    openbox qt6-gtk-platformtheme dbus at-spi2-core python3-pyatspi
     clang-14 libclang-rt-14-dev
 )
 

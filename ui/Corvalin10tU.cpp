@@ -23,6 +23,7 @@
 #include "Palette.h"
 #include "PenPath.h"
 #include "RateFile.h"
+#include "ReadOnlyTextAccessible.h"
 #include "Resources.h"
 #include "Version.h"
 #include "WindowPlacement.h"
@@ -81,6 +82,7 @@ void TMainForm::LoadDesign() {
     InitResources();
     // Before the controls are made: a screen reader at work asks for their interfaces at once.
     ComboAccessible::Install();
+    ReadOnlyTextAccessible::Install();
     ui_->setupUi(this);
 
     const QString sansSerif = QStringLiteral("MS Sans Serif");

@@ -34,25 +34,27 @@ DesignedPlacement::DesignedPlacement(QWidget& window, QPoint designed)
     window_.installEventFilter(this);
 }
 
-void DesignedPlacement::Fit() {
+bool DesignedPlacement::Fit() {
     const QScreen* screen = QGuiApplication::screenAt(designed_);
     if (screen == nullptr) screen = window_.screen();
-    if (screen == nullptr) return;
+    if (screen == nullptr) return false;
     // Before the window manager has framed the window, its frame is the window itself.
     const QPoint fitted =
         FittedPosition(designed_, window_.frameGeometry().size(), screen->availableGeometry());
-    if (fitted != window_.pos()) window_.move(fitted);
+    if (fitted == window_.pos()) return false;
+    window_.move(fitted);
+    return true;
 }
 
 bool DesignedPlacement::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && !shown_) {
         shown_ = true;
         Fit();
-    } else if (shown_ && !framed_ && LearnsOfItsFrame(event->type()) &&
-               window_.frameGeometry() != window_.geometry()) {
-        // The frame is known now; a window that fitted without it may not fit with it.
-        framed_ = true;
-        Fit();
+    } else if (shown_ && !settled_ && LearnsOfItsFrame(event->type())) {
+        // The window manager frames and places the window in steps of its own; the window has
+        // settled once it has its frame and stands where it fits with it.
+        const bool framed = window_.frameGeometry() != window_.geometry();
+        settled_ = !Fit() && framed;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -15,8 +15,9 @@ namespace corvalin {
 QPoint FittedPosition(QPoint designed, QSize frame, const QRect& available);
 
 // Opens `window` at its designed position, kept within the available area of the screen it opens
-// on. The position is fitted when the window is first shown, and once more when the window
-// manager has given it a frame, whose size is not known before.
+// on. The position is fitted when the window is first shown, and again as the window manager
+// frames and places it, until it stands where it fits with its frame; the user moves it freely
+// after that.
 class DesignedPlacement : public QObject {
   public:
     DesignedPlacement(QWidget& window, QPoint designed);
@@ -25,12 +26,13 @@ class DesignedPlacement : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void Fit();
+    // Moves the window where it fits; whether it had to.
+    bool Fit();
 
     QWidget& window_;
     QPoint designed_;
     bool shown_ = false;
-    bool framed_ = false;
+    bool settled_ = false;
 };
 
 }  // namespace corvalin

@@ -229,14 +229,13 @@ def window_property(env, window, name):
 
 def frame_geometry(env, window):
     """(x, y, width, height) of the window with the frame the window manager drew around it."""
-    geometry = dict(
-        line.split("=", 1)
-        for line in run(["xdotool", "getwindowgeometry", "--shell", window], env).split()
-    )
+    info = run(["xwininfo", "-id", window], env)
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    x, y = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+    width, height = int(fields["Width"]), int(fields["Height"])
     extents = window_property(env, window, "_NET_FRAME_EXTENTS")
     left, right, top, bottom = (int(v) for v in extents.split(",")) if extents else (0, 0, 0, 0)
-    return (int(geometry["X"]) - left, int(geometry["Y"]) - top,
-            int(geometry["WIDTH"]) + left + right, int(geometry["HEIGHT"]) + top + bottom)
+    return x - left, y - top, width + left + right, height + top + bottom
 
 
 def wait_until_gone(env, program, title, seconds=STEP_SECONDS):
@@ -319,3 +318,31 @@ def text_contrast(pixels):
         counts[rgb] = counts.get(rgb, 0) + 1
     background = max(counts, key=counts.get)
     return max(contrast_ratio(rgb, background) for rgb in counts), background
+
+
+def window_origin(env, window):
+    """The screen position of the window's top left corner, inside its frame."""
+    info = run(["xwininfo", "-id", window], env)
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    return int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+
+
+def activate(env, window, spot, seconds=STEP_SECONDS):
+    """Gives the window the keyboard as a person does, by a click at `spot` (a point of the window
+    where a click changes nothing else), clicking again now and then until the window manager has
+    made it the active window."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        x, y = window_origin(env, window)
+        run(["xdotool", "mousemove", str(x + spot[0]), str(y + spot[1]), "click", "1"],
+            env)
+        for _ in range(10):
+            active = subprocess.run(["xdotool", "getactivewindow"], env=env,
+                                    capture_output=True, text=True,
+                                    timeout=STEP_SECONDS).stdout.strip()
+            if active == window:
+                return
+            time.sleep(0.1)
+    name = subprocess.run(["xdotool", "getwindowname", window], env=env, capture_output=True,
+                          text=True, timeout=STEP_SECONDS).stdout.strip()
+    raise SessionFailed(f"the window '{name}' ({window}) did not become active within {seconds} s")
