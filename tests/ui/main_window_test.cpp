@@ -534,6 +534,7 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
 
         QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(&box);
         QVERIFY(accessible->state().readOnly);
+        QVERIFY(!accessible->state().editable);
         QVERIFY(!accessible->state().disabled);
         QVERIFY(accessible->state().focusable);
         QCOMPARE(accessible->role(), QAccessible::EditableText);
