@@ -10,6 +10,8 @@ icons=dist/icons/hicolor
 command -v rsvg-convert >/dev/null || { echo "rsvg-convert is missing: apt-get install librsvg2-bin" >&2; exit 1; }
 
 rsvg-convert --width 297 --height 57 res/logo.svg --output res/logo.png
+# Twice the size, for screens that draw two device pixels to the window's one.
+rsvg-convert --width 594 --height 114 res/logo.svg --output res/logo@2x.png
 
 # The sizes a desktop looks up in the hicolor theme before it falls back to scaling.
 for size in 16 24 32 48 64 128 256; do

@@ -9,6 +9,7 @@ packages=(
     xvfb xauth xdotool xclip x11-utils imagemagick fonts-dejavu-core
     dbus-daemon at-spi2-core python3-pyatspi
     appstream desktop-file-utils librsvg2-bin
+    openbox qt6-gtk-platformtheme dbus at-spi2-core python3-pyatspi
     clang-14 libclang-rt-14-dev
     dpkg-dev file lintian
 )

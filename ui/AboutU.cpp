@@ -3,11 +3,14 @@
 #include <utility>
 
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
 
 #include "AutoSizeLabel.h"
 #include "Fonts.h"
+#include "Palette.h"
 #include "Resources.h"
+#include "WindowPlacement.h"
 #include "ui_AboutForm.h"
 
 namespace corvalin {
@@ -15,6 +18,8 @@ namespace corvalin {
 namespace {
 
 constexpr int kCentredLabelWidth = 400;
+constexpr QSize kLogoSize(297, 57);
+const QColor kSilver(192, 192, 192);
 
 void SpreadCentred(QLabel& label, int clientWidth) {
     label.resize(kCentredLabelWidth, label.height());
@@ -29,10 +34,12 @@ TAboutForm::TAboutForm(Report report)
     InstallFontSubstitutes();
     InitResources();
     ui_->setupUi(this);
+    // A fixed dialog frame: a title and a close button, nothing to minimise or maximise it with.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(392, 274);
-    move(294, 243);
+    setPalette(ProgramPalette(kSilver));
+    new DesignedPlacement(*this, QPoint(294, 243));  // owned by the box
 
     const QString sansSerif = QStringLiteral("MS Sans Serif");
     setFont(PixelFont(sansSerif, 11));
@@ -62,18 +69,37 @@ void TAboutForm::showEvent(QShowEvent* event) {
     // Measuring a label loads its font. Three of this box's fonts serve nothing else, and loading
     // them took a tenth of the program's start-up; so the labels take their sizes when the box is
     // first shown, before anyone can see them, rather than when it is created hidden.
+    // The logo is decoded then as well, for the device pixels of the screen the box is shown on.
     if (!std::exchange(labelsFitted_, true)) {
         for (QLabel* label :
              {ui_->ProgramLabel, ui_->Label2, ui_->Label3, ui_->Label4, ui_->VersionLabel}) {
             FitLabelToText(*label);
         }
+        ShowLogo();
     }
-    QWidget::showEvent(event);
+    QDialog::showEvent(event);
+}
+
+void TAboutForm::ShowLogo() {
+    const qreal ratio = devicePixelRatioF();
+    if (ratio <= 1.0) {
+        ui_->Image1->setPixmap(QPixmap(QStringLiteral(":/logo.png")));
+        return;
+    }
+    // From the picture of twice the size, brought to this screen's device pixels: sharp at 2x and
+    // smoothly scaled in between.
+    QPixmap logo(QStringLiteral(":/logo@2x.png"));
+    const QSize devicePixels = (QSizeF(kLogoSize) * ratio).toSize();
+    if (logo.size() != devicePixels) {
+        logo = logo.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    logo.setDevicePixelRatio(ratio);
+    ui_->Image1->setPixmap(logo);
 }
 
 void TAboutForm::paintEvent(QPaintEvent* event) {
     RunGuarded([this] { FormPaint(); }, report_);
-    QWidget::paintEvent(event);
+    QDialog::paintEvent(event);
 }
 
 }  // namespace corvalin

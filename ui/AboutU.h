@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include <QDialog>
 #include <QString>
-#include <QWidget>
 
 #include "Dispatch.h"
 #include "ErrorReport.h"
@@ -15,8 +15,9 @@ class AboutForm;
 namespace corvalin {
 
 // The About box: the logo, the program's title, the maker's lines and the version line. Modeless
-// and of fixed size; closing it hides it, and it lives until the application ends.
-class TAboutForm : public QWidget {
+// and of fixed size; closing it, by its close button or Escape, hides it, and it lives until the
+// application ends.
+class TAboutForm : public QDialog {
   public:
     explicit TAboutForm(Report report = ErrorReport);
     ~TAboutForm() override;
@@ -37,6 +38,8 @@ class TAboutForm : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
+    void ShowLogo();
+
     std::unique_ptr<Ui::AboutForm> ui_;
     Report report_;
     bool labelsFitted_ = false;

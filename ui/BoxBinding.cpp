@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 
 #include "Dispatch.h"
+#include "ReadableBox.h"
 
 namespace corvalin {
 
@@ -31,6 +32,7 @@ void BoxBinding::Dispatch(Event&& event) {
 
 void BoxBinding::Attach(Box box, QLineEdit& edit) {
     shownIn_[Index(box)] = &edit;
+    TipWholeTextWhenClipped(edit);
     edit.setText(QString::fromStdString(calculator_.Text(box)));
 }
 
@@ -72,11 +74,15 @@ void BoxBinding::Show(Box box, const std::string& text) {
     if (edit->text() == shown) return;
     // A box the user is typing in may have its text filtered under the cursor: the cursor keeps its
     // distance from the end, so "1x|2" filtered to "1|2" leaves it after the '1'.
-    const bool typing = edit->hasFocus();
+    const bool typing = edit->hasFocus() && !edit->isReadOnly();
     const qsizetype fromEnd = edit->text().size() - edit->cursorPosition();
     edit->setText(shown);
     if (typing) {
         edit->setCursorPosition(static_cast<int>(std::max<qsizetype>(0, shown.size() - fromEnd)));
+    } else {
+        // A box shows the part of its text around the cursor, which setText leaves at the end: a
+        // number too long for the box must be read from its first digit, as a person reads it.
+        edit->setCursorPosition(0);
     }
 }
 

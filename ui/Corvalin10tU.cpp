@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -12,14 +13,20 @@
 
 #include "AboutU.h"
 #include "AutoSizeLabel.h"
+#include "ComboAccessible.h"
 #include "DecimalSeparator.h"
 #include "Dispatch.h"
+#include "FocusedWheel.h"
 #include "Fonts.h"
+#include "MenuBarStyle.h"
 #include "NumberText.h"
+#include "Palette.h"
 #include "PenPath.h"
 #include "RateFile.h"
+#include "ReadOnlyTextAccessible.h"
 #include "Resources.h"
 #include "Version.h"
+#include "WindowPlacement.h"
 #include "ui_MainForm.h"
 
 namespace corvalin {
@@ -28,6 +35,8 @@ namespace {
 
 // The client area below the menu bar, for which the design is laid out.
 constexpr QSize kClientSize(527, 159);
+// Behind the menu bar: the face of a desktop's menus and dialogs; the client area is yellow.
+const QColor kMenuFace(240, 240, 240);
 
 }  // namespace
 
@@ -51,7 +60,7 @@ TMainForm::TMainForm(Report report)
     binding_.BindEdit(Box::Vat, *ui_->VatBox);
     binding_.BindEdit(Box::TotalPrice, *ui_->TotalPriceBox);
     binding_.BindEdit(Box::VatRate, *ui_->VatRateBox);
-    ui_->VatRateBox->installEventFilter(&vatRateKeyUp_);
+    vatRateKeyUp_.Watch(*ui_->VatRateBox);
 
     connect(ui_->Exit1, &QAction::triggered, this, [this] { Dispatch([this] { Exit1Click(); }); });
     connect(ui_->About1, &QAction::triggered, this,
@@ -71,6 +80,9 @@ TMainForm::~TMainForm() {
 void TMainForm::LoadDesign() {
     InstallFontSubstitutes();
     InitResources();
+    // Before the controls are made: a screen reader at work asks for their interfaces at once.
+    ComboAccessible::Install();
+    ReadOnlyTextAccessible::Install();
     ui_->setupUi(this);
 
     const QString sansSerif = QStringLiteral("MS Sans Serif");
@@ -89,8 +101,16 @@ void TMainForm::LoadDesign() {
     // would announce the quantity by its number alone.
     ui_->QtyCombo->lineEdit()->setAccessibleName(ui_->QtyCombo->accessibleName());
 
+    new FocusedWheel(*ui_->QtyCombo);  // owned by the combo
+
+    setPalette(ProgramPalette(kMenuFace));
+    // Owned by the window, whose children go in the order they came: the bar before its style.
+    auto* const barStyle = new MenuBarStyle;
+    barStyle->setParent(this);
+    menuBar()->setStyle(barStyle);
+
     resize(kClientSize.width(), menuBar()->sizeHint().height() + kClientSize.height());
-    move(190, 220);
+    new DesignedPlacement(*this, QPoint(190, 220));  // owned by the window
 }
 
 void TMainForm::SetAboutForm(TAboutForm& aboutForm) {
@@ -131,7 +151,9 @@ void TMainForm::Exit1Click() {
 
 void TMainForm::About1Click() {
     if (aboutForm_ == nullptr) return;
-    // Showing a box that is shown already neither raises nor activates it.
+    // A box minimised by the window manager all the same comes back; showing a box that is shown
+    // already neither raises nor activates it.
+    if (aboutForm_->isMinimized()) aboutForm_->showNormal();
     aboutForm_->show();
     aboutForm_->SetProgramCaption(title_);
     aboutForm_->SetVersionCaption(versionText_);
@@ -151,6 +173,18 @@ bool TMainForm::event(QEvent* event) {
             break;
     }
     return QMainWindow::event(event);
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+    // F10 takes the keyboard into the menu bar, as a tap of Alt does: the bar listens for Alt.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier) {
+        QKeyEvent altOverride(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+        QCoreApplication::sendEvent(this, &altOverride);
+        QKeyEvent altRelease(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+        QCoreApplication::sendEvent(this, &altRelease);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMessageBox>
 
 namespace corvalin {
@@ -21,6 +22,20 @@ QString ApplicationTitle(const QString& executablePath) {
     return stem.left(1) + stem.mid(1).toLower();
 }
 
+namespace {
+
+// The window a report opens centred over: the main window while there is one, whatever window is
+// active at that moment (the About box, or none while a report before it is closing).
+QWidget* MainWindow() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (qobject_cast<QMainWindow*>(window) != nullptr && window->isVisible()) return window;
+    }
+    return QApplication::activeWindow();
+}
+
+}  // namespace
+
 void ErrorReport(const std::exception& failure) {
     const QString text = QString::fromStdString(WithFullStop(failure.what()));
     if (QCoreApplication::instance() == nullptr) {
@@ -30,7 +45,7 @@ void ErrorReport(const std::exception& failure) {
     }
     QMessageBox box(QMessageBox::Critical,
                     ApplicationTitle(QCoreApplication::applicationFilePath()), text,
-                    QMessageBox::Ok, QApplication::activeWindow());
+                    QMessageBox::Ok, MainWindow());
     // A message quotes what the user typed, which must never be read as markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();

@@ -1,7 +1,9 @@
 #include "PenPath.h"
 
+#include <algorithm>
+
 #include <QPainter>
-#include <QPen>
+#include <QRect>
 
 namespace corvalin {
 
@@ -14,21 +16,20 @@ int Sign(int value) {
 }  // namespace
 
 PenPath::PenPath(QPainter& painter) : painter_(painter) {
-    QPen pen(Qt::black);
-    pen.setWidth(1);
-    pen.setCosmetic(true);
-    // A square-capped cosmetic line sets both of its end pixels, whichever way it runs; the line
-    // is therefore drawn to the pixel before its end. (A flat cap would not do: Qt leaves out the
-    // pixel with the larger coordinate, the start pixel of a line drawn leftwards or upwards.)
-    pen.setCapStyle(Qt::SquareCap);
-    painter_.setPen(pen);
     painter_.setRenderHint(QPainter::Antialiasing, false);
 }
 
 void PenPath::LineTo(QPoint point) {
     const QPoint step(Sign(point.x() - position_.x()), Sign(point.y() - position_.y()));
     // A line to the point where the pen stands has no pixels before its end, so it draws nothing.
-    if (step != QPoint(0, 0)) painter_.drawLine(position_, point - step);
+    if (step != QPoint(0, 0)) {
+        // The pixels from the start to the one before the end, whichever way the line runs.
+        const QPoint last = point - step;
+        const QPoint topLeft(std::min(position_.x(), last.x()), std::min(position_.y(), last.y()));
+        const QPoint bottomRight(std::max(position_.x(), last.x()),
+                                 std::max(position_.y(), last.y()));
+        painter_.fillRect(QRect(topLeft, bottomRight), Qt::black);
+    }
     position_ = point;
 }
 

@@ -14,10 +14,11 @@ void InitResources() {
 
 QIcon ProgramIcon() {
     InitResources();
-    // The sizes a title bar and a task switcher draw; the large ones come from the icon theme.
-    // Decoding a 256-pixel picture here cost about a twelfth of the whole start-up.
+    // The sizes a title bar and a task switcher draw, at twice the scale as well; the large ones
+    // come from the icon theme. Decoding a 256-pixel picture here cost about a twelfth of the
+    // whole start-up.
     QIcon icon;
-    for (const char* file : {":/icon-16.png", ":/icon-32.png", ":/icon-48.png"}) {
+    for (const char* file : {":/icon-16.png", ":/icon-32.png", ":/icon-48.png", ":/icon-64.png"}) {
         icon.addFile(QString::fromLatin1(file));
     }
     return icon;

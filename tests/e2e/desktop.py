@@ -169,7 +169,7 @@ def wait_for_exit(program, what):
         raise SessionFailed(f"corvalin still runs {EXIT_SECONDS} s after {what}") from None
 
 
-def main_with_scratch(session, tools=("Xvfb", "xdotool", "xclip", "import")):
+def main_with_scratch(session, tools=("Xvfb", "xdotool", "xclip", "import"), screen="1024x768x24"):
     """Runs session(scratch, display, env) on a private X server in a scratch folder, turning a
     SessionFailed into a failing exit with the program's and the server's logs."""
     require_tools(*tools)
@@ -180,7 +180,7 @@ def main_with_scratch(session, tools=("Xvfb", "xdotool", "xclip", "import")):
     try:
         runtime_dir = os.path.join(scratch, "runtime")
         os.mkdir(runtime_dir, 0o700)
-        server, display = start_server(scratch)
+        server, display = start_server(scratch, screen)
         session(scratch, display, desktop_environment(display, runtime_dir))
     except SessionFailed as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
@@ -192,3 +192,167 @@ def main_with_scratch(session, tools=("Xvfb", "xdotool", "xclip", "import")):
     finally:
         stop(server)
         shutil.rmtree(scratch, ignore_errors=True)
+
+
+# --- A desktop with a window manager, a theme and a scale -------------------------------------
+
+def start_window_manager(env, scratch):
+    """Starts openbox on the display and waits until it manages windows (it then announces itself
+    on the root window), so that the program's windows get frames and the frames' rules."""
+    manager = subprocess.Popen(
+        ["openbox", "--sm-disable"],
+        env=env,
+        preexec_fn=dies_with_this_script,
+        stdout=subprocess.DEVNULL,
+        stderr=open(os.path.join(scratch, "openbox.log"), "wb"),
+    )
+    deadline = time.monotonic() + SERVER_START_SECONDS
+    while time.monotonic() < deadline:
+        if manager.poll() is not None:
+            raise SessionFailed(f"openbox exited with {manager.returncode}: see openbox.log")
+        if "window id #" in root_property(env, "_NET_SUPPORTING_WM_CHECK"):
+            return manager
+        time.sleep(0.1)
+    raise SessionFailed(f"openbox did not start within {SERVER_START_SECONDS} s")
+
+
+def dark_theme(env):
+    """The environment of a program on a desktop with GTK's dark Adwaita theme, which Qt follows
+    through its GTK platform theme."""
+    return dict(env, QT_QPA_PLATFORMTHEME="gtk3", GTK_THEME="Adwaita:dark")
+
+
+def root_property(env, name):
+    done = subprocess.run(["xprop", "-root", name], env=env, capture_output=True, text=True,
+                          timeout=STEP_SECONDS)
+    return done.stdout
+
+
+def window_property(env, window, name):
+    """One property of a window as xprop prints it (after the '=' or ':'), or '' when unset."""
+    text = run(["xprop", "-id", window, name], env)
+    for separator in (" = ", ":"):
+        if separator in text and "not found" not in text and "no such atom" not in text:
+            return text.split(separator, 1)[1].strip()
+    return ""
+
+
+def frame_geometry(env, window):
+    """(x, y, width, height) of the window with the frame the window manager drew around it."""
+    info = run(["xwininfo", "-id", window], env)
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    x, y = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+    width, height = int(fields["Width"]), int(fields["Height"])
+    extents = window_property(env, window, "_NET_FRAME_EXTENTS")
+    left, right, top, bottom = (int(v) for v in extents.split(",")) if extents else (0, 0, 0, 0)
+    return x - left, y - top, width + left + right, height + top + bottom
+
+
+def wait_until_gone(env, program, title, seconds=STEP_SECONDS):
+    """Waits until no mapped window has this title."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                               env=env, capture_output=True, text=True, timeout=STEP_SECONDS)
+        if not found.stdout.split():
+            return
+        if program.poll() is not None:
+            raise SessionFailed(f"corvalin exited with {program.returncode}")
+        time.sleep(0.1)
+    raise SessionFailed(f"the window '{title}' is still shown after {seconds} s")
+
+
+def visible_windows(env, title):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                           env=env, capture_output=True, text=True, timeout=STEP_SECONDS)
+    return found.stdout.split()
+
+
+# --- Pictures of windows ------------------------------------------------------------------------
+
+class Picture:
+    """The pixels of a grabbed window, as (red, green, blue) triples."""
+
+    def __init__(self, width, height, pixels):
+        self.width, self.height, self._pixels = width, height, pixels
+
+    def pixel(self, x, y):
+        at = 3 * (y * self.width + x)
+        return tuple(self._pixels[at:at + 3])
+
+    def region(self, left, top, width, height):
+        return [self.pixel(x, y)
+                for y in range(max(0, top), min(self.height, top + height))
+                for x in range(max(0, left), min(self.width, left + width))]
+
+
+def grab_window(env, window, path):
+    """Saves a picture of the window (without its frame) as a PNG, and returns its pixels."""
+    run(["import", "-window", window, path], env)
+    ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True,
+                         timeout=STEP_SECONDS, check=True).stdout
+    # A binary PPM: "P6", width, height, maximum, each followed by white space, then the pixels.
+    fields, at = [], 0
+    while len(fields) < 4:
+        while ppm[at:at + 1].isspace():
+            at += 1
+        start = at
+        while not ppm[at:at + 1].isspace():
+            at += 1
+        fields.append(ppm[start:at])
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise SessionFailed(f"unexpected picture format from convert: {fields}")
+    return Picture(int(fields[1]), int(fields[2]), ppm[at + 1:])
+
+
+def relative_luminance(rgb):
+    def channel(value):
+        c = value / 255.0
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    red, green, blue = (channel(v) for v in rgb)
+    return 0.2126 * red + 0.7152 * green + 0.0722 * blue
+
+
+def contrast_ratio(first, second):
+    """The contrast of two colours as the web's accessibility guidelines define it, 1 to 21."""
+    lighter, darker = sorted((relative_luminance(first), relative_luminance(second)), reverse=True)
+    return (lighter + 0.05) / (darker + 0.05)
+
+
+def text_contrast(pixels):
+    """The contrast of the text in a patch against the patch's background: the background is its
+    commonest colour, the text the colour furthest from it (the core of a glyph's stroke, which
+    antialiasing leaves in the text's own colour)."""
+    counts = {}
+    for rgb in pixels:
+        counts[rgb] = counts.get(rgb, 0) + 1
+    background = max(counts, key=counts.get)
+    return max(contrast_ratio(rgb, background) for rgb in counts), background
+
+
+def window_origin(env, window):
+    """The screen position of the window's top left corner, inside its frame."""
+    info = run(["xwininfo", "-id", window], env)
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    return int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+
+
+def activate(env, window, spot, seconds=STEP_SECONDS):
+    """Gives the window the keyboard as a person does, by a click at `spot` (a point of the window
+    where a click changes nothing else), clicking again now and then until the window manager has
+    made it the active window."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        x, y = window_origin(env, window)
+        run(["xdotool", "mousemove", str(x + spot[0]), str(y + spot[1]), "click", "1"],
+            env)
+        for _ in range(10):
+            active = subprocess.run(["xdotool", "getactivewindow"], env=env,
+                                    capture_output=True, text=True,
+                                    timeout=STEP_SECONDS).stdout.strip()
+            if active == window:
+                return
+            time.sleep(0.1)
+    name = subprocess.run(["xdotool", "getwindowname", window], env=env, capture_output=True,
+                          text=True, timeout=STEP_SECONDS).stdout.strip()
+    raise SessionFailed(f"the window '{name}' ({window}) did not become active within {seconds} s")

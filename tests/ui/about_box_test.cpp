@@ -1,8 +1,11 @@
 // The About box as the main window's About command shows it.
 #include <memory>
 
+#include <QAccessible>
 #include <QAction>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
 
 #include "AboutU.h"
@@ -85,8 +88,8 @@ class AboutBoxTest : public QObject {
         QCOMPARE(aboutForm_->windowTitle(), QStringLiteral("AboutForm"));
         QCOMPARE(aboutForm_->size(), QSize(392, 274));
         QCOMPARE(aboutForm_->minimumSize(), aboutForm_->maximumSize());
-        QCOMPARE(Label("Image1").pixmap().size(), QSize(297, 57));
-        QCOMPARE(corvalin::ProgramIcon().availableSizes().size(), 3);
+        QCOMPARE(corvalin::ProgramIcon().availableSizes(),
+                 (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}}));
         QVERIFY(Label("Label3").text().startsWith(QStringLiteral("Web: ")));
         QVERIFY(Label("Label4").text().startsWith(QStringLiteral("Email: ")));
     }
@@ -129,6 +132,77 @@ class AboutBoxTest : public QObject {
         About();
         QCOMPARE(aboutForm_->pos(), placed);
         VerifyCentredLines();
+    }
+
+    // Runs at scale 1 and, under QT_SCALE_FACTOR=2, at twice the scale (see CMakeLists.txt).
+    void the_logo_is_drawn_in_the_device_pixels_of_the_screen_it_is_shown_on() {
+        QVERIFY(Label("Image1").pixmap().isNull());  // decoded only when the box is first shown
+        About();
+        Paint(*aboutForm_);
+        const QPixmap logo = Label("Image1").pixmap();
+        const qreal ratio = aboutForm_->devicePixelRatioF();
+        QCOMPARE(logo.devicePixelRatio(), ratio);
+        QCOMPARE(logo.deviceIndependentSize(), QSizeF(297, 57));
+        QCOMPARE(logo.size(), (QSizeF(297, 57) * ratio).toSize());
+        // Not a small picture blown up: the 2x picture has detail of its own between the pixels
+        // that the 1x one has.
+        if (ratio >= 2) {
+            const QImage sharp = logo.toImage();
+            const QImage blown =
+                QImage(QStringLiteral(":/logo.png"))
+                    .scaled(sharp.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                    .convertToFormat(sharp.format());
+            QVERIFY(sharp != blown);
+        }
+    }
+
+    void escape_and_the_close_button_hide_the_box_and_about_brings_it_back_data() {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("the close button") << false;
+    }
+
+    void escape_and_the_close_button_hide_the_box_and_about_brings_it_back() {
+        QFETCH(const bool, byEscape);
+        About();
+        QVERIFY(QTest::qWaitForWindowActive(aboutForm_.get()));
+        if (byEscape) {
+            corvalin::test::KeyClickOnFocus(Qt::Key_Escape);
+        } else {
+            QVERIFY(aboutForm_->close());
+        }
+        QVERIFY(!aboutForm_->isVisible());
+        About();
+        QVERIFY(aboutForm_->isVisible());
+    }
+
+    void the_box_asks_for_a_title_and_a_close_button_only_and_comes_back_when_minimised() {
+        const Qt::WindowFlags flags = aboutForm_->windowFlags();
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+
+        About();
+        aboutForm_->showMinimized();
+        QVERIFY(aboutForm_->isMinimized());
+        About();
+        QVERIFY(!aboutForm_->isMinimized());
+    }
+
+    void a_screen_reader_finds_a_dialog_named_by_its_caption_and_names_for_its_logo_and_note() {
+        About();
+        Paint(*aboutForm_);
+        QAccessibleInterface* const box = QAccessible::queryAccessibleInterface(aboutForm_.get());
+        QCOMPARE(box->role(), QAccessible::Dialog);
+        QCOMPARE(box->text(QAccessible::Name), QStringLiteral("AboutForm"));
+        for (const auto& [control, name] :
+             {std::pair{"Image1", "Corvalin logo"}, std::pair{"Memo1", "Contact note"}}) {
+            QWidget* const widget = &Find<QWidget>(*aboutForm_, control);
+            QCOMPARE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name),
+                     QString::fromLatin1(name));
+        }
     }
 
     void no_label_of_the_box_is_clipped() {

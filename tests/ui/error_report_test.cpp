@@ -2,6 +2,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -104,6 +105,39 @@ class ErrorReportTest : public corvalin::test::WindowTestCase {
         QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(seen.modal);
         QCOMPARE(corvalin::test::ReadFileBytes(QStringLiteral("Vat.dat")), QByteArray("17.5\r\n"));
+    }
+
+    void a_report_is_a_modal_alert_centred_over_the_main_window_whatever_window_is_active() {
+        auto form = std::make_unique<corvalin::TMainForm>(corvalin::ErrorReport);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        // Another window has the keyboard, as when a report follows one just closed.
+        QWidget other;
+        other.setGeometry(600, 450, 150, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+
+        struct Seen {
+            QWidget* parent = nullptr;
+            QPoint centre;
+            QAccessible::Role role = QAccessible::NoRole;
+            bool modal = false;
+        } seen;
+        fixture_->watchdog.ExpectBox([&seen](QMessageBox& box) {
+            seen = {box.parentWidget(), box.frameGeometry().center(),
+                    QAccessible::queryAccessibleInterface(&box)->role(), box.isModal()};
+            box.button(QMessageBox::Ok)->click();
+        });
+        corvalin::ErrorReport(std::runtime_error("Floating point overflow."));
+        QVERIFY(fixture_->watchdog.ExpectedBoxCame());
+        QCOMPARE(seen.parent, form.get());
+        QVERIFY2((seen.centre - form->frameGeometry().center()).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("report centred at %1, %2")
+                                .arg(seen.centre.x())
+                                .arg(seen.centre.y())));
+        QCOMPARE(seen.role, QAccessible::AlertMessage);
+        QVERIFY(seen.modal);
     }
 
     void a_message_that_looks_like_markup_is_shown_as_typed() {

@@ -1,6 +1,9 @@
 // The main window driven as a person drives it: keys, mouse clicks, the quantity list, the menu.
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -8,15 +11,23 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 
+#include <QMenuBar>
+#include <QPalette>
+#include <QWheelEvent>
+
 #include "AboutU.h"
 #include "Corvalin10tU.h"
 #include "DecimalSeparator.h"
+#include "ErrorReport.h"
+#include "Palette.h"
 #include "UiTest.h"
+#include "WindowPlacement.h"
 
 using corvalin::TMainForm;
 using corvalin::test::Find;
@@ -82,6 +93,71 @@ std::optional<QString> FirstWrongPixel(const QImage& client, const QWidget& area
         }
     }
     return std::nullopt;
+}
+
+// The contrast of the text in a picture of a control against the control's own background: the
+// background is the picture's commonest colour, the text the colour furthest from it (the core of
+// a glyph's stroke keeps the text's own colour).
+double TextContrast(const QImage& picture) {
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) ++counts[picture.pixel(x, y) | 0xff000000u];
+    }
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) std::tie(background, most) = std::pair(it.key(), it.value());
+    }
+    double contrast = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        contrast =
+            std::max(contrast, corvalin::ContrastRatio(QColor(it.key()), QColor(background)));
+    }
+    return contrast;
+}
+
+// A desktop theme's dark palette: light text on dark grounds, as GTK's dark Adwaita gives Qt.
+QPalette DarkThemePalette() {
+    QPalette dark(QColor(238, 238, 236), QColor(53, 53, 53), QColor(70, 70, 70), QColor(30, 30, 30),
+                  QColor(45, 45, 45), QColor(238, 238, 236), QColor(255, 255, 255),
+                  QColor(45, 45, 45), QColor(53, 53, 53));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(145, 145, 145));
+    return dark;
+}
+
+// The application's palette for as long as it lives: the desktop's theme in a test.
+class ThemePalette {
+  public:
+    explicit ThemePalette(const QPalette& palette) : previous_(QApplication::palette()) {
+        QApplication::setPalette(palette);
+    }
+    ~ThemePalette() { QApplication::setPalette(previous_); }
+
+    ThemePalette(const ThemePalette&) = delete;
+    ThemePalette& operator=(const ThemePalette&) = delete;
+
+  private:
+    QPalette previous_;
+};
+
+// Whether the frame line from window pixel `from` to window pixel `to` (both included) is black
+// without a break in `picture`, drawn at `ratio` device pixels to a window pixel: every device
+// pixel is checked under the middle of each window pixel of the line, the ends included, where
+// the line meets the lines across it.
+bool BlackAlong(const QImage& picture, qreal ratio, QPoint from, QPoint to) {
+    const auto device = [ratio](int windowPixel) {
+        return static_cast<int>(std::floor((windowPixel + 0.5) * ratio));
+    };
+    for (int y = device(std::min(from.y(), to.y())); y <= device(std::max(from.y(), to.y())); ++y) {
+        for (int x = device(std::min(from.x(), to.x())); x <= device(std::max(from.x(), to.x()));
+             ++x) {
+            if ((picture.pixel(x, y) | 0xff000000u) != qRgb(0, 0, 0)) {
+                qWarning("not black at device pixel (%d, %d)", x, y);
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -403,6 +479,277 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         QCOMPARE(Amounts(*form), (QStringList{"12,5", "2", "25", "4,375", "29,375"}));
         form.reset();
         QCOMPARE(ReadFileBytes(kRateFile), QByteArray("17.5\r\n"));
+    }
+
+    void a_result_too_long_for_its_box_shows_its_first_digits_and_the_whole_text_as_a_tip() {
+        WriteFileBytes(kRateFile, "15.6\r\n");
+        auto form = ShowMainForm();
+        TypeOver(Box(*form, "TotalPriceBox"), "1");
+        QCOMPARE(Amounts(*form), (QStringList{"0.865051903114187", "1", "0.865051903114187",
+                                              "0.134948096885813", "1"}));
+        for (const char* name : {"ExVatPriceBox", "SubTotalBox", "VatBox"}) {
+            const QLineEdit& box = Box(*form, name);
+            // Shown from the cursor, which stands before the first character.
+            QCOMPARE(box.cursorPosition(), 0);
+            QCOMPARE(box.toolTip(), box.text());
+        }
+        // The box being typed in keeps its cursor after what was typed, and "1" fits.
+        QLineEdit& total = Box(*form, "TotalPriceBox");
+        QCOMPARE(total.cursorPosition(), 1);
+        QCOMPARE(total.toolTip(), QString());
+
+        // Typed back to a short price, the tips go: a text that fits needs none.
+        TypeOver(Box(*form, "ExVatPriceBox"), "2");
+        for (const char* name : {"ExVatPriceBox", "SubTotalBox", "VatBox", "TotalPriceBox"}) {
+            QCOMPARE(Box(*form, name).toolTip(), QString());
+        }
+    }
+
+    void the_subtotal_and_vat_are_read_only_text_that_can_be_selected_and_copied_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("subtotal") << "SubTotalBox";
+        QTest::newRow("VAT") << "VatBox";
+    }
+
+    void the_subtotal_and_vat_are_read_only_text_that_can_be_selected_and_copied() {
+        QFETCH(const QString, name);
+        WriteFileBytes(kRateFile, "17.5\r\n");
+        auto form = ShowMainForm();
+        TypeOver(Box(*form, "ExVatPriceBox"), "12.5");
+        QLineEdit& box = Box(*form, qPrintable(name));
+        QVERIFY(box.isEnabled());
+        QVERIFY(box.isReadOnly());
+        QCOMPARE(box.focusPolicy(), Qt::ClickFocus);  // out of the Tab order
+
+        QTest::mouseClick(&box, Qt::LeftButton);
+        QVERIFY(box.hasFocus());
+        QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), box.text());
+        QVERIFY(!box.text().isEmpty());
+        // Typing changes nothing.
+        QTest::keyClicks(&box, "9");
+        QCOMPARE(Amounts(*form), (QStringList{"12.5", "1", "12.5", "2.1875", "14.6875"}));
+
+        QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(&box);
+        QVERIFY(accessible->state().readOnly);
+        QVERIFY(!accessible->state().editable);
+        QVERIFY(!accessible->state().disabled);
+        QVERIFY(accessible->state().focusable);
+        QCOMPARE(accessible->role(), QAccessible::EditableText);
+        QCOMPARE(
+            accessible->textInterface()->text(0, accessible->textInterface()->characterCount()),
+            box.text());
+        QCOMPARE(Reports(), QStringList{});
+    }
+
+    void every_text_reads_at_4_5_to_1_or_more_against_its_background_on_a_dark_theme() {
+        const ThemePalette theme(DarkThemePalette());
+        WriteFileBytes(kRateFile, "17.5\r\n");
+        auto form = ShowMainForm();
+        TypeOver(Box(*form, "ExVatPriceBox"), "12.5");
+        QWidgetList texts;
+        for (QLabel* label : form->findChildren<QLabel*>()) texts.append(label);
+        for (QLineEdit* box : form->findChildren<QLineEdit*>()) texts.append(box);
+        texts.append(form->menuBar());
+        corvalin::TAboutForm about(fixture_->reports.Sink());
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        for (QLabel* label : about.findChildren<QLabel*>()) {
+            if (label->objectName() != QLatin1String("Image1")) texts.append(label);
+        }
+        texts.append(&Find<QWidget>(about, "Memo1"));
+        for (QWidget* text : std::as_const(texts)) {
+            // Away from a box's frame, which is no text.
+            const QImage picture = text->grab(text->rect().adjusted(3, 3, -3, -3)).toImage();
+            const double contrast = TextContrast(picture);
+            QVERIFY2(contrast >= 4.5,
+                     qPrintable(QStringLiteral("%1: %2:1").arg(text->objectName()).arg(contrast)));
+        }
+        // The colours the windows are designed with, whatever the theme.
+        QCOMPARE(form->centralWidget()->palette().color(QPalette::Window), QColor(248, 249, 204));
+        QCOMPARE(Box(*form, "SubTotalBox").palette().color(QPalette::Base), QColor(236, 235, 232));
+        QCOMPARE(Box(*form, "ExVatPriceBox").palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(Find<QLabel>(*form, "Label1").palette().color(QPalette::WindowText),
+                 QColor(Qt::black));
+        QCOMPARE(about.palette().color(QPalette::Window), QColor(192, 192, 192));
+    }
+
+    void the_frame_lines_meet_at_the_corners_at_every_scale_data() {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("1") << 1.0;
+        QTest::newRow("1.25") << 1.25;
+        QTest::newRow("1.5") << 1.5;
+        QTest::newRow("2") << 2.0;
+    }
+
+    void the_frame_lines_meet_at_the_corners_at_every_scale() {
+        QFETCH(const qreal, ratio);
+        auto form = ShowMainForm();
+        QWidget& client = *form->centralWidget();
+        QImage picture((QSizeF(client.size()) * ratio).toSize(), QImage::Format_RGB32);
+        picture.setDevicePixelRatio(ratio);
+        client.render(&picture);
+        // The outline, corner to corner, and each column line down to the bottom line.
+        QVERIFY(BlackAlong(picture, ratio, {25, 25}, {505, 25}));
+        QVERIFY(BlackAlong(picture, ratio, {505, 25}, {505, 105}));
+        QVERIFY(BlackAlong(picture, ratio, {25, 105}, {505, 105}));
+        QVERIFY(BlackAlong(picture, ratio, {25, 25}, {25, 105}));
+        for (const int x : {125, 185, 290, 390})
+            QVERIFY(BlackAlong(picture, ratio, {x, 25}, {x, 105}));
+    }
+
+    void a_window_opens_at_its_designed_place_or_moved_just_enough_to_fit_data() {
+        QTest::addColumn<QPoint>("designed");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("placed");
+        // The main window at scale 1 on 1280 x 800, and at scale 2 (640 x 400 window pixels).
+        QTest::newRow("fits") << QPoint(190, 220) << QSize(529, 202) << QRect(0, 0, 1280, 800)
+                              << QPoint(190, 220);
+        QTest::newRow("too far right and down at 2x")
+            << QPoint(190, 220) << QSize(528, 191) << QRect(0, 0, 640, 400) << QPoint(112, 209);
+        QTest::newRow("exactly fits")
+            << QPoint(100, 100) << QSize(540, 300) << QRect(0, 0, 640, 400) << QPoint(100, 100);
+        QTest::newRow("a panel above")
+            << QPoint(190, 10) << QSize(300, 200) << QRect(0, 30, 1280, 770) << QPoint(190, 30);
+        QTest::newRow("larger than the area")
+            << QPoint(190, 220) << QSize(700, 500) << QRect(0, 0, 640, 400) << QPoint(0, 0);
+        QTest::newRow("a second screen") << QPoint(1500, 220) << QSize(527, 180)
+                                         << QRect(1280, 0, 640, 400) << QPoint(1393, 220);
+    }
+
+    void a_window_opens_at_its_designed_place_or_moved_just_enough_to_fit() {
+        QFETCH(const QPoint, designed);
+        QFETCH(const QSize, frame);
+        QFETCH(const QRect, available);
+        QFETCH(const QPoint, placed);
+        QCOMPARE(corvalin::FittedPosition(designed, frame, available), placed);
+    }
+
+    void the_key_that_closes_a_report_does_not_raise_it_again_when_released_in_the_rate_box_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("Enter") << Qt::Key_Return;
+        QTest::newRow("Escape") << Qt::Key_Escape;
+    }
+
+    void the_key_that_closes_a_report_does_not_raise_it_again_when_released_in_the_rate_box() {
+        QFETCH(const Qt::Key, key);
+        QStringList reported;
+        bool modal = false;
+        // Reports go to the log; once `modal` is set they also open the real message box.
+        auto form = std::make_unique<TMainForm>([&](const std::exception& failure) {
+            reported.append(QString::fromStdString(failure.what()));
+            if (modal) corvalin::ErrorReport(failure);
+        });
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        TypeOver(Box(*form, "ExVatPriceBox"), "-");  // every recalculation now fails
+        QCOMPARE(reported.size(), 1);
+
+        QLineEdit& rate = Box(*form, "VatRateBox");
+        QTest::mouseClick(&rate, Qt::LeftButton);
+        modal = true;
+        fixture_->watchdog.ExpectBox([key](QMessageBox& box) { QTest::keyPress(&box, key); });
+        QTest::keyClick(&rate, Qt::Key_End);  // its release recalculates, which fails
+        QVERIFY(fixture_->watchdog.ExpectedBoxCame());
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(reported.size(), 2);
+
+        // The key that closed the report lets go in the rate box: no new report.
+        QTest::keyRelease(&rate, key);
+        QCOMPARE(reported.size(), 2);
+        // The next key pressed in the box counts again.
+        modal = false;
+        QTest::keyClick(&rate, Qt::Key_End);
+        QCOMPARE(reported.size(), 3);
+    }
+
+    void alt_and_f10_put_the_keyboard_on_the_first_menu_item_and_show_it_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("Alt") << Qt::Key_Alt;
+        QTest::newRow("F10") << Qt::Key_F10;
+    }
+
+    void alt_and_f10_put_the_keyboard_on_the_first_menu_item_and_show_it() {
+        QFETCH(const Qt::Key, key);
+        auto form = ShowMainForm();
+        QMenuBar& bar = *form->menuBar();
+        const QRect exitItem = bar.actionGeometry(&Find<QAction>(*form, "Exit1"));
+        const QColor selection = bar.palette().color(QPalette::Highlight);
+        const auto selectedPixels = [&] {
+            const QImage picture = bar.grab(exitItem).toImage();
+            int count = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x)
+                    count += QColor(picture.pixel(x, y)) == selection;
+            }
+            return count;
+        };
+        QCOMPARE(selectedPixels(), 0);
+
+        KeyClickOnFocus(key);
+        QCOMPARE(bar.activeAction(), &Find<QAction>(*form, "Exit1"));
+        // Most of the item is drawn in the selection colour.
+        QVERIFY(selectedPixels() > exitItem.width() * exitItem.height() / 2);
+
+        // Right and Enter choose About.
+        KeyClickOnFocus(Qt::Key_Right);
+        QCOMPARE(bar.activeAction(), &Find<QAction>(*form, "About1"));
+    }
+
+    void the_wheel_changes_the_quantity_only_while_the_quantity_box_has_the_focus() {
+        auto form = ShowMainForm();
+        QComboBox& quantity = QtyCombo(*form);
+        const auto wheelDown = [&quantity] {
+            const QPointF centre = QRectF(quantity.rect()).center();
+            QWheelEvent wheel(centre, quantity.mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&quantity, &wheel);
+        };
+        QVERIFY(Box(*form, "ExVatPriceBox").hasFocus());
+        wheelDown();
+        QCOMPARE(quantity.currentText(), QStringLiteral("1"));
+        QVERIFY(!quantity.hasFocus());
+
+        QTest::mouseClick(quantity.lineEdit(), Qt::LeftButton);
+        wheelDown();
+        QCOMPARE(quantity.currentText(), QStringLiteral("2"));
+    }
+
+    void a_screen_reader_hears_each_box_by_its_label_and_the_quantity_by_its_name_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("price") << "ExVatPriceBox"
+                               << "Label1";
+        QTest::newRow("quantity") << "QtyCombo"
+                                  << "Label3";
+        QTest::newRow("subtotal") << "SubTotalBox"
+                                  << "Label4";
+        QTest::newRow("VAT") << "VatBox"
+                             << "Label6";
+        QTest::newRow("total") << "TotalPriceBox"
+                               << "Label7";
+        QTest::newRow("rate") << "VatRateBox"
+                              << "Label8";
+    }
+
+    void a_screen_reader_hears_each_box_by_its_label_and_the_quantity_by_its_name() {
+        QFETCH(const QString, control);
+        QFETCH(const QString, label);
+        auto form = ShowMainForm();
+        QWidget& box = Find<QWidget>(*form, qPrintable(control));
+        QCOMPARE(Find<QLabel>(*form, qPrintable(label)).buddy(), &box);
+        QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(&box);
+        const auto labels = accessible->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.front().first->object(), &Find<QLabel>(*form, qPrintable(label)));
+        if (control == QLatin1String("QtyCombo")) {
+            QCOMPARE(accessible->role(), QAccessible::ComboBox);
+            QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Quantity"));
+            QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("1"));
+        }
     }
 
   private:

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QAccessibleTextInterface>
+#include <QAccessibleWidget>
+
+class QLineEdit;
+
+namespace corvalin {
+
+// What a screen reader learns of a read-only box: text it can read, select and copy, but not
+// edit. Qt's own interface for a line edit reports it as editable even when it is read-only, and
+// Qt 6.4 does not pass the read-only state on to AT-SPI, so a result box would be announced as an
+// edit field the user could type into.
+class ReadOnlyTextAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+  public:
+    explicit ReadOnlyTextAccessible(QLineEdit& box);
+
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    QAccessible::State state() const override;
+    QString text(QAccessible::Text kind) const override;
+
+    // The text, its cursor and its selection.
+    QString text(int startOffset, int endOffset) const override;
+    int characterCount() const override;
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+    int selectionCount() const override;
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+    void addSelection(int startOffset, int endOffset) override;
+    void removeSelection(int selectionIndex) override;
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int startIndex, int endIndex) override;
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+    // Installs the interface for every read-only line edit; safe to call again.
+    static void Install();
+
+  private:
+    QLineEdit& Box() const;
+};
+
+}  // namespace corvalin

@@ -1,0 +1,62 @@
+#include "WindowPlacement.h"
+
+#include <algorithm>
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace corvalin {
+
+namespace {
+
+// A window manager frames a window before it maps it; the window is painted only once mapped,
+// and moved or activated only after that, so by any of these its frame is known, if it has one.
+bool LearnsOfItsFrame(QEvent::Type type) {
+    return type == QEvent::Paint || type == QEvent::Move || type == QEvent::Resize ||
+           type == QEvent::WindowActivate;
+}
+
+}  // namespace
+
+QPoint FittedPosition(QPoint designed, QSize frame, const QRect& available) {
+    const auto fit = [](int at, int length, int start, int areaLength) {
+        return std::max(start, std::min(at, start + areaLength - length));
+    };
+    return {fit(designed.x(), frame.width(), available.x(), available.width()),
+            fit(designed.y(), frame.height(), available.y(), available.height())};
+}
+
+DesignedPlacement::DesignedPlacement(QWidget& window, QPoint designed)
+    : QObject(&window), window_(window), designed_(designed) {
+    window_.move(designed_);
+    window_.installEventFilter(this);
+}
+
+bool DesignedPlacement::Fit() {
+    const QScreen* screen = QGuiApplication::screenAt(designed_);
+    if (screen == nullptr) screen = window_.screen();
+    if (screen == nullptr) return false;
+    // Before the window manager has framed the window, its frame is the window itself.
+    const QPoint fitted =
+        FittedPosition(designed_, window_.frameGeometry().size(), screen->availableGeometry());
+    if (fitted == window_.pos()) return false;
+    window_.move(fitted);
+    return true;
+}
+
+bool DesignedPlacement::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && !shown_) {
+        shown_ = true;
+        Fit();
+    } else if (shown_ && !settled_ && LearnsOfItsFrame(event->type())) {
+        // The window manager frames and places the window in steps of its own; the window has
+        // settled once it has its frame and stands where it fits with it.
+        const bool framed = window_.frameGeometry() != window_.geometry();
+        settled_ = !Fit() && framed;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace corvalin
