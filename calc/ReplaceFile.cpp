@@ -5,6 +5,12 @@
 #include <string>
 #include <system_error>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#endif
+
 namespace corvalin {
 namespace fs = std::filesystem;
 
@@ -56,7 +62,17 @@ bool FileOperations::MayOverwrite(const fs::path& file, fs::perms permissions) {
 }
 
 std::FILE* FileOperations::CreateNew(const fs::path& file) {
+#ifdef _WIN32
+    // The Windows C runtime ignores fopen's "x"; _O_EXCL is its exclusive create.
+    const int descriptor =
+        _wopen(file.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (descriptor == -1) return nullptr;
+    std::FILE* stream = _fdopen(descriptor, "wb");
+    if (stream == nullptr) _close(descriptor);
+    return stream;
+#else
     return std::fopen(file.string().c_str(), "wbx");
+#endif
 }
 
 bool FileOperations::WriteAll(std::FILE* stream, std::string_view bytes) {

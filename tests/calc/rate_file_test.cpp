@@ -462,6 +462,8 @@ TEST_F(RateFileTest, TheOldFilesPermissionsCarryOver) {
     WriteBytes(kRateFileName, "20\r\n");
     const fs::perms privateFile = fs::perms::owner_read | fs::perms::owner_write;
     fs::permissions(kRateFileName, privateFile);
+    if ((fs::status(kRateFileName).permissions() & fs::perms::all) != privateFile)
+        GTEST_SKIP() << "this system keeps no owner, group and other permissions (Windows)";
     TypeRate("17.5");
     SaveRate(calculator_);
     EXPECT_EQ(ReadBytes(kRateFileName), "17.5\r\n");
@@ -473,7 +475,9 @@ TEST_F(RateFileTest, TheOldFilesPermissionsCarryOver) {
 TEST_F(RateFileTest, ALinkedFileIsWrittenThroughTheLink) {
     fs::create_directory("settings");
     WriteBytes("settings/rate.dat", "20\r\n");
-    fs::create_symlink("settings/rate.dat", kRateFileName);
+    std::error_code linkError;
+    fs::create_symlink("settings/rate.dat", kRateFileName, linkError);
+    if (linkError) GTEST_SKIP() << "no symbolic links here: " << linkError.message();
     LoadRate(calculator_);
     EXPECT_EQ(calculator_.VatRate(), 20);
     TypeRate("17.5");
