@@ -9,6 +9,7 @@ packages=(
     xvfb xauth xdotool xclip x11-utils imagemagick fonts-dejavu-core
     appstream desktop-file-utils librsvg2-bin
     clang-14 libclang-rt-14-dev
+    googletest g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine wine64
 )
 
 missing=()
