@@ -53,6 +53,12 @@ constexpr Extended Zero(std::uint16_t sign) noexcept {
     return Extended::FromBits(sign, 0);
 }
 
+// A pseudo-denormal (a zero exponent with the integer bit set) as the normal value it stands for.
+constexpr Extended Canonical(Extended x) noexcept {
+    if (x.BiasedExponent() != 0 || (x.Significand() & Extended::kIntegerBit) == 0) return x;
+    return Extended::FromBits(x.SignAndExponent() | 1, x.Significand());
+}
+
 // Denormals (and the pseudo-denormals the unit also reads) come out normalised.
 constexpr Unpacked Unpack(Extended x) noexcept {
     const int biased = x.BiasedExponent();
@@ -196,8 +202,8 @@ Outcome<Extended> Sum(Extended a, Extended b) noexcept {
             return {a.IsInfinite() ? a : b, Fault::None};
         }
         if (a.IsZero() && b.IsZero()) return {Zero(SignOf(a) & SignOf(b)), Fault::None};
-        if (b.IsZero()) return {a, Fault::None};
-        if (a.IsZero()) return {b, Fault::None};
+        if (b.IsZero()) return {Canonical(a), Fault::None};
+        if (a.IsZero()) return {Canonical(b), Fault::None};
     }
     const Unpacked ua = Unpack(a), ub = Unpack(b);
     const bool subtract = SignOf(a) != SignOf(b);

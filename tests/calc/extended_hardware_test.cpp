@@ -232,6 +232,12 @@ class UnitTest : public testing::Test {
                 Extended::FromBits(0x7FFF, one | 1),                   // signalling NaN
                 Extended::FromBits(0x7FFF, one | 0x2000000000000000),  // another one
                 extended::kHundredth,
+                // Encodings the unit never makes but may be handed: an unnormal, a pseudo-
+                // infinity, a pseudo-NaN, a pseudo-denormal.
+                Extended::FromBits(0x3FFF, one >> 1),
+                Extended::FromBits(0x7FFF, 0),
+                Extended::FromBits(0x7FFF, one >> 1),
+                Extended::FromBits(0, one | 5),
             };
             std::vector<Extended> all;
             for (const Extended x : positive) {
