@@ -111,7 +111,7 @@ bool Same(double a, double b) {
 
 // Runs with the unit at 64-bit precision, round to nearest and every fault masked, whatever the
 // process started with, and puts the old setting back.
-class UnitTest : public testing::Test {
+class AgainstX87 : public testing::Test {
   protected:
     void SetUp() override {
         asm volatile("fnstcw %0" : "=m"(saved_));
@@ -253,7 +253,7 @@ class UnitTest : public testing::Test {
     std::uint16_t saved_ = 0;
 };
 
-TEST_F(UnitTest, EveryPairOfEdgesGivesTheUnitsBitsAndFault) {
+TEST_F(AgainstX87, EveryPairOfEdgesGivesTheUnitsBitsAndFault) {
     for (const Extended a : Edges()) {
         for (const Extended b : Edges()) {
             Compare<'*'>(extended::Product, a, b);
@@ -264,7 +264,7 @@ TEST_F(UnitTest, EveryPairOfEdgesGivesTheUnitsBitsAndFault) {
     }
 }
 
-TEST_F(UnitTest, ProductsOfRandomOperands) {
+TEST_F(AgainstX87, ProductsOfRandomOperands) {
     for (std::uint64_t i = 0; i < count_; ++i) {
         const Extended a = Operand();
         // Half the time the second exponent steers the product to an edge of the range.
@@ -275,7 +275,7 @@ TEST_F(UnitTest, ProductsOfRandomOperands) {
     }
 }
 
-TEST_F(UnitTest, QuotientsOfRandomOperands) {
+TEST_F(AgainstX87, QuotientsOfRandomOperands) {
     for (std::uint64_t i = 0; i < count_; ++i) {
         const Extended a = Operand();
         const Extended b =
@@ -285,7 +285,7 @@ TEST_F(UnitTest, QuotientsOfRandomOperands) {
     }
 }
 
-TEST_F(UnitTest, SumsOfRandomOperands) {
+TEST_F(AgainstX87, SumsOfRandomOperands) {
     for (std::uint64_t i = 0; i < count_; ++i) {
         const Extended a = Operand();
         // Mostly close exponents, where the alignment, carries and cancellation happen.
@@ -295,7 +295,7 @@ TEST_F(UnitTest, SumsOfRandomOperands) {
     }
 }
 
-TEST_F(UnitTest, RoundingsToDoubleOfRandomValues) {
+TEST_F(AgainstX87, RoundingsToDoubleOfRandomValues) {
     for (std::uint64_t i = 0; i < count_; ++i) {
         // Around the double range: its top, its denormals and below them, and anywhere.
         const int spread = static_cast<int>(random_() % 120) - 60;
@@ -305,7 +305,7 @@ TEST_F(UnitTest, RoundingsToDoubleOfRandomValues) {
     }
 }
 
-TEST_F(UnitTest, ConversionsFromDoublesAndIntegersAreTheUnits) {
+TEST_F(AgainstX87, ConversionsFromDoublesAndIntegersAreTheUnits) {
     for (std::uint64_t i = 0; i < count_ / 4; ++i) {
         const auto bits = random_();
         const double d = std::bit_cast<double>(i % 2 ? bits : bits >> (random_() % 64));
@@ -321,7 +321,7 @@ TEST_F(UnitTest, ConversionsFromDoublesAndIntegersAreTheUnits) {
     EXPECT_EQ(Extended(INT64_MIN), FromUnit(static_cast<long double>(INT64_MIN)));
 }
 
-TEST_F(UnitTest, PowersOfTenAreTheNearestExtendedValues) {
+TEST_F(AgainstX87, PowersOfTenAreTheNearestExtendedValues) {
     // The C library reads decimal texts to the nearest long double.
     auto nearest = [](int power) {
         return FromUnit(std::strtold(("1e" + std::to_string(power)).c_str(), nullptr));
@@ -337,7 +337,7 @@ TEST_F(UnitTest, PowersOfTenAreTheNearestExtendedValues) {
 }
 
 // Start-up code or a library may leave the unit at 53-bit precision; the amounts must not change.
-TEST_F(UnitTest, AmountsDoNotDependOnTheUnitsPrecision) {
+TEST_F(AgainstX87, AmountsDoNotDependOnTheUnitsPrecision) {
     auto texts = [](std::uint16_t controlWord) {
         asm volatile("fldcw %0" : : "m"(controlWord));
         Calculator calculator([](const std::exception& failure) { throw failure; });
@@ -355,7 +355,7 @@ TEST_F(UnitTest, AmountsDoNotDependOnTheUnitsPrecision) {
 
 #else
 
-TEST(UnitTest, NeedsAnX87Unit) {
+TEST(AgainstX87, NeedsAnX87Unit) {
     GTEST_SKIP() << "this build has no x87 long double to compare with";
 }
 
