@@ -43,7 +43,9 @@ for platform in "${platforms[@]}"; do
             ;;
         windows)
             build=build-windows
-            export WINEPREFIX="$PWD/$build/wine" WINEDEBUG=-all
+            # A prefix of its own, quiet, and without the offer to install .NET and HTML engines
+            # that a new prefix makes.
+            export WINEPREFIX="$PWD/$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
             mkdir -p "$WINEPREFIX"
             cmake --no-warn-unused-cli -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake "${core_only[@]}" >/dev/null
             ;;
