@@ -109,7 +109,7 @@ void Calculator::RecalculateFromPrice() {
     const double subTotal = RoundToDouble(Multiply(Number(Box::ExVatPrice), quantity));
     Assign(Box::SubTotal, NumberToText(subTotal, separator_));
 
-    const long double rate = RateFraction();
+    const Extended rate = RateFraction();
     const double vat = RoundToDouble(Multiply(Number(Box::SubTotal), rate));
     Assign(Box::Vat, NumberToText(vat, separator_));
 
@@ -128,7 +128,7 @@ void Calculator::WorkBackFromTotal() {
 }
 
 // The rate's hundredth in extended precision: a rate of -100 gives exactly -1.
-long double Calculator::RateFraction() const {
+Extended Calculator::RateFraction() const {
     return extended::Multiply(vatRate_, kHundredth);
 }
 

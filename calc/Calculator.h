@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Dispatch.h"
+#include "Extended.h"
 
 namespace corvalin {
 
@@ -79,7 +80,7 @@ class Calculator {
     void WorkBackFromTotal();
     void TakeRate();
     double Number(Box box) const;
-    long double RateFraction() const;
+    Extended RateFraction() const;
 
     // In the order of Box: a price of 0 and one item, the rest empty until the user types.
     std::array<std::string, kBoxCount> texts_{"0", "1", "", "", "", ""};

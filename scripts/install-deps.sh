@@ -7,11 +7,11 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     xvfb xauth xdotool xclip x11-utils imagemagick fonts-dejavu-core
-    dbus-daemon at-spi2-core python3-pyatspi
+    openbox qt6-gtk-platformtheme dbus dbus-daemon at-spi2-core python3-pyatspi
     appstream desktop-file-utils librsvg2-bin
-    openbox qt6-gtk-platformtheme dbus at-spi2-core python3-pyatspi
     clang-14 libclang-rt-14-dev
     dpkg-dev file lintian
+    googletest g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine wine64
 )
 
 missing=()

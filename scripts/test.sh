@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Corvalin and runs every test: the whole tree, then the core again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then a short fuzzing run of every input surface.
+# and UndefinedBehaviorSanitizer, then the core on other platforms, then a short fuzzing run of
+# every input surface.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -16,6 +17,12 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALIN_BUILD_
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" | tee build-sanitize/ctest.log
 
+# The core on the other platforms: Linux aarch64 under qemu-user, Windows x64 under wine, and this
+# machine with a 64-bit long double.
+bash scripts/test-platforms.sh | tee build/platforms.log
+on_platforms=$(grep -h -o -E '^[a-z0-9-]+: [0-9]+ passed, 0 failed' build/platforms.log \
+               | awk '{ total += $2 } END { print total + 0 }')
+
 # About 20 seconds a target, under ASan and UBSan; longer runs: bash fuzz/run.sh SECONDS.
 fuzz_log=$(mktemp)
 bash fuzz/run.sh 20 | tee "$fuzz_log"
@@ -25,4 +32,4 @@ rm -f "$fuzz_log"
 # Any failure above has stopped the script; what is left is the count of everything that ran.
 passed=$(grep -h -o 'tests passed, 0 tests failed out of [0-9]*' build/ctest.log build-sanitize/ctest.log \
          | awk '{ total += $NF } END { print total }')
-echo "$((passed + fuzzed)) passed, 0 failed"
+echo "$((passed + on_platforms + fuzzed)) passed, 0 failed"

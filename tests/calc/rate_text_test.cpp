@@ -476,6 +476,10 @@ bool UseCommaLocale(const std::filesystem::path& directory) {
     for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "nl_NL.UTF-8", "de_DE"}) {
         if (std::setlocale(LC_ALL, name) != nullptr && HasDecimalComma()) return true;
     }
+#ifdef _WIN32
+    static_cast<void>(directory);  // no localedef there
+    return false;
+#else
     const std::string compile =
         "localedef -i de_DE -f UTF-8 '" + (directory / "de_DE.utf8").string() + "' >/dev/null 2>&1";
     if (std::system(compile.c_str()) != 0) return false;
@@ -485,6 +489,7 @@ bool UseCommaLocale(const std::filesystem::path& directory) {
     setenv("LOCPATH", directory.c_str(), 1);
 #endif
     return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr && HasDecimalComma();
+#endif
 }
 
 // The Qt program calls setlocale(LC_ALL, "") at start-up; the file keeps '.' and reads '.' anyway.
