@@ -110,7 +110,9 @@ TEST_F(CalculatorTest, ChoosingAQuantityFromTheListRecalculatesOnce) {
     SetRate("17.5");
     TypeKeys(Box::ExVatPrice, "10");
     std::fill(std::begin(writes), std::end(writes), 0);
+    calculator.ResetDeepestNesting();
     calculator.ChooseQtyItem("5");
+    EXPECT_EQ(calculator.DeepestNesting(), 2);  // the quantity's handler, then the total's
     EXPECT_EQ((*this)[Box::SubTotal], "50");
     EXPECT_EQ((*this)[Box::TotalPrice], "58.75");
     EXPECT_EQ(writes[At(Box::SubTotal)], 1u);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "Errors.h"
 #include "NumberText.h"
@@ -107,6 +108,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) {
         return testing_support::CaseName(testCase.index, testCase.param.text);
     });
+
+// The text ends where its view ends, whatever the characters behind it.
+TEST(TextToNumberView, ReadsOnlyTheCharactersItIsGiven) {
+    const std::string_view line = "1e5 2x";
+    EXPECT_EQ(TextToNumber(line.substr(0, 1)), 1);
+    EXPECT_EQ(TextToNumber(line.substr(0, 3)), 1e5);
+    EXPECT_EQ(TextToNumber(line.substr(4, 1)), 2);
+    EXPECT_THROW(TextToNumber(line.substr(3, 1)), EConvertError);
+}
 
 }  // namespace
 }  // namespace corvalin
