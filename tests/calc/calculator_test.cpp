@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -118,6 +119,21 @@ TEST_F(CalculatorTest, ChoosingAQuantityFromTheListRecalculatesOnce) {
     EXPECT_EQ(writes[At(Box::SubTotal)], 1u);
     EXPECT_EQ(writes[At(Box::TotalPrice)], 1u);
     EXPECT_EQ(writes[At(Box::ExVatPrice)], 0u);
+}
+
+// The flags of the floating-point unit are shared with all other code in the process.
+TEST_F(CalculatorTest, AFaultFlagLeftUpByOtherCodeFailsNoCalculation) {
+    SetRate("17.5");
+    for (const int flag : {FE_INVALID, FE_DIVBYZERO, FE_OVERFLOW}) {
+        std::feraiseexcept(flag);
+        TypeKeys(Box::ExVatPrice, "12.5");
+        EXPECT_EQ((*this)[Box::TotalPrice], "14.6875");
+        Clear(Box::TotalPrice);
+        std::feraiseexcept(flag);
+        TypeKeys(Box::TotalPrice, "117.5");
+        EXPECT_EQ((*this)[Box::ExVatPrice], "100");
+    }
+    EXPECT_EQ(reports, Reports{});
 }
 
 // --- from a typed total ----------------------------------------------------------------------
