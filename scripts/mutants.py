@@ -190,7 +190,7 @@ def main():
     parser.add_argument("count", nargs="?", type=int, default=60)
     parser.add_argument("seed", nargs="?", type=int, default=None)
     parser.add_argument("--build", default=os.environ.get("CORVALIN_MUTANTS_BUILD_DIR", "build-mutants"))
-    parser.add_argument("--test-timeout", type=int, default=120)
+    parser.add_argument("--test-timeout", type=int, default=60)
     parser.add_argument("--jobs", default=str(min(os.cpu_count() or 1, 2)))
     options = parser.parse_args()
 
