@@ -58,8 +58,12 @@ constexpr int kDeepestChain = 3;
 
 // The most writes that change a box in one event: the edit of the price writes its filtered text,
 // then the subtotal, the VAT and the total; the edit of the total writes its filtered text, then
-// the price, the subtotal and the VAT. The outer runs after a filter find every text in place.
+// the price, the subtotal and the VAT. The outer runs after a filter find every text in place, or
+// (when the nested run failed) the same figures emptied. Only a switch of the separator while the
+// nested run's report is open lets the outer run read the texts otherwise: then the nested run
+// may have emptied three figures and the outer one fill them again.
 constexpr int kMostWrites = 4;
+constexpr int kMostWritesAcrossASwitch = 7;
 
 // What a pass can give, worked out from the texts on screen: the figures it writes, in order,
 // and the failure that stops it, if any (its report's message).
@@ -276,8 +280,8 @@ class Session {
         Require(calculator_.DeepestNesting() <= kDeepestChain,
                 "a chain nests at most three handlers deep",
                 std::to_string(calculator_.DeepestNesting()));
-        Require(writes_ <= kMostWrites, "a chain settles after one pass each way",
-                std::to_string(writes_));
+        Require(writes_ <= (switchedInEvent_ ? kMostWritesAcrossASwitch : kMostWrites),
+                "a chain settles after one pass each way", std::to_string(writes_));
         if (switchedInEvent_) {
             figuresCurrent_ = false;
             return;
