@@ -138,13 +138,14 @@ def candidates(root):
 
 
 def load_equivalent():
-    """Known changes that can't alter what the program does: 'file | line | changed line | why'."""
+    """Known changes that can't alter what the program does: file, line, changed line and why,
+    apart by tabs."""
     known = {}
     if EQUIVALENT_LIST.exists():
         for raw in EQUIVALENT_LIST.read_text().splitlines():
             if not raw.strip() or raw.lstrip().startswith("#"):
                 continue
-            parts = [p.strip() for p in raw.split(" | ")]
+            parts = [p.strip() for p in raw.split("\t")]
             if len(parts) == 4:
                 known[(parts[0], parts[1], parts[2])] = parts[3]
     return known
@@ -200,8 +201,9 @@ def main():
     def terminate(signum, _frame):
         raise KeyboardInterrupt(f"signal {signum}")
 
-    signal.signal(signal.SIGTERM, terminate)
-    signal.signal(signal.SIGHUP, terminate)
+    # SIGINT too, explicitly: a shell that starts the tool in the background ignores it otherwise.
+    for signum in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(signum, terminate)
 
     seed = options.seed if options.seed is not None else random.randrange(1 << 30)
     tests = build / "tests" / "calc" / "corvalin_calc_tests"
