@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         PriceCase{'.', "17.5", "2", "12.5", "12.5", "25", "4.375", "29.375"},
         // A rate of 0: no VAT, and the total is the subtotal.
         PriceCase{'.', "0", "1", "19.99", "19.99", "19.99", "0", "19.99"},
+        PriceCase{'.', "5", "1", "100", "100", "100", "5", "105"},  // a rate of one character
         // The rate is held as a double: 15.6 is 15.6, not the single-precision 15.6000003814697.
         PriceCase{'.', "15.6", "1", "100", "100", "100", "15.6", "115.6"},
         PriceCase{'.', "15.6", "3", "9", "9", "27", "4.212", "31.212"},
