@@ -36,6 +36,7 @@ void Calculator::RunUserEvent(Box source, Handler handler) {
 }
 
 void Calculator::Assign(Box box, std::string text) {
+    if (pass_ != nullptr) (*pass_)[Index(box)] = true;
     std::string& current = texts_[Index(box)];
     if (current == text) return;
     current = std::move(text);
@@ -78,16 +79,16 @@ double Calculator::Number(Box box) const {
 
 void Calculator::ExVatPriceBoxChange() {
     Filter(Box::ExVatPrice);
-    RecalculateFromPrice();
+    Produce(&Calculator::RecalculateFromPrice, kPriceFigures);
 }
 
 void Calculator::QtyComboChange() {
-    RecalculateFromPrice();
+    Produce(&Calculator::RecalculateFromPrice, kPriceFigures);
 }
 
 void Calculator::TotalPriceBoxChange() {
     Filter(Box::TotalPrice);
-    if (editedBox_ == Box::TotalPrice) WorkBackFromTotal();
+    if (editedBox_ == Box::TotalPrice) Produce(&Calculator::WorkBackFromTotal, kWorkBackFigures);
 }
 
 void Calculator::VatRateBoxChange() {
@@ -96,14 +97,40 @@ void Calculator::VatRateBoxChange() {
 }
 
 void Calculator::VatRateBoxKeyUp() {
-    RecalculateFromPrice();
+    Produce(&Calculator::RecalculateFromPrice, kPriceFigures);
+}
+
+// A pass that can't produce its figures, for an empty input or a failing step, empties those it
+// has not written, so that no box goes on showing a figure of earlier inputs; on failure this
+// happens before the failure travels on to its report, so the report never stands beside stale
+// figures. The box the user is editing is an input and keeps its text. Emptying a box runs its
+// handler like any write: emptying the price from the work back refills nothing and, the total
+// being the box in edit, leaves the total alone.
+void Calculator::Produce(Pass pass, const Figures& figures) {
+    WrittenBoxes written{};
+    WrittenBoxes* const outer = std::exchange(pass_, &written);
+    bool produced = false;
+    try {
+        produced = (this->*pass)();
+    } catch (...) {
+        pass_ = outer;
+        EmptyUnwritten(written, figures);
+        throw;
+    }
+    pass_ = outer;
+    if (!produced) EmptyUnwritten(written, figures);
+}
+
+void Calculator::EmptyUnwritten(const WrittenBoxes& written, const Figures& figures) {
+    for (const Box box : figures)
+        if (!written[Index(box)] && editedBox_ != box) Assign(box, std::string());
 }
 
 // The rate's hundredth and the factor 1 + rate/100 are formed in extended precision; each amount
 // is the extended product of doubles read from the boxes, rounded to double once. The VAT and the
 // total are worked from the subtotal as its box shows it, rounded to 15 digits.
-void Calculator::RecalculateFromPrice() {
-    if (TextLength(Text(Box::ExVatPrice)) == 0 || TextLength(Text(Box::Qty)) == 0) return;
+bool Calculator::RecalculateFromPrice() {
+    if (TextLength(Text(Box::ExVatPrice)) == 0 || TextLength(Text(Box::Qty)) == 0) return false;
     using namespace extended;
     const double quantity = Number(Box::Qty);
     const double subTotal = RoundToDouble(Multiply(Number(Box::ExVatPrice), quantity));
@@ -114,17 +141,19 @@ void Calculator::RecalculateFromPrice() {
     Assign(Box::Vat, NumberToText(vat, separator_));
 
     // A total the user is typing stands as typed; it is not even worked out again.
-    if (editedBox_ == Box::TotalPrice) return;
+    if (editedBox_ == Box::TotalPrice) return true;
     const double total = RoundToDouble(Multiply(Number(Box::SubTotal), Add(rate, 1)));
     Assign(Box::TotalPrice, NumberToText(total, separator_));
+    return true;
 }
 
-void Calculator::WorkBackFromTotal() {
-    if (TextLength(Text(Box::TotalPrice)) == 0 || TextLength(Text(Box::Qty)) == 0) return;
+bool Calculator::WorkBackFromTotal() {
+    if (TextLength(Text(Box::TotalPrice)) == 0 || TextLength(Text(Box::Qty)) == 0) return false;
     using namespace extended;
     const double subTotal = RoundToDouble(Divide(Number(Box::TotalPrice), Add(RateFraction(), 1)));
     const double price = RoundToDouble(Divide(subTotal, Number(Box::Qty)));
     Assign(Box::ExVatPrice, NumberToText(price, separator_));
+    return true;
 }
 
 // The rate's hundredth in extended precision: a rate of -100 gives exactly -1.

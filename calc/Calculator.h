@@ -28,6 +28,8 @@ inline constexpr std::size_t kBoxCount = 6;
 // One user event has one source. Only an edit of the total works the price back; and no handler
 // writes a computed text into the box the user is editing (only that box's own filter may change
 // it), so each event settles after one pass each way and a typed amount stays as it was typed.
+// A pass that can't produce its figures (an input empty, a step failing) empties the figures it
+// has not written before the failure is reported, so no box shows a figure of earlier inputs.
 class Calculator {
   public:
     using BoxWritten = std::function<void(Box, const std::string&)>;
@@ -76,8 +78,17 @@ class Calculator {
     void RunHandler(Handler handler);
     void RunUserEvent(Box source, Handler handler);
     void Filter(Box box);
-    void RecalculateFromPrice();
-    void WorkBackFromTotal();
+
+    // A pass from the inputs to its figures; false when an input is empty and nothing follows.
+    using Pass = bool (Calculator::*)();
+    using WrittenBoxes = std::array<bool, kBoxCount>;
+    using Figures = std::array<Box, 3>;
+    static constexpr Figures kPriceFigures = {Box::SubTotal, Box::Vat, Box::TotalPrice};
+    static constexpr Figures kWorkBackFigures = {Box::ExVatPrice, Box::SubTotal, Box::Vat};
+    void Produce(Pass pass, const Figures& figures);
+    void EmptyUnwritten(const WrittenBoxes& written, const Figures& figures);
+    bool RecalculateFromPrice();
+    bool WorkBackFromTotal();
     void TakeRate();
     double Number(Box box) const;
     Extended RateFraction() const;
@@ -89,6 +100,7 @@ class Calculator {
     std::optional<Box> editedBox_;
     Report report_;
     BoxWritten boxWritten_;
+    WrittenBoxes* pass_ = nullptr;  // the boxes the innermost running pass has written
     int nesting_ = 0;
     int deepestNesting_ = 0;
 };

@@ -12,17 +12,27 @@
 //   M              the same switch, but while the next failure's report is open: the report's own
 //                  event loop delivers a change of the user's settings in the middle of a chain
 // Any other first byte stands for one of these, so that every input is a script.
+//
+// After each event the boxes must hold exactly the figures their inputs give, worked out here on
+// their own (the price and quantity for an event on the price side, the total and quantity for a
+// typed total), and each report must be a failure those inputs make possible.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <vector>
 
 #include "Calculator.h"
 #include "Errors.h"
 #include "FuzzCheck.h"
+#include "NumberText.h"
 #include "Quendallib.h"
+#include "ReadingReference.h"
 
 namespace {
 
@@ -48,36 +58,108 @@ constexpr int kDeepestChain = 3;
 
 // The most writes that change a box in one event: the edit of the price writes its filtered text,
 // then the subtotal, the VAT and the total; the edit of the total writes its filtered text, then
-// the price, the subtotal and the VAT. The outer runs after a filter find every text in place.
+// the price, the subtotal and the VAT. The outer runs after a filter find every text in place, or
+// (when the nested run failed) the same figures emptied. Only a switch of the separator while the
+// nested run's report is open lets the outer run read the texts otherwise: then the nested run
+// may have emptied three figures and the outer one fill them again.
 constexpr int kMostWrites = 4;
+constexpr int kMostWritesAcrossASwitch = 7;
 
-// A failure the report receives must be one of the program's own, with the message it promises.
-// what() is a C string: when a box holds a NUL, a conversion failure's message ends there.
-void CheckReported(const std::exception& failure, bool textsHoldNul) {
-    const std::string_view message = failure.what();
-    if (dynamic_cast<const corvalin::EConvertError*>(&failure) != nullptr) {
-        constexpr std::string_view kTail = "' is not a valid floating point value";
-        Require(message.starts_with('\'') && (textsHoldNul || message.size() > kTail.size()) &&
-                    (textsHoldNul || message.ends_with(kTail)),
-                "a conversion failure carries its message", message);
-    } else if (dynamic_cast<const corvalin::EMathError*>(&failure) != nullptr) {
-        Require(message == "Floating point division by zero" ||
-                    message == "Invalid floating point operation" ||
-                    message == "Floating point overflow",
-                "a floating-point fault carries its message", message);
-    } else {
-        Broken("only the program's own failures are reported",
-               std::string(typeid(failure).name()) + ": " + std::string(message));
+// What a pass can give, worked out from the texts on screen: the figures it writes, in order,
+// and the failure that stops it, if any (its report's message).
+struct Outcome {
+    std::vector<std::string> figures;
+    std::optional<std::string> failure;
+    bool ran = false;  // false when an input is empty
+};
+
+constexpr std::string_view kOverflow = "Floating point overflow";
+constexpr std::string_view kZeroDivide = "Floating point division by zero";
+constexpr std::string_view kInvalid = "Invalid floating point operation";
+
+// A box text read as a number; the conversion itself is checked by its own fuzz target.
+std::optional<double> Read(const std::string& text, char separator, Outcome& outcome) {
+    try {
+        return corvalin::TextToNumber(text, separator);
+    } catch (const std::exception& failure) {
+        outcome.failure = failure.what();
+        return std::nullopt;
     }
+}
+
+// The extended-precision steps of the calculation, with long double (64-bit mantissa) standing in
+// for the program's own arithmetic; a step's result is rounded to double where it is handed on.
+constexpr long double kHundredth = 0.01L;
+
+bool StoredOrFault(long double value, double& stored, Outcome& outcome) {
+    stored = static_cast<double>(value);
+    if (std::isinf(stored)) outcome.failure = kOverflow;
+    return !outcome.failure;
+}
+
+Outcome FromPrice(const std::string& price, const std::string& quantity, double rate,
+                  char separator) {
+    Outcome o;
+    if (price.empty() || quantity.empty()) return o;
+    o.ran = true;
+    const std::optional<double> q = Read(quantity, separator, o);
+    if (!q) return o;
+    const std::optional<double> p = Read(price, separator, o);
+    if (!p) return o;
+    double figure = 0;
+    if (!StoredOrFault(static_cast<long double>(*p) * *q, figure, o)) return o;
+    o.figures.push_back(corvalin::NumberToText(figure, separator));
+    const std::optional<double> shown = Read(o.figures[0], separator, o);
+    if (!shown) return o;
+    const long double fraction = static_cast<long double>(rate) * kHundredth;
+    if (!StoredOrFault(*shown * fraction, figure, o)) return o;
+    o.figures.push_back(corvalin::NumberToText(figure, separator));
+    if (!StoredOrFault(*shown * (fraction + 1), figure, o)) return o;
+    o.figures.push_back(corvalin::NumberToText(figure, separator));
+    return o;
+}
+
+Outcome WorkBack(const std::string& total, const std::string& quantity, double rate,
+                 char separator) {
+    Outcome o;
+    if (total.empty() || quantity.empty()) return o;
+    o.ran = true;
+    const std::optional<double> t = Read(total, separator, o);
+    if (!t) return o;
+    const long double divisor = static_cast<long double>(rate) * kHundredth + 1;
+    if (divisor == 0) {
+        o.failure = *t == 0 ? kInvalid : kZeroDivide;
+        return o;
+    }
+    double subTotal = 0;
+    if (!StoredOrFault(*t / divisor, subTotal, o)) return o;
+    const std::optional<double> q = Read(quantity, separator, o);
+    if (!q) return o;
+    if (*q == 0) {
+        o.failure = subTotal == 0 ? kInvalid : kZeroDivide;
+        return o;
+    }
+    double price = 0;
+    if (!StoredOrFault(static_cast<long double>(subTotal) / *q, price, o)) return o;
+    o.figures.push_back(corvalin::NumberToText(price, separator));
+    return o;
+}
+
+// A report's message as it reaches the window: what() is a C string, so a conversion failure's
+// message ends at a NUL in the quoted text.
+std::string AsReported(std::string message) {
+    message.resize(std::min(message.size(), message.find('\0')));
+    return message;
 }
 
 class Session {
   public:
     Session()
         : calculator_([this](const std::exception& failure) {
-              CheckReported(failure, TextsHoldNul());
+              CheckReported(failure);
               if (switchInReport_) {
                   switchInReport_ = false;
+                  switchedInEvent_ = true;
                   SwitchSeparator();
               }
           }) {
@@ -111,15 +193,16 @@ class Session {
                 Type(Box::VatRate, text);
                 break;
             case 'K':
-                Event([&] { calculator_.VatRateBoxKeyRelease(); });
+                Release();
                 break;
             case 'C': {
                 const auto item = text.empty() ? 0u : static_cast<unsigned char>(text[0]) % 10u;
-                Event([&] { calculator_.ChooseQtyItem(std::to_string(item + 1)); });
+                Event(Box::Qty, [&] { calculator_.ChooseQtyItem(std::to_string(item + 1)); });
                 break;
             }
             case 'S':
                 SwitchSeparator();
+                figuresCurrent_ = false;  // the same texts read otherwise now
                 break;
             case 'M':
                 switchInReport_ = true;
@@ -134,18 +217,59 @@ class Session {
         calculator_.SetDecimalSeparator(calculator_.DecimalSeparator() == '.' ? ',' : '.');
     }
 
-    bool TextsHoldNul() const {
-        for (std::size_t box = 0; box < corvalin::kBoxCount; ++box)
-            if (calculator_.Text(static_cast<Box>(box)).find('\0') != std::string::npos)
-                return true;
-        return false;
+    const std::string& Text(Box box) const { return calculator_.Text(box); }
+
+    // A failure must be one the texts on screen make possible: a conversion failure quotes a box's
+    // text that is outside the accepted form (or beyond the extended range), and a fault is one
+    // that a pass from the price or the work back from the total meets with these texts. After a
+    // switch of the separator in the middle of the chain, either separator may have been in use.
+    void CheckReported(const std::exception& failure) {
+        const std::string message = failure.what();
+        reports_.push_back(message);
+        const bool convert = dynamic_cast<const corvalin::EConvertError*>(&failure) != nullptr;
+        const bool math = dynamic_cast<const corvalin::EMathError*>(&failure) != nullptr;
+        if (!convert && !math)
+            Broken("only the program's own failures are reported",
+                   std::string(typeid(failure).name()) + ": " + message);
+        const char now = calculator_.DecimalSeparator();
+        const char other = now == '.' ? ',' : '.';
+        for (const char separator : {now, other}) {
+            if (separator == other && !switchedInEvent_) break;
+            if (convert) {
+                for (std::size_t box = 0; box < corvalin::kBoxCount; ++box) {
+                    const std::string& text = calculator_.Text(static_cast<Box>(box));
+                    if (AsReported("'" + text + "' is not a valid floating point value") != message)
+                        continue;
+                    const auto accepted = corvalin::fuzz::Recognise(text, separator);
+                    if (!accepted) return;
+                    const auto expected = corvalin::fuzz::ExpectedFor(*accepted);
+                    if (expected.outcome == corvalin::fuzz::Outcome::ConvertError ||
+                        expected.orConvertError)
+                        return;
+                }
+            } else {
+                const double rate = calculator_.VatRate();
+                for (const Outcome& o :
+                     {FromPrice(Text(Box::ExVatPrice), Text(Box::Qty), rate, separator),
+                      WorkBack(Text(Box::TotalPrice), Text(Box::Qty), rate, separator)})
+                    if (o.failure == message) return;
+                Outcome reading;
+                for (const Box box : {Box::ExVatPrice, Box::Qty, Box::TotalPrice, Box::VatRate})
+                    if (Read(Text(box), separator, reading); reading.failure == message) return;
+            }
+        }
+        Broken("a report only of a failure the texts on screen make possible", message);
     }
 
-    // One event from the event loop: nothing may escape it, and its chain must settle shallow.
+    // One event from the event loop: nothing may escape it, its chain must settle shallow, and
+    // afterwards the boxes hold the figures of their inputs.
     template <class Deliver>
-    void Event(Deliver deliver) {
+    void Event(Box source, Deliver deliver) {
         calculator_.ResetDeepestNesting();
         writes_ = 0;
+        reports_.clear();
+        switchedInEvent_ = false;
+        const std::string priceBefore = Text(Box::ExVatPrice);
         try {
             deliver();
         } catch (const std::exception& failure) {
@@ -156,15 +280,90 @@ class Session {
         Require(calculator_.DeepestNesting() <= kDeepestChain,
                 "a chain nests at most three handlers deep",
                 std::to_string(calculator_.DeepestNesting()));
-        Require(writes_ <= kMostWrites, "a chain settles after one pass each way",
-                std::to_string(writes_));
+        Require(writes_ <= (switchedInEvent_ ? kMostWritesAcrossASwitch : kMostWrites),
+                "a chain settles after one pass each way", std::to_string(writes_));
+        if (switchedInEvent_) {
+            figuresCurrent_ = false;
+            return;
+        }
+        switch (source) {
+            case Box::ExVatPrice:
+            case Box::Qty:
+                CheckFiguresFromPrice(true, true);
+                break;
+            case Box::VatRate:
+                // An edit of the rate takes the rate only; a key release recalculates with it.
+                if (!releasing_) {
+                    figuresCurrent_ = false;
+                    Require(reports_.size() <= 2, "an edit of the rate reports at most twice");
+                } else {
+                    CheckFiguresFromPrice(true, true);
+                }
+                break;
+            case Box::TotalPrice:
+                CheckFiguresFromTotal(priceBefore);
+                break;
+            default:
+                break;
+        }
+    }
+
+    std::string Figures() const {
+        std::string all;
+        for (std::size_t box = 0; box < corvalin::kBoxCount; ++box)
+            all += "[" + calculator_.Text(static_cast<Box>(box)) + "] ";
+        return all;
+    }
+
+    // The pass from the price shows exactly the figures it could produce and empties the rest;
+    // when it fails, that failure, and only that, is reported. Where no pass ran in this event
+    // (a total worked back to the price already shown), a figure may still be empty, as at start.
+    void CheckFiguresFromPrice(bool passRan, bool withTotal) {
+        const Outcome o = FromPrice(Text(Box::ExVatPrice), Text(Box::Qty), calculator_.VatRate(),
+                                    calculator_.DecimalSeparator());
+        const Box boxes[] = {Box::SubTotal, Box::Vat, Box::TotalPrice};
+        for (std::size_t k = 0; k < (withTotal ? 3u : 2u); ++k)
+            Require((!passRan && Text(boxes[k]).empty()) ||
+                        Text(boxes[k]) == (k < o.figures.size() ? o.figures[k] : std::string()),
+                    "each figure is the one its inputs give, or empty where none can be given",
+                    Figures());
+        figuresCurrent_ = true;
+        if (!withTotal) return;
+        for (const std::string& reported : reports_)
+            Require(o.failure && reported == AsReported(*o.failure),
+                    "a pass from the price reports its own failure only", reported);
+        Require(!o.failure || !reports_.empty(), "a failing pass from the price is reported",
+                o.failure.value_or(""));
+    }
+
+    // A typed total works the price back, or empties the price side where it can't; the subtotal
+    // and VAT then follow the price shown.
+    void CheckFiguresFromTotal(const std::string& priceBefore) {
+        const Outcome o = WorkBack(Text(Box::TotalPrice), Text(Box::Qty), calculator_.VatRate(),
+                                   calculator_.DecimalSeparator());
+        if (o.figures.empty()) {
+            for (const Box box : {Box::ExVatPrice, Box::SubTotal, Box::Vat})
+                Require(Text(box).empty(),
+                        "a total that can't be worked back leaves the price side empty", Figures());
+            Require(!o.failure || !reports_.empty(), "a failing work back is reported",
+                    o.failure.value_or(""));
+            return;
+        }
+        Require(Text(Box::ExVatPrice) == o.figures[0], "the price is the one worked back",
+                Figures() + " instead of " + o.figures[0]);
+        // The total is the input here: the nested pass leaves it as typed.
+        if (Text(Box::ExVatPrice) != priceBefore) {
+            CheckFiguresFromPrice(true, false);
+        } else if (figuresCurrent_) {
+            CheckFiguresFromPrice(false, false);
+        }
     }
 
     void Edit(Box box, std::string text) {
         const std::string typed = text;
         // The filter runs first thing in the event, before any report could switch the separator.
         const char separator = calculator_.DecimalSeparator();
-        Event([&] { calculator_.UserEdit(box, std::move(text)); });
+        Event(box, [&] { calculator_.UserEdit(box, std::move(text)); });
         // A typed price or total stands as typed: only its own filter may change it.
         if (box == Box::ExVatPrice || box == Box::TotalPrice)
             Require(calculator_.Text(box) == FilterNumericInput(typed, separator),
@@ -181,13 +380,25 @@ class Session {
                 text += key;
             }
             Edit(box, std::move(text));
-            if (box == Box::VatRate) Event([&] { calculator_.VatRateBoxKeyRelease(); });
+            if (box == Box::VatRate) Release();
         }
+    }
+
+    void Release() {
+        releasing_ = true;
+        Event(Box::VatRate, [&] { calculator_.VatRateBoxKeyRelease(); });
+        releasing_ = false;
     }
 
     Calculator calculator_;
     int writes_ = 0;
     bool switchInReport_ = false;
+    bool switchedInEvent_ = false;
+    bool releasing_ = false;
+    // Whether the subtotal and VAT are of the rate and separator now in force: a rate pasted
+    // without a key release, or a switch of the separator, takes effect at the next pass.
+    bool figuresCurrent_ = true;
+    std::vector<std::string> reports_;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfenv>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +15,10 @@ namespace {
 using testing_support::CalculatorTest;
 using Reports = std::vector<std::string>;
 
+constexpr std::size_t At(Box box) {
+    return static_cast<std::size_t>(box);
+}
+
 TEST_F(CalculatorTest, StartsWithThePriceZeroAndOneItem) {
     EXPECT_EQ((*this)[Box::ExVatPrice], "0");
     EXPECT_EQ((*this)[Box::Qty], "1");
@@ -21,18 +27,120 @@ TEST_F(CalculatorTest, StartsWithThePriceZeroAndOneItem) {
     EXPECT_EQ(calculator.VatRate(), 0.0);
 }
 
-TEST_F(CalculatorTest, TypingAPriceFillsSubtotalVatAndTotal) {
-    SetRate("17.5");
-    TypeKeys(Box::Qty, "2");
-    TypeKeys(Box::ExVatPrice, "12.5");
-    EXPECT_EQ((*this)[Box::SubTotal], "25");
-    EXPECT_EQ((*this)[Box::Vat], "4.375");
-    EXPECT_EQ((*this)[Box::TotalPrice], "29.375");
-    EXPECT_EQ((*this)[Box::ExVatPrice], "12.5");
+// --- from the price --------------------------------------------------------------------------
+
+struct PriceCase {
+    char separator;
+    const char* rate;
+    const char* quantity;
+    const char* typed;  // into the price box, key by key
+    const char* price;  // what the price box then shows
+    const char* subTotal;
+    const char* vat;
+    const char* total;
+};
+
+void PrintTo(const PriceCase& c, std::ostream* out) {
+    *out << "rate " << c.rate << ", quantity " << c.quantity << ", price " << c.typed;
+}
+
+class TypingAPrice : public CalculatorTest, public ::testing::WithParamInterface<PriceCase> {};
+
+TEST_P(TypingAPrice, FillsSubtotalVatAndTotal) {
+    const PriceCase& c = GetParam();
+    calculator.SetDecimalSeparator(c.separator);
+    SetRate(c.rate);
+    TypeKeys(Box::Qty, c.quantity);
+    TypeKeys(Box::ExVatPrice, c.typed);
+    EXPECT_EQ(AllTexts(), (Texts{c.price, c.quantity, c.subTotal, c.vat, c.total, c.rate}));
     EXPECT_EQ(reports, Reports{});
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypingAPrice,
+    ::testing::Values(
+        PriceCase{'.', "17.5", "2", "12.5", "12.5", "25", "4.375", "29.375"},
+        // A rate of 0: no VAT, and the total is the subtotal.
+        PriceCase{'.', "0", "1", "19.99", "19.99", "19.99", "0", "19.99"},
+        PriceCase{'.', "5", "1", "100", "100", "100", "5", "105"},  // a rate of one character
+        // The rate is held as a double: 15.6 is 15.6, not the single-precision 15.6000003814697.
+        PriceCase{'.', "15.6", "1", "100", "100", "100", "15.6", "115.6"},
+        PriceCase{'.', "15.6", "3", "9", "9", "27", "4.212", "31.212"},
+        // Letters typed into the price vanish at once; the amounts are those of 12.
+        PriceCase{'.', "17.5", "1", "12x", "12", "12", "2.1", "14.1"},
+        // Tiny amounts are written in exponent form, which the total's filter keeps, and the
+        // typed price is not overwritten.
+        PriceCase{'.', "17.5", "1", "0.00001", "0.00001", "1E-5", "1.75E-6", "1.175E-5"},
+        // 740216852316915 * 1.0005 = 740586960743073.4575; doubles there are 1/8 apart, so the
+        // total is the double 740586960743073.5, whose 16th digit rounds the shown text up.
+        PriceCase{'.', "0.05", "1", "740216852316915", "740216852316915", "740216852316915",
+                  "370108426158.458", "740586960743074"},
+        // The VAT is worked from the subtotal as its box shows it: the product is the double
+        // 178204.16494070080807..., shown as 178204.164940701; 0.175 of the shown subtotal is
+        // 31185.728864622675, while 0.175 of the product would be 31185.72886462264... ("...226").
+        PriceCase{'.', "17.5", "11", "16200.3786309728", "16200.3786309728", "178204.164940701",
+                  "31185.7288646227", "209389.893805324"},
+        PriceCase{',', "17,5", "2", "12,5", "12,5", "25", "4,375", "29,375"}));
+
+TEST_F(CalculatorTest, ANewRateTakesEffectOnTheKeyReleaseOnly) {
+    SetRate("17.5");
+    TypeKeys(Box::ExVatPrice, "100");
+    Edit(Box::VatRate, "20");  // a paste with the mouse: no key is released
+    EXPECT_EQ(calculator.VatRate(), 20.0);
+    EXPECT_EQ((*this)[Box::TotalPrice], "117.5");
+    calculator.VatRateBoxKeyRelease();
+    EXPECT_EQ((*this)[Box::TotalPrice], "120");
+}
+
+TEST_F(CalculatorTest, TheRateBoxKeepsOnlyWhatCanFormANumber) {
+    Edit(Box::VatRate, "20 %");
+    EXPECT_EQ((*this)[Box::VatRate], "20");
+    EXPECT_EQ(calculator.VatRate(), 20.0);
+    EXPECT_EQ(reports, Reports{});
+}
+
+TEST_F(CalculatorTest, AnEmptiedRateBoxKeepsTheLastRate) {
+    SetRate("20");
+    TypeKeys(Box::ExVatPrice, "10");
+    Clear(Box::VatRate);
+    EXPECT_EQ(calculator.VatRate(), 20.0);
+    calculator.VatRateBoxKeyRelease();
+    EXPECT_EQ((*this)[Box::TotalPrice], "12");
+}
+
+TEST_F(CalculatorTest, ChoosingAQuantityFromTheListRecalculatesOnce) {
+    SetRate("17.5");
+    TypeKeys(Box::ExVatPrice, "10");
+    std::fill(std::begin(writes), std::end(writes), 0);
+    calculator.ResetDeepestNesting();
+    calculator.ChooseQtyItem("5");
+    EXPECT_EQ(calculator.DeepestNesting(), 2);  // the quantity's handler, then the total's
+    EXPECT_EQ((*this)[Box::SubTotal], "50");
+    EXPECT_EQ((*this)[Box::TotalPrice], "58.75");
+    EXPECT_EQ(writes[At(Box::SubTotal)], 1u);
+    EXPECT_EQ(writes[At(Box::TotalPrice)], 1u);
+    EXPECT_EQ(writes[At(Box::ExVatPrice)], 0u);
+}
+
+// The flags of the floating-point unit are shared with all other code in the process.
+TEST_F(CalculatorTest, AFaultFlagLeftUpByOtherCodeFailsNoCalculation) {
+    SetRate("17.5");
+    for (const int flag : {FE_INVALID, FE_DIVBYZERO, FE_OVERFLOW}) {
+        std::feraiseexcept(flag);
+        TypeKeys(Box::ExVatPrice, "12.5");
+        EXPECT_EQ((*this)[Box::TotalPrice], "14.6875");
+        Clear(Box::TotalPrice);
+        std::feraiseexcept(flag);
+        TypeKeys(Box::TotalPrice, "117.5");
+        EXPECT_EQ((*this)[Box::ExVatPrice], "100");
+    }
+    EXPECT_EQ(reports, Reports{});
+}
+
+// --- from a typed total ----------------------------------------------------------------------
+
 struct WorkBackCase {
+    char separator;
     const char* rate;
     const char* quantity;
     const char* total;
@@ -49,25 +157,26 @@ class TypingATotal : public CalculatorTest, public ::testing::WithParamInterface
 
 TEST_P(TypingATotal, WorksThePriceBackAndRefillsTheRest) {
     const WorkBackCase& c = GetParam();
+    calculator.SetDecimalSeparator(c.separator);
     SetRate(c.rate);
     TypeKeys(Box::Qty, c.quantity);
     TypeKeys(Box::TotalPrice, c.total);
-    EXPECT_EQ((*this)[Box::ExVatPrice], c.price);
-    EXPECT_EQ((*this)[Box::SubTotal], c.subTotal);
-    EXPECT_EQ((*this)[Box::Vat], c.vat);
-    EXPECT_EQ((*this)[Box::TotalPrice], c.total);
+    EXPECT_EQ(AllTexts(), (Texts{c.price, c.quantity, c.subTotal, c.vat, c.total, c.rate}));
     EXPECT_EQ(reports, Reports{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, TypingATotal,
-    ::testing::Values(WorkBackCase{"17.5", "1", "117.5", "100", "100", "17.5"},
-                      WorkBackCase{"17.5", "1", "1", "0.851063829787234", "0.851063829787234",
+    ::testing::Values(WorkBackCase{'.', "17.5", "1", "117.5", "100", "100", "17.5"},
+                      WorkBackCase{'.', "17.5", "1", "1", "0.851063829787234", "0.851063829787234",
                                    "0.148936170212766"},
                       // 100 / 1.2 / 3 shows as ...778; times 3 the subtotal shows ...334, and the
                       // total recomputed from it, 100.000000000000008, shows as "100" again.
-                      WorkBackCase{"20", "3", "100", "27.7777777777778", "83.3333333333334",
-                                   "16.6666666666667"}));
+                      WorkBackCase{'.', "20", "3", "100", "27.7777777777778", "83.3333333333334",
+                                   "16.6666666666667"},
+                      // The worked-back price keeps the exponent form the amounts are written in.
+                      WorkBackCase{'.', "17.5", "1", "1.175E-5", "1E-5", "1E-5", "1.75E-6"},
+                      WorkBackCase{',', "17,5", "2", "117,5", "50", "100", "17,5"}));
 
 TEST_F(CalculatorTest, ATotalThatWorksBackToThePriceInPlaceChangesNothingElse) {
     TypeKeys(Box::TotalPrice, "0");
@@ -76,139 +185,109 @@ TEST_F(CalculatorTest, ATotalThatWorksBackToThePriceInPlaceChangesNothingElse) {
     EXPECT_EQ((*this)[Box::Vat], "");
 }
 
-TEST_F(CalculatorTest, ARateOfZeroMakesTheTotalTheSubtotal) {
-    SetRate("0");
-    TypeKeys(Box::ExVatPrice, "19.99");
-    EXPECT_EQ((*this)[Box::Vat], "0");
-    EXPECT_EQ((*this)[Box::TotalPrice], "19.99");
-}
+// --- no figure of earlier inputs -------------------------------------------------------------
 
-// The rate is held as a double: 15.6 is 15.6 and not the single-precision 15.6000003814697.
-TEST_F(CalculatorTest, ARateLike15Point6GivesExactAmounts) {
-    SetRate("15.6");
-    TypeKeys(Box::ExVatPrice, "100");
-    EXPECT_EQ((*this)[Box::Vat], "15.6");
-    EXPECT_EQ((*this)[Box::TotalPrice], "115.6");
-
-    TypeKeys(Box::Qty, "3");
-    TypeKeys(Box::ExVatPrice, "9");
-    EXPECT_EQ((*this)[Box::SubTotal], "27");
-    EXPECT_EQ((*this)[Box::Vat], "4.212");
-    EXPECT_EQ((*this)[Box::TotalPrice], "31.212");
-    EXPECT_EQ((*this)[Box::ExVatPrice], "9");
-}
-
-TEST_F(CalculatorTest, LettersTypedIntoThePriceVanish) {
-    SetRate("17.5");
-    TypeKeys(Box::ExVatPrice, "12x");
-    EXPECT_EQ((*this)[Box::ExVatPrice], "12");
-    EXPECT_EQ((*this)[Box::SubTotal], "12");
-    EXPECT_EQ((*this)[Box::TotalPrice], "14.1");
-}
-
-TEST_F(CalculatorTest, AnEmptiedPriceOrQuantityLeavesTheAmountsAlone) {
+TEST_F(CalculatorTest, AnEmptiedPriceEmptiesTheFigures) {
     SetRate("17.5");
     TypeKeys(Box::ExVatPrice, "100");
     Clear(Box::ExVatPrice);
+    EXPECT_EQ(AllTexts(), (Texts{"", "1", "", "", "", "17.5"}));
+    // The quantity and a key release find no price either.
     TypeKeys(Box::Qty, "2");
     calculator.VatRateBoxKeyRelease();
-    Clear(Box::Qty);
-    TypeKeys(Box::TotalPrice, "50");
-    EXPECT_EQ((*this)[Box::SubTotal], "100");
-    EXPECT_EQ((*this)[Box::Vat], "17.5");
-    EXPECT_EQ((*this)[Box::ExVatPrice], "");
+    EXPECT_EQ(AllTexts(), (Texts{"", "2", "", "", "", "17.5"}));
     EXPECT_EQ(reports, Reports{});
 }
 
-TEST_F(CalculatorTest, ANewRateTakesEffectOnTheKeyReleaseOnly) {
+TEST_F(CalculatorTest, AnEmptiedQuantityEmptiesTheFigures) {
     SetRate("17.5");
     TypeKeys(Box::ExVatPrice, "100");
-    calculator.UserEdit(Box::VatRate, "20");  // a paste with the mouse: no key is released
-    EXPECT_EQ(calculator.VatRate(), 20.0);
-    EXPECT_EQ((*this)[Box::TotalPrice], "117.5");
-    calculator.VatRateBoxKeyRelease();
-    EXPECT_EQ((*this)[Box::TotalPrice], "120");
-}
-
-TEST_F(CalculatorTest, AnEmptiedRateBoxKeepsTheLastRate) {
-    SetRate("20");
-    TypeKeys(Box::ExVatPrice, "10");
-    Clear(Box::VatRate);
-    EXPECT_EQ(calculator.VatRate(), 20.0);
-    calculator.VatRateBoxKeyRelease();
-    EXPECT_EQ((*this)[Box::TotalPrice], "12");
-}
-
-TEST_F(CalculatorTest, ChoosingAQuantityFromTheListRecalculatesOnce) {
-    SetRate("17.5");
-    TypeKeys(Box::ExVatPrice, "10");
-    std::fill(std::begin(writes), std::end(writes), 0);
-    calculator.ChooseQtyItem("5");
-    EXPECT_EQ((*this)[Box::SubTotal], "50");
-    EXPECT_EQ((*this)[Box::TotalPrice], "58.75");
-    EXPECT_EQ(writes[static_cast<std::size_t>(Box::SubTotal)], 1u);
-    EXPECT_EQ(writes[static_cast<std::size_t>(Box::TotalPrice)], 1u);
-    EXPECT_EQ(writes[static_cast<std::size_t>(Box::ExVatPrice)], 0u);
-}
-
-// The amounts are written in exponent form when they are very small; that form survives the total
-// box's filter and the price is not overwritten.
-TEST_F(CalculatorTest, TinyAmountsKeepTheirExponentForm) {
-    SetRate("17.5");
-    TypeKeys(Box::ExVatPrice, "0.00001");
-    EXPECT_EQ((*this)[Box::TotalPrice], "1.175E-5");
-    EXPECT_EQ((*this)[Box::ExVatPrice], "0.00001");
-    TypeKeys(Box::TotalPrice, "1.175E-5");
-    EXPECT_EQ((*this)[Box::ExVatPrice], "1E-5");  // the worked-back price, in the same form
-}
-
-TEST_F(CalculatorTest, ACommaSeparatorReadsAndWritesCommas) {
-    calculator.SetDecimalSeparator(',');
-    SetRate("17,5");
-    TypeKeys(Box::Qty, "2");
-    TypeKeys(Box::ExVatPrice, "12,5");
-    EXPECT_EQ((*this)[Box::SubTotal], "25");
-    EXPECT_EQ((*this)[Box::Vat], "4,375");
-    EXPECT_EQ((*this)[Box::TotalPrice], "29,375");
-    TypeKeys(Box::TotalPrice, "117,5");
-    EXPECT_EQ((*this)[Box::ExVatPrice], "50");
+    Clear(Box::Qty);
+    EXPECT_EQ(AllTexts(), (Texts{"100", "", "", "", "", "17.5"}));
     EXPECT_EQ(reports, Reports{});
+}
+
+TEST_F(CalculatorTest, AnEmptiedTotalReportsNothingAndEmptiesThePriceSide) {
+    SetRate("17.5");
+    TypeKeys(Box::ExVatPrice, "100");
+    std::fill(std::begin(writes), std::end(writes), 0);
+    Clear(Box::TotalPrice);
+    EXPECT_EQ(AllTexts(), (Texts{"", "1", "", "", "", "17.5"}));
+    EXPECT_EQ(writes[At(Box::TotalPrice)], 0u);
+    EXPECT_EQ(reports, Reports{});
+}
+
+TEST_F(CalculatorTest, ATotalTypedWithoutAQuantityEmptiesThePriceSideButNotTheTotal) {
+    SetRate("17.5");
+    TypeKeys(Box::ExVatPrice, "100");
+    Clear(Box::Qty);
+    TypeKeys(Box::TotalPrice, "50");
+    EXPECT_EQ(AllTexts(), (Texts{"", "", "", "", "50", "17.5"}));
+    EXPECT_EQ(reports, Reports{});
+}
+
+TEST_F(CalculatorTest, AQuantityThatIsNoNumberIsReportedWithTheFiguresEmptied) {
+    SetRate("17.5");
+    TypeKeys(Box::ExVatPrice, "10");
+    Edit(Box::Qty, "abc");
+    EXPECT_EQ(reports, Reports{"'abc' is not a valid floating point value"});
+    const Texts emptied{"10", "abc", "", "", "", "17.5"};
+    EXPECT_EQ(AllTexts(), emptied);
+    EXPECT_EQ(textsAtReport, std::vector<Texts>{emptied});
+}
+
+TEST_F(CalculatorTest, AQuantityThatOverflowsTheSubtotalLeavesNoFigureOfTheOldQuantity) {
+    SetRate("20");
+    Edit(Box::ExVatPrice, "1e308");
+    EXPECT_EQ(AllTexts(), (Texts{"1e308", "1", "1E308", "2E307", "1.2E308", "20"}));
+    Edit(Box::Qty, "10");
+    EXPECT_EQ(reports, Reports{"Floating point overflow"});
+    const Texts emptied{"1e308", "10", "", "", "", "20"};
+    EXPECT_EQ(AllTexts(), emptied);
+    EXPECT_EQ(textsAtReport, std::vector<Texts>{emptied});
+}
+
+TEST_F(CalculatorTest, AQuantityBeyondTheDoubleRangeOverflows) {
+    TypeKeys(Box::ExVatPrice, "5");
+    Edit(Box::Qty, "1e400");
+    EXPECT_EQ(reports, Reports{"Floating point overflow"});
+    EXPECT_EQ(AllTexts(), (Texts{"5", "1e400", "", "", "", ""}));
+}
+
+// The largest double shows as 1.79769313486232E308, beyond the point from which a value rounds to
+// infinity: the subtotal is shown, and the VAT and total that can't be worked from it are emptied.
+TEST_F(CalculatorTest, ASubtotalThatCannotBeReadBackLeavesTheVatAndTotalEmpty) {
+    SetRate("20");
+    TypeKeys(Box::ExVatPrice, "5");
+    Edit(Box::ExVatPrice, "1.7976931348623157e308");
+    EXPECT_EQ(reports, Reports{"Floating point overflow"});
+    const Texts emptied{"1.7976931348623157e308", "1", "1.79769313486232E308", "", "", "20"};
+    EXPECT_EQ(AllTexts(), emptied);
+    EXPECT_EQ(textsAtReport, std::vector<Texts>{emptied});
+}
+
+TEST_F(CalculatorTest, APriceTypedBeyondTheDoubleRangeLeavesNoFigureOfItsFirstKeys) {
+    TypeKeys(Box::Qty, "1e300");
+    TypeKeys(Box::ExVatPrice, "1e300");
+    // "1e3" was the last key whose product fitted; "1e30" and "1e300" overflow.
+    EXPECT_EQ(reports, (Reports{"Floating point overflow", "Floating point overflow"}));
+    EXPECT_EQ(AllTexts(), (Texts{"1e300", "1e300", "", "", "", ""}));
 }
 
 // --- failures -------------------------------------------------------------------------------
 
 TEST_F(CalculatorTest, ALetterAfterALoneMinusIsReportedTwice) {
+    SetRate("17.5");
+    TypeKeys(Box::ExVatPrice, "3");
     TypeKeys(Box::ExVatPrice, "-");
     EXPECT_EQ(reports, Reports{"'-' is not a valid floating point value"});
+    EXPECT_EQ(AllTexts(), (Texts{"-", "1", "", "", "", "17.5"}));
     reports.clear();
-    calculator.UserEdit(Box::ExVatPrice, "-a");
+    Edit(Box::ExVatPrice, "-a");
     // The filter's write of "-" fails inside the write, then the edit's own run fails on "-".
     EXPECT_EQ(reports, (Reports{"'-' is not a valid floating point value",
                                 "'-' is not a valid floating point value"}));
     EXPECT_EQ((*this)[Box::ExVatPrice], "-");
-}
-
-TEST_F(CalculatorTest, AQuantityThatIsNoNumberIsReportedAndChangesNothing) {
-    SetRate("17.5");
-    TypeKeys(Box::ExVatPrice, "10");
-    calculator.UserEdit(Box::Qty, "abc");
-    EXPECT_EQ(reports, Reports{"'abc' is not a valid floating point value"});
-    EXPECT_EQ((*this)[Box::SubTotal], "10");
-    EXPECT_EQ((*this)[Box::TotalPrice], "11.75");
-}
-
-TEST_F(CalculatorTest, AQuantityBeyondTheDoubleRangeOverflows) {
-    calculator.UserEdit(Box::Qty, "1e400");
-    EXPECT_EQ(reports, Reports{"Floating point overflow"});
-    EXPECT_EQ((*this)[Box::SubTotal], "");
-}
-
-TEST_F(CalculatorTest, AnAmountBeyondTheDoubleRangeOverflowsBeforeItIsShown) {
-    TypeKeys(Box::Qty, "1e300");
-    TypeKeys(Box::ExVatPrice, "1e300");
-    EXPECT_EQ(reports.back(), "Floating point overflow");
-    // "1e30" was the first key whose product left the double range; "1e3" was the last that fit.
-    EXPECT_EQ((*this)[Box::SubTotal], "1E303");
 }
 
 struct DivisionCase {
@@ -225,17 +304,17 @@ void PrintTo(const DivisionCase& c, std::ostream* out) {
 class TypingATotalThatCannotBeWorkedBack : public CalculatorTest,
                                            public ::testing::WithParamInterface<DivisionCase> {};
 
-TEST_P(TypingATotalThatCannotBeWorkedBack, ReportsTheDivisionAndKeepsThePrice) {
+TEST_P(TypingATotalThatCannotBeWorkedBack, ReportsTheDivisionWithThePriceSideEmptied) {
     const DivisionCase& c = GetParam();
     SetRate(c.rate);
     TypeKeys(Box::ExVatPrice, "10");
     TypeKeys(Box::Qty, c.quantity);
-    const std::string price = (*this)[Box::ExVatPrice];
     reports.clear();
-    calculator.UserEdit(Box::TotalPrice, c.total);
+    Edit(Box::TotalPrice, c.total);
     EXPECT_EQ(reports, Reports{c.report});
-    EXPECT_EQ((*this)[Box::ExVatPrice], price);
-    EXPECT_EQ((*this)[Box::TotalPrice], c.total);
+    const Texts emptied{"", c.quantity, "", "", c.total, c.rate};
+    EXPECT_EQ(AllTexts(), emptied);
+    EXPECT_EQ(textsAtReport, std::vector<Texts>{emptied});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -249,8 +328,7 @@ TEST_F(CalculatorTest, AQuantityOfZeroGivesATotalOfZeroWithoutAReport) {
     SetRate("17.5");
     TypeKeys(Box::ExVatPrice, "10");
     TypeKeys(Box::Qty, "0");
-    EXPECT_EQ((*this)[Box::TotalPrice], "0");
-    EXPECT_EQ((*this)[Box::ExVatPrice], "10");
+    EXPECT_EQ(AllTexts(), (Texts{"10", "0", "0", "0", "0", "17.5"}));
     EXPECT_EQ(reports, Reports{});
 }
 
@@ -291,17 +369,6 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyByKeyCase{"15.6", "3", "9.99"}, KeyByKeyCase{"20", "3", "100.01"},
                       KeyByKeyCase{"21", "12", "0.07"}, KeyByKeyCase{"5.5", "9", "99999.99"},
                       KeyByKeyCase{"19", "2.5", "1000000"}, KeyByKeyCase{"17.5", "1", "0.00001"}));
-
-// A price typed at one rate stays what it was typed; the subtotal, VAT and total follow it exactly.
-TEST_F(CalculatorTest, AHugePriceIsNotDriftedByTheChain) {
-    SetRate("0.05");
-    TypeKeys(Box::ExVatPrice, "740216852316915");
-    EXPECT_EQ((*this)[Box::ExVatPrice], "740216852316915");
-    EXPECT_EQ((*this)[Box::SubTotal], "740216852316915");
-    // 740216852316915 * 1.0005 = 740586960743073.4575; doubles there are 1/8 apart, so the total
-    // is the double 740586960743073.5, whose 16th digit rounds the shown text up.
-    EXPECT_EQ((*this)[Box::TotalPrice], "740586960743074");
-}
 
 }  // namespace
 }  // namespace corvalin

@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{123456789012345, "123456789012345"},
         WriteCase{1234567890123456, "1.23456789012346E15"},
         WriteCase{999999999999999.5, "1E15"},  // the 16th digit 5 carries through fifteen 9s
-        WriteCase{100000000000000, "100000000000000"},
+        // 2 - 2^-52 = 1.99999999999999977795...: the carry stops at the first digit, a 1.
+        WriteCase{1.9999999999999998, "2"}, WriteCase{100000000000000, "100000000000000"},
         WriteCase{999999999999999, "999999999999999"},
         // E = -3 is the last fixed form below one, E = -4 the first scientific one.
         WriteCase{0.000123, "0.000123"}, WriteCase{0.0000123, "1.23E-5"},

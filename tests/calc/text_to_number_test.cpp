@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "Errors.h"
 #include "NumberText.h"
@@ -32,7 +33,12 @@ ReadCase Overflows(std::string text) {
 }
 
 void PrintTo(const ReadCase& c, std::ostream* out) {
-    *out << '"' << c.text << '"';
+    *out << '"' << c.text.substr(0, 40) << (c.text.size() > 40 ? "...\"" : "\"");
+}
+
+// A mantissa of many digits: `head` followed by `zeros` zeros, then the exponent part.
+std::string Long(std::string head, std::size_t zeros, std::string exponent) {
+    return head + std::string(zeros, '0') + exponent;
 }
 
 class TextToNumberTest : public testing::TestWithParam<ReadCase> {};
@@ -81,14 +87,38 @@ INSTANTIATE_TEST_SUITE_P(
         Reads(" -,25 ", -0.25, ','),
         // The exponent is read while its value is below 500, so "1e4999" reads 4999 and is
         // beyond the extended range, while in "1e5000" the last digit is left over.
-        Overflows("1e400"), Overflows("1e499"), Overflows("1e4932"), Overflows("-2e308"),
-        Rejects("2e4932"), Rejects("1e4999"), Rejects("1e5000"), Rejects(""), Rejects(" "),
-        Rejects("+"), Rejects("-"), Rejects("- 5"), Rejects("\t5"), Rejects("5\t"), Rejects("1 2"),
-        Rejects("5 e3"), Rejects("1e5x"), Rejects("abc"), Rejects("e5"), Rejects("1.2.3"),
-        Rejects("0x10"), Rejects("--5"), Rejects("+-5"), Rejects("1,5"), Rejects("1.5", ',')),
+        Overflows("1e400"), Overflows("1e499"), Overflows("1e4400"), Overflows("1e4932"),
+        Overflows("-2e308"), Rejects("2e4932"), Rejects("1e4999"), Rejects("1e5000"),
+        // Below the extended range a value is 0, however far below, up to where the exponent's
+        // last digit is left over.
+        Reads("1e-4990", 0), Reads("1e-4999", 0), Reads("-1e-4999", -0.0), Rejects("1e-5000"),
+        Rejects("-1e-5000"), Rejects("1e-49999"),
+        // Powers of ten beyond 10^4608 and beyond the tables' last power, 10^5119: a mantissa of
+        // thousands of digits, scaled down by the fraction's digits and the exponent together.
+        Reads(Long("1", 4300, "e-4400"), 1e-100),       // 10^-4400, below the 10^4608 step
+        Reads(Long("1", 4900, "e-4999"), 1e-99),        // 10^-4999: the 10^4608 step
+        Reads(Long("1.", 4929, "e-100"), 1e-100),       // 10^-5029
+        Reads(Long("1.", 4900, "e-219"), 1e-219),       // 10^-5119, the last one tabulated
+        Reads(Long("1.", 4900, "e-220"), 1e-220),       // 10^-5120, one beyond
+        Reads(Long("1.23", 4900, "e-300"), 1.23e-300),  // 10^-5202
+        Reads(Long("4.9406564584124654", 4900, "e-324"), 4.9406564584124654e-324),
+        Reads(Long("1.", 4929, "e-4999"), 0), Rejects(""), Rejects(" "), Rejects("+"), Rejects("-"),
+        Rejects("- 5"), Rejects("\t5"), Rejects("5\t"), Rejects("1 2"), Rejects("5 e3"),
+        Rejects("1e5x"), Rejects("abc"), Rejects("e5"), Rejects("1.2.3"), Rejects("0x10"),
+        Rejects("--5"), Rejects("+-5"), Rejects("1,5"), Rejects("1.5", ',')),
     [](const auto& testCase) {
         return testing_support::CaseName(testCase.index, testCase.param.text);
     });
+
+// The text ends where its view ends, whatever the characters behind it.
+TEST(TextToNumberView, ReadsOnlyTheCharactersItIsGiven) {
+    const std::string_view line = "1e5 2x";
+    EXPECT_EQ(TextToNumber(line.substr(0, 1)), 1);
+    EXPECT_EQ(TextToNumber(line.substr(0, 3)), 1e5);
+    EXPECT_EQ(TextToNumber(line.substr(4, 1)), 2);
+    EXPECT_THROW(TextToNumber(line.substr(3, 1)), EConvertError);
+    EXPECT_THROW(TextToNumber(std::string_view("-.5").substr(0, 1)), EConvertError);
+}
 
 }  // namespace
 }  // namespace corvalin
