@@ -746,9 +746,19 @@ TEST_F(RateFileTest, OnlyTheProgramsOwnStaleNewFilesAreRemoved) {
 // ---------------------------------------------------------------------------------------------
 // Links: only the user's own are followed.
 
+// Windows gives a user symbolic links only by a privilege (and wine none at all).
+class RateFileLinkTest : public RateFileTest {
+  protected:
+    void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "no symbolic links for an ordinary user on Windows";
+#endif
+    }
+};
+
 // As an in-place write would, the save writes through the user's own link: the link stays and its
 // target changes.
-TEST_F(RateFileTest, TheUsersOwnLinkIsReadAndWrittenThrough) {
+TEST_F(RateFileLinkTest, TheUsersOwnLinkIsReadAndWrittenThrough) {
     fs::create_directory("settings");
     WriteBytes("settings/rate.dat", "20\r\n");
     fs::create_symlink("settings/rate.dat", kRateFileName);
@@ -760,7 +770,7 @@ TEST_F(RateFileTest, TheUsersOwnLinkIsReadAndWrittenThrough) {
     EXPECT_EQ(Entries("settings"), std::vector<std::string>{"rate.dat"});
 }
 
-TEST_F(RateFileTest, AChainOfTheUsersLinksAndADanglingOneAreFollowed) {
+TEST_F(RateFileLinkTest, AChainOfTheUsersLinksAndADanglingOneAreFollowed) {
     fs::create_directory("settings");
     fs::create_symlink("settings/middle", kRateFileName);
     fs::create_symlink(directory_.Path() / "settings" / "rate.dat", "settings/middle");
@@ -773,7 +783,7 @@ TEST_F(RateFileTest, AChainOfTheUsersLinksAndADanglingOneAreFollowed) {
     EXPECT_EQ(LoadedRate(), 17.5);
 }
 
-TEST_F(RateFileTest, ALinkLoopIsNoRateFileAndNoSave) {
+TEST_F(RateFileLinkTest, ALinkLoopIsNoRateFileAndNoSave) {
     fs::create_symlink(kRateFileName, kRateFileName);
     EXPECT_EQ(LoadedRate(), kUntouched);
     EXPECT_EQ(SaveMessage("17.5"), SaveFailure("Too many levels of symbolic links"));
