@@ -356,3 +356,30 @@ def activate(env, window, spot, seconds=STEP_SECONDS):
     name = subprocess.run(["xdotool", "getwindowname", window], env=env, capture_output=True,
                           text=True, timeout=STEP_SECONDS).stdout.strip()
     raise SessionFailed(f"the window '{name}' ({window}) did not become active within {seconds} s")
+
+
+ACCESSIBILITY_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+
+def require_accessibility_bus():
+    """The accessibility tests run under a D-Bus session of their own (the test command starts
+    them under dbus-run-session), where the AT-SPI bus launcher registers."""
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        sys.exit("FAIL: no D-Bus session: run this under dbus-run-session")
+    if not os.access(ACCESSIBILITY_BUS_LAUNCHER, os.X_OK):
+        sys.exit(f"FAIL: {ACCESSIBILITY_BUS_LAUNCHER} is missing "
+                 "(scripts/install-deps.sh installs at-spi2-core)")
+
+
+def start_accessibility_bus(env, scratch):
+    """The bus the program's widgets announce themselves on, and the environment in which the
+    program exposes them there. Stop the launcher, rather than kill it, so it takes its bus along."""
+    launcher = subprocess.Popen(
+        [ACCESSIBILITY_BUS_LAUNCHER, "--launch-immediately"],
+        env=env,
+        preexec_fn=dies_with_this_script,
+        stdout=subprocess.DEVNULL,
+        stderr=open(os.path.join(scratch, "at-spi.log"), "wb"),
+    )
+    time.sleep(1)  # the launcher registers itself on the session bus
+    return launcher, dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")

@@ -10,21 +10,20 @@
    sentence goes to standard error and the program exits 0.
 
 The report's text is read the way a screen reader reads it, over the accessibility bus (AT-SPI),
-so the script runs itself again under a D-Bus session of its own, with the system's Python, which
-has pyatspi.
+so the script runs under a D-Bus session of its own, with the system's Python, which has pyatspi.
 
-Usage: quit_and_failed_save.py <corvalin executable>
+Usage: dbus-run-session -- /usr/bin/python3 quit_and_failed_save.py <corvalin executable>
 """
 
 import os
 import signal
-import subprocess
 import sys
 import time
 
-from desktop import (copy_focused_box, click_in_window, dies_with_this_script, expect,
+from desktop import (copy_focused_box, click_in_window, expect,
                      find_window, main_with_scratch, press, run, start_program, stop, type_text,
-                     wait_for_exit, SessionFailed, STEP_SECONDS)
+                     wait_for_exit, require_accessibility_bus, start_accessibility_bus,
+                     SessionFailed, STEP_SECONDS)
 
 QUIT_SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP]
 STARTING_RATE_FILE = b"17.5\r\n"
@@ -33,28 +32,6 @@ SAVED_RATE_FILE = b"20\r\n"
 FAILED_SAVE = "The VAT rate could not be saved to Vat.dat: Is a directory."
 # The report's caption: the executable's name, its first letter as it is, the rest in lower case.
 REPORT_TITLE = "corvalin"
-SYSTEM_PYTHON = "/usr/bin/python3"
-
-
-def under_a_session_bus_of_its_own():
-    """Runs this script again under dbus-run-session, unless it runs so already."""
-    if os.environ.get("CORVALIN_E2E_SESSION_BUS") == "1":
-        return
-    python = SYSTEM_PYTHON if os.path.exists(SYSTEM_PYTHON) else sys.executable
-    env = dict(os.environ, CORVALIN_E2E_SESSION_BUS="1")
-    os.execvpe("dbus-run-session", ["dbus-run-session", "--", python, *sys.argv], env)
-
-
-def start_accessibility_bus(scratch):
-    """The bus the program's widgets announce themselves on; the program finds it at start."""
-    launcher = subprocess.Popen(
-        ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-        preexec_fn=dies_with_this_script,
-        stdout=subprocess.DEVNULL,
-        stderr=open(os.path.join(scratch, "at-spi.log"), "wb"),
-    )
-    time.sleep(1)  # the launcher registers itself on the session bus
-    return launcher
 
 
 def report_texts(program_name):
@@ -158,9 +135,8 @@ def session(env, scratch, program_path):
     a_failed_save_on_a_signal_goes_to_standard_error(env, scratch, program_path)
     print("SIGTERM: the failed save went to standard error", flush=True)
     # Stopped, not killed, so that it takes the bus it started with it.
-    launcher = start_accessibility_bus(scratch)
+    launcher, env = start_accessibility_bus(env, scratch)
     try:
-        env = dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         a_failed_save_at_exit_is_reported_in_the_box(env, scratch, program_path)
         print("Exit: the failed save was reported in the box", flush=True)
     finally:
@@ -171,9 +147,9 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     program_path = os.path.abspath(sys.argv[1])
-    under_a_session_bus_of_its_own()
+    require_accessibility_bus()
     main_with_scratch(lambda scratch, display, env: session(env, scratch, program_path),
-                      tools=("Xvfb", "xdotool", "xclip", "dbus-run-session"))
+                      tools=("Xvfb", "xdotool", "xclip"))
     print("passed")
 
 

@@ -12,14 +12,13 @@ Usage: dbus-run-session -- python3 screen_reader_session.py <corvalin executable
 """
 
 import os
-import subprocess
 import sys
 import time
 
-from desktop import (SessionFailed, dies_with_this_script, expect, find_window, main_with_scratch,
-                     press, run, start_program, stop, type_text, STEP_SECONDS)
+from desktop import (SessionFailed, expect, find_window, main_with_scratch, press,
+                     require_accessibility_bus, run, start_accessibility_bus, start_program, stop,
+                     type_text, STEP_SECONDS)
 
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 TREE_SECONDS = 20
 
 # Each box: its accessible name, the label it is labelled by, whether the user can edit it.
@@ -124,11 +123,8 @@ def check_report(pyatspi, app):
 def session(scratch, env, program_path):
     import pyatspi  # from python3-pyatspi; imported here so a missing one fails the run clearly
 
-    env = dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     # The accessibility bus: the program and this script find it through the session bus.
-    launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=env,
-                                preexec_fn=dies_with_this_script, stdout=subprocess.DEVNULL,
-                                stderr=open(os.path.join(scratch, "at-spi.log"), "wb"))
+    launcher, env = start_accessibility_bus(env, scratch)
     with open(os.path.join(scratch, "Vat.dat"), "wb") as rate_file:
         rate_file.write(b"17.5\r\n")
     program = start_program(program_path, scratch, env)
@@ -156,10 +152,7 @@ def session(scratch, env, program_path):
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-        sys.exit("FAIL: no D-Bus session: run this under dbus-run-session")
-    if not os.access(BUS_LAUNCHER, os.X_OK):
-        sys.exit(f"FAIL: {BUS_LAUNCHER} is missing (scripts/install-deps.sh installs at-spi2-core)")
+    require_accessibility_bus()
     program_path = os.path.abspath(sys.argv[1])
     main_with_scratch(lambda scratch, display, env: session(scratch, env, program_path),
                       tools=("Xvfb", "xdotool"))
