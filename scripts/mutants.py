@@ -121,6 +121,9 @@ def candidates(root):
     for path in sorted((root / "calc").glob("*.[ch]*")):
         if path.suffix not in (".cpp", ".h"):
             continue
+        # The Windows file operations are not built here, so no change of them could be caught.
+        if path.name.startswith("Windows"):
+            continue
         in_block_comment = False
         for number, line in enumerate(path.read_text().splitlines(keepends=True), start=1):
             if "/*" in line:
