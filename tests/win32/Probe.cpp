@@ -1,0 +1,181 @@
+// Reads the Windows program's windows as another process does, for the tests that drive it: the
+// boxes' texts by WM_GETTEXT, which box has the keyboard, where the windows stand, and any report
+// that is open. Prints one JSON object.
+//
+//   corvalin_probe state          the windows and the boxes
+//   corvalin_probe end-session    asks the main window, as Windows does when the session ends
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <windows.h>
+
+#include "Controls_win.h"
+#include "Designs.h"
+#include "Text_win.h"
+
+namespace {
+
+using namespace corvalin;
+
+// Another process's control answers WM_GETTEXT itself; GetWindowText would not ask it.
+std::string TextOf(HWND window) {
+    const auto length = static_cast<std::size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(length + 1, L'\0');
+    const auto copied = static_cast<std::size_t>(SendMessageW(
+        window, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data())));
+    text.resize(copied);
+    return Narrow(text);
+}
+
+std::string Quoted(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (c == '\n') {
+            quoted += "\\n";
+        } else if (c == '\r') {
+            quoted += "\\r";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string Rect(HWND window, bool client) {
+    RECT r{};
+    if (client) {
+        GetClientRect(window, &r);
+    } else {
+        GetWindowRect(window, &r);
+    }
+    return "[" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
+           std::to_string(r.right - r.left) + ", " + std::to_string(r.bottom - r.top) + "]";
+}
+
+// The name of a control of `form` by its identifier; a drop-down's edit field is the drop-down.
+std::string NameOf(const design::Form& form, HWND owner, HWND control) {
+    if (control == nullptr) return "";
+    for (const design::Control& designed : form.controls) {
+        const HWND found = GetDlgItem(owner, DesignedId(form, designed));
+        if (found != nullptr && (found == control || IsChild(found, control))) {
+            return std::string(designed.name);
+        }
+    }
+    return "";
+}
+
+std::vector<HWND> Reports(DWORD thread) {
+    std::vector<HWND> found;
+    EnumThreadWindows(
+        thread,
+        [](HWND window, LPARAM into) -> BOOL {
+            wchar_t className[16]{};
+            GetClassNameW(window, className, 16);
+            if (std::wstring_view(className) == L"#32770" && IsWindowVisible(window)) {
+                reinterpret_cast<std::vector<HWND>*>(into)->push_back(window);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+int State() {
+    const HWND main = FindWindowW(L"TMainForm", nullptr);
+    if (main == nullptr) {
+        std::puts("{\"main\": null}");
+        return 0;
+    }
+    const DWORD thread = GetWindowThreadProcessId(main, nullptr);
+    std::string out = "{\"main\": {\"caption\": " + Quoted(TextOf((main))) +
+                      ", \"frame\": " + Rect(main, false) + ", \"client\": " + Rect(main, true) +
+                      ", \"dpi\": " + std::to_string(GetDpiForWindow(main)) +
+                      ", \"visible\": " + (IsWindowVisible(main) ? "true" : "false") + "}";
+    out += ", \"boxes\": {";
+    bool first = true;
+    for (const design::Control& designed : design::kMainForm.controls) {
+        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown) continue;
+        const HWND box = GetDlgItem(main, DesignedId(design::kMainForm, designed));
+        out += std::string(first ? "" : ", ") + Quoted(designed.name) + ": " +
+               (box == nullptr ? std::string("null") : Quoted(TextOf((box))));
+        first = false;
+    }
+    out += "}";
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    GetGUIThreadInfo(thread, &gui);
+    out += ", \"focus\": " + Quoted(NameOf(design::kMainForm, main, gui.hwndFocus));
+    if (gui.hwndFocus != nullptr) {
+        DWORD start = 0;
+        DWORD end = 0;
+        SendMessageW(gui.hwndFocus, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        out += ", \"selection\": [" + std::to_string(start) + ", " + std::to_string(end) + "]";
+    }
+    const HWND active = gui.hwndActive;
+    wchar_t activeClass[32]{};
+    if (active != nullptr) GetClassNameW(active, activeClass, 32);
+    out += ", \"active\": " + Quoted(Narrow(activeClass));
+    const HWND about = FindWindowW(L"TAboutForm", nullptr);
+    out += ", \"about\": ";
+    if (about == nullptr) {
+        out += "null";
+    } else {
+        out += std::string("{\"visible\": ") + (IsWindowVisible(about) ? "true" : "false") +
+               ", \"frame\": " + Rect(about, false) + ", \"client\": " + Rect(about, true);
+        for (const char* name : {"ProgramLabel", "VersionLabel"}) {
+            for (const design::Control& designed : design::kAboutForm.controls) {
+                if (designed.name != name) continue;
+                const HWND label = GetDlgItem(about, DesignedId(design::kAboutForm, designed));
+                out += ", " + Quoted(name) + ": " +
+                       (label == nullptr ? std::string("null") : Quoted(TextOf((label))));
+            }
+        }
+        out += "}";
+    }
+    out += ", \"reports\": [";
+    first = true;
+    for (const HWND report : Reports(thread)) {
+        // The message box shows its text in the static control with this identifier.
+        const HWND text = GetDlgItem(report, 0xFFFF);
+        out += std::string(first ? "" : ", ") + "{\"caption\": " +
+               Quoted(TextOf((report))) + ", \"text\": " +
+               Quoted(text == nullptr ? "" : TextOf((text))) +
+               ", \"frame\": " + Rect(report, false) + "}";
+        first = false;
+    }
+    out += "]";
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    out += ", \"work_area\": [" + std::to_string(work.left) + ", " + std::to_string(work.top) +
+           ", " + std::to_string(work.right - work.left) + ", " +
+           std::to_string(work.bottom - work.top) + "]}";
+    std::puts(out.c_str());
+    return 0;
+}
+
+int EndSession() {
+    const HWND main = FindWindowW(L"TMainForm", nullptr);
+    if (main == nullptr) return 1;
+    const LRESULT allowed = SendMessageW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    // Windows ends the session only when every window allows it; the window is then told so.
+    if (allowed != FALSE) SendMessageW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    std::printf("{\"allowed\": %s}\n", allowed != FALSE ? "true" : "false");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    const std::string_view command = argc > 1 ? argv[1] : "state";
+    if (command == "state") return State();
+    if (command == "end-session") return EndSession();
+    std::fprintf(stderr, "unknown command: %s\n", argv[1]);
+    return 2;
+}

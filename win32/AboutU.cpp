@@ -1,0 +1,239 @@
+#include "AboutU.h"
+
+#include <stdexcept>
+
+#include "FittedPosition.h"
+#include "Text_win.h"
+
+namespace corvalin {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"TAboutForm";
+// A fixed dialog frame: a title and a close button, nothing to resize, minimise or maximise it.
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
+// The title and version lines span this width, centred on the box, whatever their texts.
+constexpr int kCentredLabelWidth = 400;
+
+const design::Form& kDesign = design::kAboutForm;
+
+// The logo, 32 bits a pixel with its transparency, as AlphaBlend wants it: premultiplied.
+HBITMAP LoadLogo(const wchar_t* name) {
+    const auto bitmap = static_cast<HBITMAP>(
+        LoadImageW(GetModuleHandleW(nullptr), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    DIBSECTION section{};
+    if (bitmap == nullptr || GetObjectW(bitmap, sizeof section, &section) != sizeof section ||
+        section.dsBm.bmBitsPixel != 32 || section.dsBm.bmBits == nullptr) {
+        return bitmap;
+    }
+    auto* pixel = static_cast<BYTE*>(section.dsBm.bmBits);
+    const auto count = static_cast<std::size_t>(section.dsBm.bmWidth) *
+                       static_cast<std::size_t>(std::abs(section.dsBm.bmHeight));
+    for (std::size_t i = 0; i < count; ++i, pixel += 4) {
+        for (int channel = 0; channel < 3; ++channel) {
+            pixel[channel] = static_cast<BYTE>(pixel[channel] * pixel[3] / 255);
+        }
+    }
+    return bitmap;
+}
+
+}  // namespace
+
+TAboutForm::TAboutForm(HWND owner) {
+    background_ = CreateSolidBrush(ColourRef(kDesign.background.value_or(design::Colour{192, 192, 192})));
+    Register(kClassName, background_);
+    CreateForm(kClassName, Wide(kDesign.caption).c_str(), kStyle, kExStyle, nullptr);
+    SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    scale_ = {GetDpiForWindow(Handle())};
+    fonts_.Rescale(scale_);
+
+    for (const design::Control& designed : kDesign.controls) {
+        if (designed.kind == design::Kind::Memo) {
+            memoDesign_ = &designed;
+            memo_.bounds = designed.bounds;
+            memo_.multiLine = true;
+            memo_.background = designed.base;
+            memo_.id = DesignedId(kDesign, designed);
+            std::wstring text;
+            for (const wchar_t c : Wide(designed.text)) {
+                if (c == L'\n') text += L'\r';
+                text += c;
+            }
+            memo_.Create(Handle(), text);
+        } else if (designed.kind == design::Kind::Label && !designed.text.empty()) {
+            auto label = std::make_unique<Label>();
+            label->designed = &designed;
+            label->control.bounds = designed.bounds;
+            label->control.centred = designed.centred;
+            label->control.textColour = designed.textColour;
+            label->control.background = kDesign.background;
+            label->control.id = DesignedId(kDesign, designed);
+            label->control.Create(Handle(), Wide(designed.text));
+            if (designed.name == "ProgramLabel") programLabel_ = label.get();
+            if (designed.name == "VersionLabel") versionLabel_ = label.get();
+            labels_.push_back(std::move(label));
+        }
+    }
+    if (programLabel_ == nullptr || versionLabel_ == nullptr || memoDesign_ == nullptr) {
+        throw std::logic_error("The About box's design lacks its title, version or note");
+    }
+    logo_ = LoadLogo(L"LOGO");
+    logo2x_ = LoadLogo(L"LOGO2X");
+    Layout();
+
+    const design::Bounds& designed = kDesign.bounds;
+    RECT frame{0, 0, scale_(designed.width), scale_(designed.height)};
+    AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, scale_.dpi);
+    const Size size{frame.right - frame.left, frame.bottom - frame.top};
+    const POINT wanted{scale_(designed.left), scale_(designed.top)};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromPoint(wanted, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const Point at = FittedPosition({wanted.x, wanted.y}, size,
+                                    {work.left, work.top, work.right - work.left,
+                                     work.bottom - work.top});
+    SetWindowPos(Handle(), nullptr, at.x, at.y, size.width, size.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+TAboutForm::~TAboutForm() {
+    DestroyWindow(Handle());
+    if (logo_ != nullptr) DeleteObject(logo_);
+    if (logo2x_ != nullptr) DeleteObject(logo2x_);
+    DeleteObject(background_);
+}
+
+void TAboutForm::Layout() {
+    fonts_.Rescale(scale_);
+    for (const auto& label : labels_) {
+        label->control.SetFont(fonts_.Get(label->designed->font, kDesign.font));
+        if (label->spread) {
+            label->spread = false;
+            Spread(*label);
+        } else {
+            FitToText(*label);
+        }
+    }
+    memo_.SetFont(fonts_.Get(memoDesign_->font, kDesign.font));
+    memo_.Place(scale_);
+}
+
+void TAboutForm::FitToText(Label& label) {
+    label.control.FitToText(scale_);
+    label.spread = false;
+}
+
+void TAboutForm::Spread(Label& label) {
+    if (label.spread) return;
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    RECT at{};
+    GetWindowRect(label.control.Handle(), &at);
+    const int width = scale_(kCentredLabelWidth);
+    SetWindowPos(label.control.Handle(), nullptr, client.right / 2 - width / 2,
+                 scale_(label.designed->bounds.top), width, at.bottom - at.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    label.spread = true;
+}
+
+void TAboutForm::SetCaption(Label& label, const std::string& caption) {
+    const std::wstring text = Wide(caption);
+    // A label changes its size only when its text changes.
+    if (WindowText(label.control.Handle()) == text) return;
+    label.control.SetText(text);
+    FitToText(label);
+    InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void TAboutForm::SetProgramCaption(const std::string& caption) {
+    SetCaption(*programLabel_, caption);
+}
+
+void TAboutForm::SetVersionCaption(const std::string& caption) {
+    SetCaption(*versionLabel_, caption);
+}
+
+void TAboutForm::Show() {
+    if (IsWindowVisible(Handle())) return;
+    ShowWindow(Handle(), SW_SHOW);
+    // The note is first in the box's Tab order: it takes the focus when the box is shown.
+    SetFocus(memo_.Handle());
+}
+
+void TAboutForm::PaintLogo(HDC canvas, const design::Control& image) {
+    // From the picture of twice the size wherever a pixel of the design is more than one pixel of
+    // the screen: sharp at 2x, smoothly scaled in between.
+    const HBITMAP logo = scale_.dpi > USER_DEFAULT_SCREEN_DPI && logo2x_ != nullptr ? logo2x_ : logo_;
+    if (logo == nullptr) return;
+    BITMAP size{};
+    GetObjectW(logo, sizeof size, &size);
+    const HDC source = CreateCompatibleDC(canvas);
+    const HGDIOBJ before = SelectObject(source, logo);
+    const RECT at = scale_(image.bounds);
+    SetStretchBltMode(canvas, HALFTONE);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(canvas, at.left, at.top, at.right - at.left, at.bottom - at.top, source, 0, 0,
+               size.bmWidth, size.bmHeight, blend);
+    SelectObject(source, before);
+    DeleteDC(source);
+}
+
+void TAboutForm::FormPaint(HDC canvas) {
+    Spread(*programLabel_);
+    Spread(*versionLabel_);
+    for (const design::Control& designed : kDesign.controls) {
+        if (designed.kind == design::Kind::Rule) {
+            const RECT rule = scale_(designed.bounds);
+            const HBRUSH brush = CreateSolidBrush(
+                ColourRef(designed.background.value_or(design::Colour{0, 0, 0})));
+            // At least one pixel high at every scale.
+            const RECT band{rule.left, rule.top, rule.right, std::max(rule.bottom, rule.top + 1)};
+            FillRect(canvas, &band, brush);
+            DeleteObject(brush);
+        } else if (designed.name == "Image1") {
+            PaintLogo(canvas, designed);
+        }
+    }
+}
+
+bool TAboutForm::PreTranslate(MSG& message) {
+    if (message.hwnd != Handle() && !IsChild(Handle(), message.hwnd)) return false;
+    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
+        ShowWindow(Handle(), SW_HIDE);
+        return true;
+    }
+    return false;
+}
+
+LRESULT TAboutForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            const HDC canvas = BeginPaint(Handle(), &paint);
+            FormPaint(canvas);
+            EndPaint(Handle(), &paint);
+            return 0;
+        }
+        case WM_CLOSE:
+            // Closing hides the box; it lives on until the program ends.
+            ShowWindow(Handle(), SW_HIDE);
+            return 0;
+        case WM_DPICHANGED: {
+            scale_ = {HIWORD(wParam)};
+            Layout();
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(Handle(), nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            InvalidateRect(Handle(), nullptr, TRUE);
+            return 0;
+        }
+        default:
+            break;
+    }
+    return Form::HandleMessage(message, wParam, lParam);
+}
+
+}  // namespace corvalin

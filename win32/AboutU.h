@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <windows.h>
+
+#include "Controls_win.h"
+#include "Designs.h"
+
+namespace corvalin {
+
+// The About box: the program's logo, title and version line, the maker's notice and contact
+// lines. Modeless; closing it (its close button or Escape) hides it until the About command shows
+// it again.
+class TAboutForm : public Form {
+  public:
+    explicit TAboutForm(HWND owner);
+    ~TAboutForm() override;
+
+    // Shows the box; a box shown already is neither raised nor activated.
+    void Show();
+    void SetProgramCaption(const std::string& caption);
+    void SetVersionCaption(const std::string& caption);
+    void FormPaint(HDC canvas);
+
+    // Escape, pressed anywhere in the box, closes it. True when the message has been handled.
+    bool PreTranslate(MSG& message);
+
+  protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    struct Label {
+        StaticCtrl control;
+        const design::Control* designed = nullptr;
+        bool spread = false;  // spans the centred width, not its text's
+    };
+    void Layout();
+    void FitToText(Label& label);
+    void Spread(Label& label);
+    void SetCaption(Label& label, const std::string& caption);
+    void PaintLogo(HDC canvas, const design::Control& image);
+
+    Scale scale_;
+    FontSet fonts_;
+    HBRUSH background_ = nullptr;
+    std::vector<std::unique_ptr<Label>> labels_;
+    Label* programLabel_ = nullptr;
+    Label* versionLabel_ = nullptr;
+    EditCtrl memo_;
+    const design::Control* memoDesign_ = nullptr;
+    HBITMAP logo_ = nullptr;
+    HBITMAP logo2x_ = nullptr;
+};
+
+}  // namespace corvalin

@@ -1,0 +1,60 @@
+#include "BoxViews_win.h"
+
+#include <algorithm>
+
+#include "Text_win.h"
+
+namespace corvalin {
+
+namespace {
+
+bool ShowsWholeText(HWND edit, const std::wstring& text) {
+    const HDC dc = GetDC(edit);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0));
+    const HGDIOBJ before = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, before);
+    ReleaseDC(edit, dc);
+    RECT client{};
+    GetClientRect(edit, &client);
+    const auto margins = static_cast<DWORD>(SendMessageW(edit, EM_GETMARGINS, 0, 0));
+    const int room = client.right - client.left - LOWORD(margins) - HIWORD(margins);
+    return extent.cx <= room;
+}
+
+}  // namespace
+
+EditBoxView::EditBoxView(HWND textWindow, HWND edit, TooltipCtrl& tips, bool readOnly)
+    : textWindow_(textWindow), edit_(edit), tips_(tips), readOnly_(readOnly) {
+    tips_.Add(edit_);
+}
+
+std::string EditBoxView::Text() const {
+    return Narrow(WindowText(edit_));
+}
+
+void EditBoxView::ShowText(const std::string& text) {
+    const std::wstring shown = Wide(text);
+    // A box the user is typing in may have its text filtered under the cursor: the cursor keeps its
+    // distance from the end, so "1x|2" filtered to "1|2" leaves it after the '1'.
+    const bool typing = GetFocus() == edit_ && !readOnly_;
+    DWORD selectionEnd = 0;
+    SendMessageW(edit_, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&selectionEnd));
+    const auto fromEnd =
+        static_cast<int>(WindowText(edit_).size()) - static_cast<int>(selectionEnd);
+    SetWindowTextW(textWindow_, shown.c_str());
+    // A box shows the part of its text around the cursor: a number too long for the box is read
+    // from its first digit, as a person reads it.
+    const int cursor = typing ? std::max(0, static_cast<int>(shown.size()) - fromEnd) : 0;
+    SendMessageW(edit_, EM_SETSEL, static_cast<WPARAM>(cursor), cursor);
+    SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
+    UpdateTip();
+}
+
+void EditBoxView::UpdateTip() {
+    const std::wstring text = WindowText(edit_);
+    tips_.SetTip(edit_, ShowsWholeText(edit_, text) ? std::wstring() : text);
+}
+
+}  // namespace corvalin

@@ -1,0 +1,299 @@
+#include "Controls_win.h"
+
+#include <commctrl.h>
+
+#include "Text_win.h"
+
+namespace corvalin {
+
+namespace {
+
+constexpr wchar_t kWrapperProperty[] = L"Corvalin.Control";
+
+HINSTANCE Instance() {
+    return GetModuleHandleW(nullptr);
+}
+
+// A child window takes its identifier where a top-level window takes its menu.
+HMENU ChildId(int id) {
+    return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
+}
+
+}  // namespace
+
+RECT Scale::operator()(const design::Bounds& b) const {
+    const int left = (*this)(b.left);
+    const int top = (*this)(b.top);
+    // The far edges are scaled, not the sizes, so that neighbours that meet at 96 dpi still meet.
+    return {left, top, (*this)(b.left + b.width), (*this)(b.top + b.height)};
+}
+
+COLORREF ColourRef(const design::Colour& colour) {
+    return RGB(colour.red, colour.green, colour.blue);
+}
+
+// --- FontSet --------------------------------------------------------------------------------
+
+FontSet::~FontSet() {
+    Release();
+}
+
+void FontSet::Release() {
+    for (const auto& [key, font] : fonts_) DeleteObject(font);
+    fonts_.clear();
+}
+
+void FontSet::Rescale(Scale scale) {
+    if (scale.dpi == scale_.dpi) return;
+    Release();
+    scale_ = scale;
+}
+
+HFONT FontSet::Get(const design::Font& font, const design::Font& windowFont) {
+    const design::Font& chosen = font.pixelHeight == 0 ? windowFont : font;
+    const auto key = std::make_tuple(std::string(chosen.family), chosen.pixelHeight, chosen.bold);
+    if (const auto found = fonts_.find(key); found != fonts_.end()) return found->second;
+    // A negative height asks for the character height, as the design gives it.
+    const HFONT made = CreateFontW(-scale_(chosen.pixelHeight), 0, 0, 0,
+                                   chosen.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                   CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                                   Wide(chosen.family).c_str());
+    fonts_.emplace(key, made);
+    return made;
+}
+
+// --- Control --------------------------------------------------------------------------------
+
+Control::~Control() {
+    if (handle_ != nullptr && IsWindow(handle_)) RemovePropW(handle_, kWrapperProperty);
+    if (brush_ != nullptr) DeleteObject(brush_);
+}
+
+Control* Control::FromHandle(HWND handle) {
+    return static_cast<Control*>(GetPropW(handle, kWrapperProperty));
+}
+
+void Control::Adopt(HWND handle) {
+    handle_ = handle;
+    SetPropW(handle_, kWrapperProperty, this);
+    if (background) brush_ = CreateSolidBrush(ColourRef(*background));
+}
+
+void Control::Place(Scale scale) const {
+    const RECT at = scale(bounds);
+    SetWindowPos(handle_, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Control::SetFont(HFONT font) const {
+    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void Control::SetText(std::wstring_view text) const {
+    SetWindowTextW(handle_, std::wstring(text).c_str());
+}
+
+HBRUSH Control::ControlColour(HDC dc) {
+    if (textColour) SetTextColor(dc, ColourRef(*textColour));
+    if (brush_ == nullptr) return nullptr;
+    SetBkColor(dc, ColourRef(*background));
+    return brush_;
+}
+
+// --- StaticCtrl -----------------------------------------------------------------------------
+
+void StaticCtrl::Create(HWND parent, std::wstring_view text) {
+    const DWORD style = WS_CHILD | WS_VISIBLE | SS_NOPREFIX | (centred ? SS_CENTER : SS_LEFT);
+    Adopt(CreateWindowExW(0, WC_STATICW, std::wstring(text).c_str(), style, 0, 0, 0, 0, parent,
+                          ChildId(id), Instance(), nullptr));
+}
+
+void StaticCtrl::FitToText(Scale scale) const {
+    const std::wstring text = WindowText(Handle());
+    const HDC dc = GetDC(Handle());
+    const HGDIOBJ before =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, before);
+    ReleaseDC(Handle(), dc);
+    SetWindowPos(Handle(), nullptr, scale(bounds.left), scale(bounds.top), extent.cx, extent.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// --- EditCtrl -------------------------------------------------------------------------------
+
+void EditCtrl::Create(HWND parent, std::wstring_view text) {
+    DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
+    if (tabStop) style |= WS_TABSTOP;
+    if (readOnly) style |= ES_READONLY;
+    if (multiLine) style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+    const DWORD exStyle = multiLine ? 0 : WS_EX_CLIENTEDGE;
+    Adopt(CreateWindowExW(exStyle, WC_EDITW, std::wstring(text).c_str(), style, 0, 0, 0, 0, parent,
+                          ChildId(id), Instance(), nullptr));
+    SetWindowSubclass(Handle(), Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void EditCtrl::Command(WORD code) {
+    if (code == EN_CHANGE && onChange) onChange();
+}
+
+LRESULT CALLBACK EditCtrl::Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR, DWORD_PTR data) {
+    auto& edit = *reinterpret_cast<EditCtrl*>(data);
+    if (message == WM_KEYDOWN && edit.onKeyDown) edit.onKeyDown(wParam);
+    const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    // After the box has handled the release itself, as a handler of the key-up expects.
+    if (message == WM_KEYUP && edit.onKeyUp) edit.onKeyUp(wParam);
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, Subclass, 0);
+    return result;
+}
+
+// --- DropDownCtrl ---------------------------------------------------------------------------
+
+void DropDownCtrl::Create(HWND parent, std::span<const std::string_view> items) {
+    Adopt(CreateWindowExW(0, WC_COMBOBOXW, L"",
+                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN |
+                              CBS_AUTOHSCROLL,
+                          0, 0, 0, 0, parent, ChildId(id), Instance(), nullptr));
+    for (const std::string_view item : items) {
+        SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+    }
+}
+
+void DropDownCtrl::Command(WORD code) {
+    if (code == CBN_EDITCHANGE && onEditChange) {
+        onEditChange();
+    } else if (code == CBN_SELCHANGE && onItemChosen) {
+        // The edit field takes the item's text only after this notification: the item is read
+        // from the list.
+        const LRESULT chosen = SendMessageW(Handle(), CB_GETCURSEL, 0, 0);
+        if (chosen == CB_ERR) return;
+        const LRESULT length = SendMessageW(Handle(), CB_GETLBTEXTLEN, static_cast<WPARAM>(chosen), 0);
+        std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
+        SendMessageW(Handle(), CB_GETLBTEXT, static_cast<WPARAM>(chosen),
+                     reinterpret_cast<LPARAM>(item.data()));
+        item.resize(static_cast<std::size_t>(length));
+        onItemChosen(std::move(item));
+    }
+}
+
+HWND DropDownCtrl::EditHandle() const {
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    GetComboBoxInfo(Handle(), &info);
+    return info.hwndItem;
+}
+
+void DropDownCtrl::PlaceDropDown(Scale scale) const {
+    const RECT at = scale(bounds);
+    const int boxHeight = at.bottom - at.top;
+    // The field's height is the box's less its edges; the window's height includes the list.
+    const int edges = 2 * GetSystemMetricsForDpi(SM_CYEDGE, scale.dpi) + 2;
+    SendMessageW(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), boxHeight - edges);
+    SendMessageW(Handle(), CB_SETITEMHEIGHT, 0, scale(itemHeight));
+    const int listHeight = visibleItems * scale(itemHeight) + 2;
+    SetWindowPos(Handle(), nullptr, at.left, at.top, at.right - at.left, boxHeight + listHeight,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// --- TooltipCtrl ----------------------------------------------------------------------------
+
+void TooltipCtrl::Create(HWND parent) {
+    parent_ = parent;
+    handle_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                              WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr,
+                              Instance(), nullptr);
+}
+
+void TooltipCtrl::Add(HWND tool) {
+    TOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = parent_;
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(handle_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void TooltipCtrl::SetTip(HWND tool, const std::wstring& tip) {
+    TOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.hwnd = parent_;
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.lpszText = const_cast<wchar_t*>(tip.c_str());
+    SendMessageW(handle_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+// --- Form -----------------------------------------------------------------------------------
+
+Form::~Form() {
+    if (handle_ != nullptr && IsWindow(handle_)) {
+        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+        DestroyWindow(handle_);
+    }
+}
+
+void Form::Register(const wchar_t* className, HBRUSH background) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = Instance();
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = background;
+    windowClass.lpszClassName = className;
+    // The program's icon, when the executable carries one (its first icon resource).
+    windowClass.hIcon = LoadIconW(Instance(), MAKEINTRESOURCEW(1));
+    RegisterClassExW(&windowClass);
+}
+
+void Form::CreateForm(const wchar_t* className, const wchar_t* caption, DWORD style,
+                      DWORD exStyle, HMENU menu) {
+    CreateWindowExW(exStyle, className, caption, style, CW_USEDEFAULT, CW_USEDEFAULT,
+                    CW_USEDEFAULT, CW_USEDEFAULT, nullptr, menu, Instance(), this);
+}
+
+LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+bool Form::Route(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+        case WM_COMMAND:
+            if (Control* const control = Control::FromHandle(reinterpret_cast<HWND>(lParam))) {
+                control->Command(HIWORD(wParam));
+                result = 0;
+                return true;
+            }
+            return false;
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT:
+            if (Control* const control = Control::FromHandle(reinterpret_cast<HWND>(lParam))) {
+                if (const HBRUSH brush = control->ControlColour(reinterpret_cast<HDC>(wParam))) {
+                    result = reinterpret_cast<LRESULT>(brush);
+                    return true;
+                }
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+LRESULT CALLBACK Form::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* const form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        form->handle_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto* const form = reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    LRESULT routed = 0;
+    if (Route(message, wParam, lParam, routed)) return routed;
+    return form->HandleMessage(message, wParam, lParam);
+}
+
+}  // namespace corvalin

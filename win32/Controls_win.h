@@ -1,0 +1,170 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include <windows.h>
+
+#include "Designs.h"
+
+// A thin layer over the Win32 controls: one wrapper per kind of control. A wrapper's fields are set
+// before Create(); its events are std::function members. Windows sends a control's notifications
+// (WM_COMMAND, WM_CTLCOLOR...) to its parent; the parent passes them back here (Form::Route), so
+// each wrapper handles its own.
+namespace corvalin {
+
+// The designs are laid out at 96 pixels per inch; a window shows them at its own DPI.
+struct Scale {
+    UINT dpi = USER_DEFAULT_SCREEN_DPI;
+    int operator()(int designed) const { return MulDiv(designed, static_cast<int>(dpi), 96); }
+    RECT operator()(const design::Bounds& bounds) const;
+};
+
+COLORREF ColourRef(const design::Colour& colour);
+
+// Each control's identifier is its place in its window's design, so that another process (a
+// test's probe) finds a box by its designed name.
+inline constexpr int kFirstControlId = 1000;
+inline int DesignedId(const design::Form& form, const design::Control& control) {
+    return kFirstControlId + static_cast<int>(&control - form.controls.data());
+}
+
+// The fonts of one window at its DPI, made when first asked for and released with the set.
+class FontSet {
+  public:
+    FontSet() = default;
+    FontSet(const FontSet&) = delete;
+    FontSet& operator=(const FontSet&) = delete;
+    ~FontSet();
+
+    // `font`, or the window's own font when `font` names none.
+    HFONT Get(const design::Font& font, const design::Font& windowFont);
+    // Every font made so far is released at the next Get after this (the old ones stay valid
+    // until the controls have been given the new ones).
+    void Rescale(Scale scale);
+
+  private:
+    void Release();
+    Scale scale_;
+    std::map<std::tuple<std::string, int, bool>, HFONT> fonts_;
+};
+
+class Control {
+  public:
+    Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+    virtual ~Control();
+
+    HWND Handle() const noexcept { return handle_; }
+    // The wrapper of a control made here, or nullptr.
+    static Control* FromHandle(HWND handle);
+
+    // Set before Create().
+    design::Bounds bounds;
+    std::optional<design::Colour> textColour;
+    std::optional<design::Colour> background;
+    // The control's identifier among its window's children: another process finds it by this.
+    int id = 0;
+
+    void Place(Scale scale) const;
+    void SetFont(HFONT font) const;
+    void SetText(std::wstring_view text) const;
+
+    // Notifications that Windows sends to the parent.
+    virtual void Command(WORD /*code*/) {}
+    virtual HBRUSH ControlColour(HDC dc);
+
+  protected:
+    void Adopt(HWND handle);
+
+  private:
+    HWND handle_ = nullptr;
+    HBRUSH brush_ = nullptr;
+};
+
+// A static label; it paints its own background.
+class StaticCtrl : public Control {
+  public:
+    bool centred = false;
+    void Create(HWND parent, std::wstring_view text);
+    // Takes the size of its text at its font, keeping its left and top edges.
+    void FitToText(Scale scale) const;
+};
+
+// A single-line edit box, or a multi-line one (a memo).
+class EditCtrl : public Control {
+  public:
+    bool readOnly = false;
+    bool multiLine = false;
+    bool tabStop = true;
+    std::function<void()> onChange;                   // EN_CHANGE, after any change of text
+    std::function<void(WPARAM key)> onKeyUp;          // a key released in the box
+    std::function<void(WPARAM key)> onKeyDown;        // a key pressed in the box
+
+    void Create(HWND parent, std::wstring_view text);
+    void Command(WORD code) override;
+
+  private:
+    static LRESULT CALLBACK Subclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+};
+
+// An editable drop-down list (CBS_DROPDOWN).
+class DropDownCtrl : public Control {
+  public:
+    int visibleItems = 8;
+    int itemHeight = 20;  // at 96 dpi
+    std::function<void()> onEditChange;                      // the user changed the text
+    std::function<void(std::wstring item)> onItemChosen;     // a list item was chosen
+
+    void Create(HWND parent, std::span<const std::string_view> items);
+    void Command(WORD code) override;
+    // The edit field inside, which has the keyboard focus and the text.
+    HWND EditHandle() const;
+    // Scales the box, its list and its item heights.
+    void PlaceDropDown(Scale scale) const;
+};
+
+// The tooltips of one window's controls.
+class TooltipCtrl {
+  public:
+    void Create(HWND parent);
+    void Add(HWND tool);
+    // Shows `tip` over `tool` while the pointer rests there; an empty tip shows nothing.
+    void SetTip(HWND tool, const std::wstring& tip);
+
+  private:
+    HWND handle_ = nullptr;
+    HWND parent_ = nullptr;
+};
+
+// A top-level window whose messages go to a C++ object; the controls' notifications are passed on
+// to their wrappers.
+class Form {
+  public:
+    Form() = default;
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+    virtual ~Form();
+
+    HWND Handle() const noexcept { return handle_; }
+
+  protected:
+    static void Register(const wchar_t* className, HBRUSH background);
+    void CreateForm(const wchar_t* className, const wchar_t* caption, DWORD style, DWORD exStyle,
+                    HMENU menu);
+    // The window's own handling; falls back to DefWindowProc.
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static bool Route(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    HWND handle_ = nullptr;
+};
+
+}  // namespace corvalin

@@ -1,0 +1,42 @@
+// The program's entry: creates the main window and then the About box, runs the message loop until
+// the main window is closed, and destroys the windows in the reverse order, the main window last,
+// whose destruction saves the rate.
+#include <memory>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "AboutU.h"
+#include "Corvalin10tU.h"
+#include "Dispatch.h"
+#include "ErrorReport_win.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    using namespace corvalin;
+    // The manifest asks for the same; this covers a copy of the program run without it.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                        ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    std::unique_ptr<TMainForm> mainForm;
+    std::unique_ptr<TAboutForm> aboutForm;
+    RunGuarded(
+        [&] {
+            mainForm = std::make_unique<TMainForm>(ErrorReport);
+            aboutForm = std::make_unique<TAboutForm>(mainForm->Handle());
+            mainForm->SetAboutForm(*aboutForm);
+            mainForm->Show();
+            MSG message;
+            while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+                if (aboutForm->PreTranslate(message) || mainForm->PreTranslate(message)) continue;
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        },
+        ErrorReport);
+    aboutForm.reset();
+    mainForm.reset();
+    return 0;
+}

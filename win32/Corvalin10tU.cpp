@@ -1,0 +1,377 @@
+#include "Corvalin10tU.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "AboutU.h"
+#include "AccessibleName_win.h"
+#include "DecimalSeparator.h"
+#include "Designs.h"
+#include "ErrorReport_win.h"
+#include "FittedPosition.h"
+#include "NumberText.h"
+#include "RateFile.h"
+#include "Text_win.h"
+#include "Version.h"
+
+namespace corvalin {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"TMainForm";
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+// The menu's commands; apart from IDOK and IDCANCEL, which the dialog keys send.
+constexpr UINT_PTR kExit1 = 101;
+constexpr UINT_PTR kAbout1 = 102;
+
+const design::Form& kDesign = design::kMainForm;
+
+const design::Control& Designed(std::string_view name) {
+    for (const design::Control& control : kDesign.controls) {
+        if (control.name == name) return control;
+    }
+    throw std::logic_error("The main window's design has no " + std::string(name));
+}
+
+// The window whose keys are being watched for the rate box; one main window per program.
+TMainForm* keyWatcher = nullptr;
+
+// The frame lines are drawn as a one-pixel pen draws them at 96 dpi, and as bands as wide as one
+// designed pixel at other scales; each band reaches over the end point, so the lines meet at
+// every scale.
+class Pen {
+  public:
+    Pen(HDC canvas, Scale scale) : canvas_(canvas), scale_(scale), width_(std::max(1, scale(1))) {}
+
+    void MoveTo(POINT to) { at_ = to; }
+    void LineTo(POINT to) {
+        const RECT band{std::min(scale_(at_.x), scale_(to.x)), std::min(scale_(at_.y), scale_(to.y)),
+                        std::max(scale_(at_.x), scale_(to.x)) + width_,
+                        std::max(scale_(at_.y), scale_(to.y)) + width_};
+        FillRect(canvas_, &band, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        at_ = to;
+    }
+
+  private:
+    HDC canvas_;
+    Scale scale_;
+    int width_;
+    POINT at_{};
+};
+
+}  // namespace
+
+template <class Handler>
+void TMainForm::Dispatch(Handler&& handler) {
+    RunGuarded(std::forward<Handler>(handler), report_);
+}
+
+TMainForm::TMainForm(Report report)
+    : report_(std::move(report)), calculator_(report_), binding_(calculator_, report_) {
+    const design::Colour colour = kDesign.background.value_or(design::Colour{255, 255, 255});
+    background_ = CreateSolidBrush(ColourRef(colour));
+    Register(kClassName, background_);
+    HMENU menu = CreateMenu();
+    for (const design::MenuItem& item : kDesign.menu) {
+        AppendMenuW(menu, MF_STRING, item.name == "Exit1" ? kExit1 : kAbout1,
+                    Wide(item.text).c_str());
+    }
+    CreateForm(kClassName, Wide(kDesign.caption).c_str(), kStyle, 0, menu);
+    SetReportOwner(Handle());
+    scale_ = {GetDpiForWindow(Handle())};
+    fonts_.Rescale(scale_);
+    ReadDecimalSeparator();
+    CreateControls();
+    Layout();
+    PlaceOnScreen();
+
+    keyWatcher = this;
+    keyPresses_ = SetWindowsHookExW(WH_GETMESSAGE, SeeKeyPress, nullptr, GetCurrentThreadId());
+
+    Dispatch([this] { FormCreate(); });
+}
+
+TMainForm::~TMainForm() {
+    if (keyPresses_ != nullptr) UnhookWindowsHookEx(keyPresses_);
+    keyWatcher = nullptr;
+    // The boxes still stand here: a report shown now sits over the window it is about.
+    if (!saved_) Dispatch([this] { FormDestroy(); });
+    SetReportOwner(nullptr);
+    DestroyWindow(Handle());
+    DeleteObject(background_);
+}
+
+void TMainForm::CreateControls() {
+    tips_.Create(Handle());
+    const HWND parent = Handle();
+    const auto makeLabel = [&](const design::Control& designed) {
+        auto label = std::make_unique<StaticCtrl>();
+        label->bounds = designed.bounds;
+        label->background = kDesign.background;
+        label->textColour = designed.textColour;
+        label->centred = designed.centred;
+        label->id = DesignedId(kDesign, designed);
+        label->Create(parent, Wide(designed.text));
+        placed_.emplace_back(label.get(), &designed);
+        return label;
+    };
+    std::size_t labelCount = 0;
+    const auto labelOf = [&](std::string_view box) {
+        for (const design::Control& designed : kDesign.controls) {
+            if (designed.kind == design::Kind::Label && designed.buddy == box) {
+                labels_.at(labelCount++) = makeLabel(designed);
+            }
+        }
+    };
+    struct EditBox {
+        Box box;
+        EditCtrl& edit;
+    };
+    const auto editOf = [&](std::string_view name) -> std::optional<EditBox> {
+        if (name == "ExVatPriceBox") return EditBox{Box::ExVatPrice, exVatPriceBox_};
+        if (name == "SubTotalBox") return EditBox{Box::SubTotal, subTotalBox_};
+        if (name == "VatBox") return EditBox{Box::Vat, vatBox_};
+        if (name == "TotalPriceBox") return EditBox{Box::TotalPrice, totalPriceBox_};
+        if (name == "VatRateBox") return EditBox{Box::VatRate, vatRateBox_};
+        return std::nullopt;
+    };
+
+    // The boxes are made in their Tab order, which is the order Tab visits them in; each just
+    // after the label that names it, from which a screen reader that finds no name of the box's
+    // own takes it.
+    for (const std::string_view name : kDesign.tabOrder) {
+        labelOf(name);
+        const design::Control& designed = Designed(name);
+        if (const std::optional<EditBox> found = editOf(name)) {
+            EditCtrl& edit = found->edit;
+            const Box box = found->box;
+            edit.bounds = designed.bounds;
+            edit.readOnly = designed.readOnly;
+            // A result can be selected and copied, but Tab passes it by.
+            edit.tabStop = !designed.readOnly;
+            edit.background = designed.base;
+            edit.textColour = designed.textColour;
+            edit.id = DesignedId(kDesign, designed);
+            edit.Create(parent, L"");
+            placed_.emplace_back(&edit, &designed);
+            auto view = std::make_unique<EditBoxView>(edit.Handle(), edit.Handle(), tips_,
+                                                      designed.readOnly);
+            EditBoxView& shown = *view;
+            views_[static_cast<std::size_t>(box)] = std::move(view);
+            edit.onChange = [this, box, &edit, &shown] {
+                shown.UpdateTip();
+                binding_.UserEdit(box, Narrow(WindowText(edit.Handle())));
+            };
+            NameForScreenReaders(edit.Handle(), Wide(designed.accessibleName));
+        } else if (name == "QtyCombo") {
+            qtyCombo_.bounds = designed.bounds;
+            qtyCombo_.id = DesignedId(kDesign, designed);
+            qtyCombo_.Create(parent, kDesign.items);
+            placed_.emplace_back(&qtyCombo_, &designed);
+            const HWND field = qtyCombo_.EditHandle();
+            auto view = std::make_unique<EditBoxView>(qtyCombo_.Handle(), field, tips_, false);
+            EditBoxView& shown = *view;
+            views_[static_cast<std::size_t>(Box::Qty)] = std::move(view);
+            qtyCombo_.onEditChange = [this, field, &shown] {
+                shown.UpdateTip();
+                binding_.UserEdit(Box::Qty, Narrow(WindowText(field)));
+            };
+            qtyCombo_.onItemChosen = [this](std::wstring item) {
+                binding_.ChooseQtyItem(Narrow(item));
+            };
+            NameForScreenReaders(qtyCombo_.Handle(), Wide(designed.accessibleName));
+        }
+    }
+    for (const design::Control& designed : kDesign.controls) {
+        if (designed.kind == design::Kind::Label && designed.buddy.empty()) {
+            labels_.at(labelCount++) = makeLabel(designed);
+        }
+    }
+    vatRateBox_.onKeyUp = [this](WPARAM key) {
+        binding_.KeyReleasedInRateBox(static_cast<int>(key), false);
+    };
+    for (const Box box : {Box::ExVatPrice, Box::Qty, Box::SubTotal, Box::Vat, Box::TotalPrice,
+                          Box::VatRate}) {
+        binding_.Attach(box, *views_[static_cast<std::size_t>(box)]);
+    }
+}
+
+void TMainForm::Layout() {
+    fonts_.Rescale(scale_);
+    for (const auto& [control, designed] : placed_) {
+        control->SetFont(fonts_.Get(designed->font, kDesign.font));
+        if (designed->kind == design::Kind::Label) {
+            // Labels take the size of their text, whatever the font a system gives for the
+            // designed one.
+            static_cast<StaticCtrl*>(control)->FitToText(scale_);
+        } else if (control == &qtyCombo_) {
+            qtyCombo_.PlaceDropDown(scale_);
+        } else {
+            control->Place(scale_);
+        }
+    }
+    for (const auto& view : views_) {
+        if (view) view->UpdateTip();
+    }
+}
+
+void TMainForm::PlaceOnScreen() {
+    const design::Bounds& designed = kDesign.bounds;
+    RECT frame{0, 0, scale_(designed.width), scale_(designed.height)};
+    AdjustWindowRectExForDpi(&frame, kStyle, TRUE, 0, scale_.dpi);
+    const Size size{frame.right - frame.left, frame.bottom - frame.top};
+    const POINT wanted{scale_(designed.left), scale_(designed.top)};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromPoint(wanted, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const Point at = FittedPosition({wanted.x, wanted.y}, size,
+                                    {work.left, work.top, work.right - work.left,
+                                     work.bottom - work.top});
+    SetWindowPos(Handle(), nullptr, at.x, at.y, size.width, size.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TMainForm::Show() {
+    ShowWindow(Handle(), SW_SHOWNORMAL);
+    UpdateWindow(Handle());
+}
+
+void TMainForm::ReadDecimalSeparator() {
+    wchar_t separator[8]{};
+    const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
+    calculator_.SetDecimalSeparator(DecimalSeparatorOf(
+        std::u16string_view(reinterpret_cast<const char16_t*>(separator),
+                            length > 0 ? static_cast<std::size_t>(length - 1) : 0)));
+}
+
+void TMainForm::FormCreate() {
+    title_ = std::string("Corvalin - v") + kVersionNumber;
+    versionText_ = std::string("Version ") + kVersionNumber;
+    SetWindowTextW(Handle(), Wide(title_).c_str());
+    LoadRate(calculator_);
+    // The box is empty until now, so this write runs its change handler, which takes the rate
+    // back from the text.
+    calculator_.Assign(Box::VatRate,
+                       NumberToText(calculator_.VatRate(), calculator_.DecimalSeparator()));
+}
+
+void TMainForm::FormDestroy() {
+    SaveRate(calculator_);
+}
+
+void TMainForm::FormPaint(HDC canvas) {
+    Pen pen(canvas, scale_);
+    pen.MoveTo({25, 25});
+    pen.LineTo({505, 25});
+    pen.LineTo({505, 105});
+    pen.LineTo({25, 105});
+    pen.LineTo({25, 25});
+    for (const int x : {125, 185, 290, 390}) {
+        pen.MoveTo({x, 25});
+        pen.LineTo({x, 105});
+    }
+}
+
+void TMainForm::Exit1Click() {
+    SendMessageW(Handle(), WM_CLOSE, 0, 0);
+}
+
+void TMainForm::About1Click() {
+    if (aboutForm_ == nullptr) return;
+    aboutForm_->Show();
+    aboutForm_->SetProgramCaption(title_);
+    aboutForm_->SetVersionCaption(versionText_);
+}
+
+void TMainForm::Activated(bool active) {
+    if (!active) {
+        const HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(Handle(), focus)) focused_ = focus;
+        return;
+    }
+    if (!std::exchange(activatedBefore_, true)) {
+        // The price box has the focus from the start, its whole text selected, ready to be typed
+        // over.
+        SetFocus(exVatPriceBox_.Handle());
+        SendMessageW(exVatPriceBox_.Handle(), EM_SETSEL, 0, -1);
+    } else if (focused_ != nullptr && IsWindow(focused_)) {
+        SetFocus(focused_);
+    }
+}
+
+bool TMainForm::PreTranslate(MSG& message) {
+    if (message.hwnd != Handle() && !IsChild(Handle(), message.hwnd)) return false;
+    // Tab and Shift+Tab move between the boxes that take the focus, selecting the whole text of
+    // the box entered.
+    return IsDialogMessageW(Handle(), &message) != FALSE;
+}
+
+LRESULT CALLBACK TMainForm::SeeKeyPress(int code, WPARAM wParam, LPARAM lParam) {
+    // Every press the program takes from its queue, in any of its windows, a report's among them.
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && keyWatcher != nullptr &&
+        (message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN)) {
+        const bool repeat = (message->lParam & (1 << 30)) != 0;
+        keyWatcher->binding_.KeyPressed(static_cast<int>(message->wParam), repeat,
+                                        ReportIsOpen());
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            const HDC canvas = BeginPaint(Handle(), &paint);
+            Dispatch([this, canvas] { FormPaint(canvas); });
+            EndPaint(Handle(), &paint);
+            return 0;
+        }
+        case WM_COMMAND:
+            if (lParam == 0 && HIWORD(wParam) == 0) {
+                if (LOWORD(wParam) == kExit1) Dispatch([this] { Exit1Click(); });
+                if (LOWORD(wParam) == kAbout1) Dispatch([this] { About1Click(); });
+            }
+            return 0;
+        case WM_ACTIVATE:
+            Activated(LOWORD(wParam) != WA_INACTIVE);
+            return 0;
+        case WM_CLOSE:
+            // Closing the main window is always allowed and ends the message loop; the window
+            // stays as it is until it is destroyed, so a report raised on the way out is shown
+            // over it.
+            PostQuitMessage(0);
+            return 0;
+        case WM_QUERYENDSESSION:
+            return TRUE;
+        case WM_ENDSESSION:
+            // The session ends once this returns: the rate is saved now, as Exit saves it.
+            if (wParam != FALSE && !std::exchange(saved_, true)) {
+                Dispatch([this] { FormDestroy(); });
+                PostQuitMessage(0);
+            }
+            return 0;
+        case WM_SETTINGCHANGE:
+            if (lParam != 0 && std::wstring_view(reinterpret_cast<const wchar_t*>(lParam)) == L"intl") {
+                Dispatch([this] { ReadDecimalSeparator(); });
+            }
+            break;
+        case WM_DPICHANGED: {
+            scale_ = {HIWORD(wParam)};
+            Layout();
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(Handle(), nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            InvalidateRect(Handle(), nullptr, TRUE);
+            return 0;
+        }
+        default:
+            break;
+    }
+    return Form::HandleMessage(message, wParam, lParam);
+}
+
+}  // namespace corvalin

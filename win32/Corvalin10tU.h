@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <windows.h>
+
+#include "BoxBinding.h"
+#include "BoxViews_win.h"
+#include "Calculator.h"
+#include "Controls_win.h"
+#include "Designs.h"
+
+namespace corvalin {
+
+class TAboutForm;
+
+// The main window: the price, quantity, subtotal, VAT and total boxes in one framed row, the rate
+// box below them, and a menu bar with Exit and About. Its boxes are the calculator's boxes; it
+// loads the rate when it is created and saves it when it is destroyed.
+class TMainForm : public Form {
+  public:
+    // Every failure of the window's handlers goes to `report`, where the handler was entered.
+    explicit TMainForm(Report report);
+    ~TMainForm() override;
+
+    void SetAboutForm(TAboutForm& aboutForm) { aboutForm_ = &aboutForm; }
+    void Show();
+
+    const std::string& Title() const noexcept { return title_; }
+    const std::string& VersionText() const noexcept { return versionText_; }
+
+    // The window's events; each runs guarded, its failure reported.
+    void FormCreate();
+    void FormDestroy();
+    void FormPaint(HDC canvas);
+    void Exit1Click();
+    void About1Click();
+
+    // A message on its way from the queue: the keyboard's moves between the boxes (Tab) are taken
+    // here. True when the message has been handled.
+    bool PreTranslate(MSG& message);
+
+  protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    template <class Handler>
+    void Dispatch(Handler&& handler);
+    void CreateControls();
+    void Layout();
+    void PlaceOnScreen();
+    void ReadDecimalSeparator();
+    void Activated(bool active);
+    static LRESULT CALLBACK SeeKeyPress(int code, WPARAM wParam, LPARAM lParam);
+
+    Report report_;
+    Calculator calculator_;
+    BoxBinding binding_;
+    Scale scale_;
+    FontSet fonts_;
+    TooltipCtrl tips_;
+    HBRUSH background_ = nullptr;
+    std::array<std::unique_ptr<StaticCtrl>, 9> labels_;
+    EditCtrl exVatPriceBox_, subTotalBox_, vatBox_, totalPriceBox_, vatRateBox_;
+    DropDownCtrl qtyCombo_;
+    std::array<std::unique_ptr<EditBoxView>, kBoxCount> views_;
+    // Every control with its design, for laying them out at the window's DPI.
+    std::vector<std::pair<Control*, const design::Control*>> placed_;
+    std::string title_;
+    std::string versionText_;
+    TAboutForm* aboutForm_ = nullptr;
+    HWND focused_ = nullptr;
+    bool activatedBefore_ = false;
+    bool saved_ = false;
+    HHOOK keyPresses_ = nullptr;
+};
+
+}  // namespace corvalin
