@@ -49,18 +49,17 @@ TMainForm::TMainForm(Report report)
     : ui_(std::make_unique<Ui::MainForm>()),
       report_(std::move(report)),
       calculator_(report_),
-      binding_(calculator_, report_),
-      vatRateKeyUp_([this] { Dispatch([this] { calculator_.VatRateBoxKeyRelease(); }); }) {
+      boxes_(calculator_, report_) {
     LoadDesign();
     calculator_.SetDecimalSeparator(SystemDecimalSeparator());
 
-    binding_.BindEdit(Box::ExVatPrice, *ui_->ExVatPriceBox);
-    binding_.BindQtyCombo(*ui_->QtyCombo);
-    binding_.BindEdit(Box::SubTotal, *ui_->SubTotalBox);
-    binding_.BindEdit(Box::Vat, *ui_->VatBox);
-    binding_.BindEdit(Box::TotalPrice, *ui_->TotalPriceBox);
-    binding_.BindEdit(Box::VatRate, *ui_->VatRateBox);
-    vatRateKeyUp_.Watch(*ui_->VatRateBox);
+    boxes_.BindEdit(Box::ExVatPrice, *ui_->ExVatPriceBox);
+    boxes_.BindQtyCombo(*ui_->QtyCombo);
+    boxes_.BindEdit(Box::SubTotal, *ui_->SubTotalBox);
+    boxes_.BindEdit(Box::Vat, *ui_->VatBox);
+    boxes_.BindEdit(Box::TotalPrice, *ui_->TotalPriceBox);
+    boxes_.BindEdit(Box::VatRate, *ui_->VatRateBox);
+    boxes_.BindRateKeys(*ui_->VatRateBox);
 
     connect(ui_->Exit1, &QAction::triggered, this, [this] { Dispatch([this] { Exit1Click(); }); });
     connect(ui_->About1, &QAction::triggered, this,

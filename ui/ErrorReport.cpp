@@ -3,24 +3,10 @@
 #include <iostream>
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
 
 namespace corvalin {
-
-std::string WithFullStop(std::string message) {
-    // Compared as unsigned bytes, so every non-ASCII last character sorts after '.' as well.
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
-    return message;
-}
-
-QString ApplicationTitle(const QString& executablePath) {
-    const QString fileName = QFileInfo(executablePath).fileName();
-    const QString stem = fileName.left(fileName.indexOf(QLatin1Char('.')));
-    if (stem.isEmpty()) return stem;
-    return stem.left(1) + stem.mid(1).toLower();
-}
 
 namespace {
 
@@ -43,9 +29,9 @@ void ErrorReport(const std::exception& failure) {
         std::cerr << text.toStdString() << '\n';
         return;
     }
-    QMessageBox box(QMessageBox::Critical,
-                    ApplicationTitle(QCoreApplication::applicationFilePath()), text,
-                    QMessageBox::Ok, MainWindow());
+    const QString caption = QString::fromStdString(
+        ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, MainWindow());
     // A message quotes what the user typed, which must never be read as markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();
