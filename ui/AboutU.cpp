@@ -41,13 +41,7 @@ TAboutForm::TAboutForm(Report report)
     setPalette(ProgramPalette(kSilver));
     new DesignedPlacement(*this, QPoint(294, 243));  // owned by the box
 
-    const QString sansSerif = QStringLiteral("MS Sans Serif");
-    setFont(PixelFont(sansSerif, 11));
-    ui_->ProgramLabel->setFont(PixelFont(sansSerif, 21, true));
-    for (QLabel* label : {ui_->Label2, ui_->Label3, ui_->Label4}) {
-        label->setFont(PixelFont(sansSerif, 13, true));
-    }
-    ui_->VersionLabel->setFont(PixelFont(QStringLiteral("Arial"), 29, true));
+    ApplyDesignFonts(*this);
 }
 
 TAboutForm::~TAboutForm() = default;

@@ -84,17 +84,7 @@ void TMainForm::LoadDesign() {
     ReadOnlyTextAccessible::Install();
     ui_->setupUi(this);
 
-    const QString sansSerif = QStringLiteral("MS Sans Serif");
-    setFont(PixelFont(sansSerif, 11));
-    for (QLabel* label : {ui_->Label1, ui_->Label3, ui_->Label4, ui_->Label6, ui_->Label7,
-                          ui_->Label8, ui_->Label9}) {
-        label->setFont(PixelFont(sansSerif, 16, true));
-    }
-    for (QWidget* box :
-         std::initializer_list<QWidget*>{ui_->ExVatPriceBox, ui_->SubTotalBox, ui_->VatBox,
-                                         ui_->TotalPriceBox, ui_->VatRateBox, ui_->QtyCombo}) {
-        box->setFont(PixelFont(sansSerif, 16));
-    }
+    ApplyDesignFonts(*this);
     for (QLabel* label : ui_->ClientArea->findChildren<QLabel*>()) FitLabelToText(*label);
     // On Linux a screen reader reads an editable drop-down's edit field, not the drop-down, and
     // would announce the quantity by its number alone.

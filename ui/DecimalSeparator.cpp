@@ -1,11 +1,13 @@
 #include "DecimalSeparator.h"
 
+#include <string_view>
+
 namespace corvalin {
 
 char DecimalSeparatorOf(const QString& decimalPoint) {
-    // The box texts are 8-bit; a separator outside ASCII could not be typed into them or shown.
-    if (decimalPoint.size() != 1 || decimalPoint.front().unicode() >= 0x80) return '.';
-    return static_cast<char>(decimalPoint.front().unicode());
+    return DecimalSeparatorOf(std::u16string_view(
+        reinterpret_cast<const char16_t*>(decimalPoint.utf16()),
+        static_cast<std::size_t>(decimalPoint.size())));
 }
 
 char SystemDecimalSeparator() {

@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QString>
 
+#include "DecimalPoint.h"  // the rule, in the shell
+
 namespace corvalin {
 
 // The calculator's decimal separator for a locale's decimal point: that character when it is a

@@ -1,6 +1,8 @@
 #include "Fonts.h"
 
 #include <QStringList>
+#include <QVariant>
+#include <QWidget>
 
 namespace corvalin {
 
@@ -9,6 +11,23 @@ QFont PixelFont(const QString& family, int pixelHeight, bool bold) {
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     return font;
+}
+
+namespace {
+
+void ApplyDesignFont(QWidget& widget) {
+    const QString design = widget.property("designFont").toString();
+    if (design.isEmpty()) return;
+    const QStringList parts = design.split(QLatin1Char(','));
+    const bool bold = parts.size() > 2 && parts[2].trimmed() == QLatin1String("bold");
+    widget.setFont(PixelFont(parts[0], parts.value(1).toInt(), bold));
+}
+
+}  // namespace
+
+void ApplyDesignFonts(QWidget& window) {
+    ApplyDesignFont(window);
+    for (QWidget* control : window.findChildren<QWidget*>()) ApplyDesignFont(*control);
 }
 
 void InstallFontSubstitutes() {

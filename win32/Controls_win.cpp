@@ -160,6 +160,28 @@ void DropDownCtrl::Create(HWND parent, std::span<const std::string_view> items) 
     for (const std::string_view item : items) {
         SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
     }
+    SetWindowSubclass(EditHandle(), FieldSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void DropDownCtrl::FollowTypedText() const {
+    // The arrow keys step from the list's current item, which typing leaves where it was: the item
+    // the text names, if any, becomes the current one first, so Down after "1" chooses "2". The
+    // text stays as it is (the item's text is the same).
+    const std::wstring text = WindowText(EditHandle());
+    const LRESULT match = SendMessageW(Handle(), CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>(text.c_str()));
+    if (match != CB_ERR && match != SendMessageW(Handle(), CB_GETCURSEL, 0, 0)) {
+        SendMessageW(Handle(), CB_SETCURSEL, static_cast<WPARAM>(match), 0);
+    }
+}
+
+LRESULT CALLBACK DropDownCtrl::FieldSubclass(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    if (message == WM_KEYDOWN && (wParam == VK_DOWN || wParam == VK_UP)) {
+        reinterpret_cast<const DropDownCtrl*>(data)->FollowTypedText();
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, FieldSubclass, 0);
+    return DefSubclassProc(window, message, wParam, lParam);
 }
 
 void DropDownCtrl::Command(WORD code) {

@@ -128,6 +128,10 @@ class DropDownCtrl : public Control {
     HWND EditHandle() const;
     // Scales the box, its list and its item heights.
     void PlaceDropDown(Scale scale) const;
+
+  private:
+    void FollowTypedText() const;
+    static LRESULT CALLBACK FieldSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
 };
 
 // The tooltips of one window's controls.

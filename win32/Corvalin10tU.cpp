@@ -6,7 +6,7 @@
 
 #include "AboutU.h"
 #include "AccessibleName_win.h"
-#include "DecimalSeparator.h"
+#include "DecimalPoint.h"
 #include "Designs.h"
 #include "ErrorReport_win.h"
 #include "FittedPosition.h"

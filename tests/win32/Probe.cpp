@@ -5,6 +5,7 @@
 //   corvalin_probe state          the windows and the boxes
 //   corvalin_probe end-session    asks the main window, as Windows does when the session ends
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +20,21 @@ namespace {
 
 using namespace corvalin;
 
+// A program busy with something else answers later; the probe doesn't wait for it for long.
+LRESULT Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR answer = 0;
+    if (SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 2000, &answer) == 0) {
+        std::fputs("the program did not answer\n", stderr);
+        std::exit(3);
+    }
+    return static_cast<LRESULT>(answer);
+}
+
 // Another process's control answers WM_GETTEXT itself; GetWindowText would not ask it.
 std::string TextOf(HWND window) {
-    const auto length = static_cast<std::size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
+    const auto length = static_cast<std::size_t>(Ask(window, WM_GETTEXTLENGTH, 0, 0));
     std::wstring text(length + 1, L'\0');
-    const auto copied = static_cast<std::size_t>(SendMessageW(
+    const auto copied = static_cast<std::size_t>(Ask(
         window, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data())));
     text.resize(copied);
     return Narrow(text);
@@ -113,7 +124,7 @@ int State() {
     if (gui.hwndFocus != nullptr) {
         DWORD start = 0;
         DWORD end = 0;
-        SendMessageW(gui.hwndFocus, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+        Ask(gui.hwndFocus, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                      reinterpret_cast<LPARAM>(&end));
         out += ", \"selection\": [" + std::to_string(start) + ", " + std::to_string(end) + "]";
     }

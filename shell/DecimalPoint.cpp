@@ -1,4 +1,4 @@
-#include "DecimalSeparator.h"
+#include "DecimalPoint.h"
 
 namespace corvalin {
 

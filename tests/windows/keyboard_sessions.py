@@ -1,0 +1,58 @@
+"""The keyboard sessions of tests/sessions/keyboard_sessions.json, on the Windows program: each
+step typed with xdotool as a person types, and the boxes read by the probe after every step.
+
+    keyboard_sessions.py PROGRAM PROBE PREFIX TABLE [SESSION...]
+"""
+
+import json
+import sys
+
+import wine_desktop
+from wine_desktop import SessionFailed
+
+
+def run_session(scratch, env, program, probe, table, session):
+    names = table["boxes"]
+    windows = wine_desktop.WindowsSession(program, probe, scratch, env, folder=session["name"])
+    if session["rate_file"] is not None:
+        with open(f"{windows.folder}/Vat.dat", "wb") as rate:
+            rate.write(session["rate_file"].encode() + b"\r\n")
+
+    def showing(expected):
+        return lambda s: (wine_desktop.boxes_of(s, names) == expected["boxes"]
+                          and s["focus"] == expected["focus"])
+
+    try:
+        windows.start()
+        windows.wait_for(showing(session["start"]), f"{session['name']}: the start")
+        for number, step in enumerate(session["steps"], 1):
+            if "keys" in step:
+                windows.press(*step["keys"])
+            if "type" in step:
+                windows.type(step["type"])
+            try:
+                windows.wait_for(showing(step), f"the texts of step {number}")
+            except SessionFailed as failure:
+                raise SessionFailed(f"{session['name']}, step {number} ({step}): {failure}") from None
+        windows.press("alt+F4")
+        windows.wait_for_exit("alt+F4")
+    finally:
+        windows.stop()
+    print(f"{session['name']}: {len(session['steps'])} steps as the table has them")
+
+
+def main():
+    table = json.load(open(sys.argv[4]))
+
+    def sessions(scratch, env, program, probe):
+        wanted = sys.argv[5:]
+        for session in table["sessions"]:
+            if wanted and session["name"] not in wanted:
+                continue
+            run_session(scratch, env, program, probe, table, session)
+
+    wine_desktop.run(sessions)
+
+
+if __name__ == "__main__":
+    main()

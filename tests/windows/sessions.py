@@ -1,0 +1,243 @@
+"""The Windows program under wine, driven with xdotool as a person drives it and read by the probe
+as another process reads it. One session a run:
+
+    sessions.py PROGRAM PROBE PREFIX SESSION [PICTURES]
+
+Sessions: typing, about, report, comma, failed-save, end-session, high-dpi.
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+import wine_desktop
+from wine_desktop import SessionFailed
+
+BOXES = ["ExVatPriceBox", "QtyCombo", "SubTotalBox", "VatBox", "TotalPriceBox", "VatRateBox"]
+TITLE = "Corvalin - v1.1"
+
+
+def expect(what, seen, wanted):
+    if seen != wanted:
+        raise SessionFailed(f"{what}: expected {wanted!r}, saw {seen!r}")
+
+
+def application_title(program):
+    """The executable's name without its folder, cut at its first '.', the first character as it
+    is and the others in lower case."""
+    stem = os.path.basename(program).split(".")[0]
+    return stem[:1] + stem[1:].lower()
+
+
+def boxes(state):
+    return wine_desktop.boxes_of(state, BOXES)
+
+
+def menu(windows, item):
+    """Chooses a command from the menu bar by the keyboard: F10 takes the keyboard into the bar
+    with its first command, Exit, highlighted; Right moves to About."""
+    windows.press("F10")
+    if item == "About":
+        windows.press("Right")
+    windows.press("Return")
+
+
+def typing(scratch, env, program, probe):
+    """Types a price, then a rate, and leaves by Exit: Vat.dat holds the rate and CR LF."""
+    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    state = windows.start()
+    expect("the caption", state["main"]["caption"], TITLE)
+    expect("the boxes at the start", boxes(state), ["0", "1", "", "", "", "0"])
+    windows.type("100")
+    windows.press("Tab", "Tab")
+    windows.type("17.5")
+    windows.wait_for(lambda s: boxes(s) == ["100", "1", "100", "17.5", "117.5", "17.5"],
+                     "the amounts of 100 at 17.5 %")
+    menu(windows, "Exit")
+    expect("the exit code", windows.wait_for_exit("Exit"), 0)
+    expect("Vat.dat", windows.rate_file(), b"17.5\r\n")
+
+
+def about(scratch, env, program, probe, pictures=None):
+    """About opens the box with the title and version; Escape closes it; About shows it again."""
+    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    windows.start()
+    for time_round in (1, 2):
+        menu(windows, "About")
+        state = windows.wait_for(lambda s: s["about"]["visible"], "the About box")
+        expect("the title line", state["about"]["ProgramLabel"], TITLE)
+        expect("the version line", state["about"]["VersionLabel"], "Version 1.1")
+        if pictures and time_round == 1:
+            time.sleep(0.5)
+            windows.screenshot(os.path.join(pictures, "windows-about.png"))
+        windows.press("Escape")
+        windows.wait_for(lambda s: not s["about"]["visible"] and s["active"] == "TMainForm",
+                         "the About box closed by Escape")
+    menu(windows, "Exit")
+    windows.wait_for_exit("Exit")
+
+
+def centred_over(report, main):
+    rx, ry, rw, rh = report["frame"]
+    mx, my, mw, mh = main["frame"]
+    return abs((rx + rw / 2) - (mx + mw / 2)) <= 1 and abs((ry + rh / 2) - (my + mh / 2)) <= 1
+
+
+def report(scratch, env, program, probe):
+    """A failure is reported once, centred over the main window; Enter, Escape or Space closes the
+    report for good: the key's release in the box does not start the failed step again."""
+    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    windows.start()
+    message = "'-' is not a valid floating point value."
+    # A lone minus in the price box, then in the rate box (whose key releases recalculate).
+    windows.press("Tab", "Tab")
+    for closing_key in ("Return", "Escape", "space"):
+        windows.type("-")
+        state = windows.wait_for(lambda s: len(s["reports"]) == 1, "the report of a lone minus")
+        shown = state["reports"][0]
+        expect("the report's text", shown["text"], message)
+        expect("the report's caption", shown["caption"], application_title(program))
+        if not centred_over(shown, state["main"]):
+            raise SessionFailed(f"the report at {shown['frame']} is not centred over the main "
+                                f"window at {state['main']['frame']}")
+        windows.press(closing_key)
+        windows.wait_for(lambda s: not s["reports"], f"the report closed by {closing_key}")
+        # Long enough for a second report to have come, were the release to count.
+        time.sleep(1.0)
+        state = windows.state()
+        expect(f"reports after {closing_key}", state["reports"], [])
+        expect("the rate box", state["boxes"]["VatRateBox"], "-")
+        windows.press("BackSpace")
+        windows.type("5")
+        windows.wait_for(lambda s: s["boxes"]["VatRateBox"] == "5", "the rate 5")
+        windows.press("BackSpace")
+    windows.type("5")
+    menu(windows, "Exit")
+    expect("the exit code", windows.wait_for_exit("Exit"), 0)
+    expect("Vat.dat", windows.rate_file(), b"5\r\n")
+
+
+def comma(scratch, env, program, probe):
+    """In a locale whose decimal separator is a comma, the boxes show and read a comma; the rate
+    file keeps its point."""
+    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    with open(os.path.join(windows.folder, "Vat.dat"), "wb") as rate:
+        rate.write(b"17.5\r\n")
+    state = windows.start()
+    expect("the rate box", state["boxes"]["VatRateBox"], "17,5")
+    windows.type("10")
+    windows.press("Tab", "Tab", "Tab")  # to the quantity
+    windows.press("Down")
+    windows.wait_for(lambda s: boxes(s) == ["10", "2", "20", "3,5", "23,5", "17,5"],
+                     "the amounts with commas")
+    windows.press("shift+Tab")
+    windows.type("12,25")
+    windows.wait_for(lambda s: boxes(s) == ["10", "2", "20", "2,45", "22,45", "12,25"],
+                     "a rate typed with a comma")
+    menu(windows, "Exit")
+    windows.wait_for_exit("Exit")
+    expect("Vat.dat", windows.rate_file(), b"12.25\r\n")
+
+
+def failed_save(scratch, env, program, probe):
+    """A save that fails is reported with its reason, and the program still ends."""
+    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    # A folder where the file should be: it reads as no rate and can't be replaced.
+    os.mkdir(os.path.join(windows.folder, "Vat.dat"))
+    windows.start()
+    menu(windows, "Exit")
+    state = windows.wait_for(lambda s: len(s["reports"]) == 1, "the report of the failed save")
+    text = state["reports"][0]["text"]
+    prefix = "The VAT rate could not be saved to Vat.dat: "
+    if not text.startswith(prefix) or not text.endswith(".") or len(text) <= len(prefix) + 1:
+        raise SessionFailed(f"the report says {text!r}")
+    windows.press("Return")
+    expect("the exit code", windows.wait_for_exit("the report's OK"), 0)
+    if not os.path.isdir(os.path.join(windows.folder, "Vat.dat")):
+        raise SessionFailed("the folder named Vat.dat was replaced")
+
+
+def end_session(scratch, env, program, probe):
+    """When Windows ends the session, the rate is saved as Exit saves it."""
+    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    windows.start()
+    windows.press("shift+Tab", "shift+Tab")
+    windows.type("21")
+    windows.wait_for(lambda s: s["boxes"]["VatRateBox"] == "21", "the rate 21")
+    if not windows.end_session()["allowed"]:
+        raise SessionFailed("the main window refused to let the session end")
+    expect("Vat.dat at the end of the session", windows.rate_file(), b"21\r\n")
+    windows.wait_for_exit("the end of the session")
+
+
+def high_dpi(scratch, env, program, probe, pictures=None):
+    """At 192 dpi the window is twice its designed size and on the screen; so is the About box."""
+    key = r"HKCU\Control Panel\Desktop"
+    subprocess.run(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "192",
+                    "/f"], env=env, check=True, capture_output=True, timeout=60)
+    try:
+        windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+        state = windows.start()
+        main = state["main"]
+        expect("the window's DPI", main["dpi"], 192)
+        expect("the client area", main["client"][2:], [2 * 527, 2 * 159])
+        x, y, width, height = main["frame"]
+        wx, wy, ww, wh = state["work_area"]
+        if x < wx or y < wy or x + width > wx + ww or y + height > wy + wh:
+            raise SessionFailed(f"the window at {main['frame']} is not within {state['work_area']}")
+        windows.type("100")
+        windows.press("Tab", "Tab")
+        windows.type("20")
+        windows.wait_for(lambda s: boxes(s) == ["100", "1", "100", "20", "120", "20"],
+                         "the amounts at 192 dpi")
+        if pictures:
+            time.sleep(0.5)
+            windows.screenshot(os.path.join(pictures, "windows-192dpi.png"))
+        menu(windows, "About")
+        state = windows.wait_for(lambda s: s["about"]["visible"], "the About box")
+        expect("the About box's client area", state["about"]["client"][2:], [2 * 392, 2 * 274])
+        if pictures:
+            time.sleep(0.5)
+            windows.screenshot(os.path.join(pictures, "windows-about-192dpi.png"))
+        windows.press("Escape")
+        menu(windows, "Exit")
+        windows.wait_for_exit("Exit")
+    finally:
+        subprocess.run(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+                        "96", "/f"], env=env, capture_output=True, timeout=60)
+
+
+SESSIONS = {
+    "typing": typing,
+    "about": about,
+    "report": report,
+    "comma": comma,
+    "failed-save": failed_save,
+    "end-session": end_session,
+    "high-dpi": high_dpi,
+}
+
+
+def main():
+    name = sys.argv[4]
+    pictures = sys.argv[5] if len(sys.argv) > 5 else None
+    if pictures:
+        os.makedirs(pictures, exist_ok=True)
+    session = SESSIONS[name]
+
+    def with_pictures(scratch, env, program, probe):
+        if name in ("about", "high-dpi"):
+            session(scratch, env, program, probe, pictures)
+        else:
+            session(scratch, env, program, probe)
+        print(f"{name}: passed")
+
+    # Twice the designed size needs a screen wider than 1024 pixels.
+    screen = "1600x1000x24" if name == "high-dpi" else "1024x768x24"
+    wine_desktop.run(with_pictures, language="de_DE.UTF-8" if name == "comma" else "C.UTF-8",
+                     screen=screen)
+
+
+if __name__ == "__main__":
+    main()
