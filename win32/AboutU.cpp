@@ -132,9 +132,13 @@ void TAboutForm::Spread(Label& label) {
     RECT at{};
     GetWindowRect(label.control.Handle(), &at);
     const int width = scale_(kCentredLabelWidth);
-    SetWindowPos(label.control.Handle(), nullptr, client.right / 2 - width / 2,
-                 scale_(label.designed->bounds.top), width, at.bottom - at.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    // Centred across its whole width, whatever alignment its design gives it.
+    const HWND handle = label.control.Handle();
+    SetWindowLongPtrW(handle, GWL_STYLE,
+                      (GetWindowLongPtrW(handle, GWL_STYLE) & ~LONG_PTR{SS_TYPEMASK}) | SS_CENTER);
+    SetWindowPos(handle, nullptr, client.right / 2 - width / 2, scale_(label.designed->bounds.top),
+                 width, at.bottom - at.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    InvalidateRect(handle, nullptr, TRUE);
     label.spread = true;
 }
 

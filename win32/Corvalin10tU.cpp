@@ -12,6 +12,7 @@
 #include "FittedPosition.h"
 #include "NumberText.h"
 #include "RateFile.h"
+#include "StartupProbe_win.h"
 #include "Text_win.h"
 #include "Version.h"
 
@@ -327,6 +328,7 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             const HDC canvas = BeginPaint(Handle(), &paint);
             Dispatch([this, canvas] { FormPaint(canvas); });
             EndPaint(Handle(), &paint);
+            NoteFirstPaint(Handle());
             return 0;
         }
         case WM_COMMAND:

@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Start-up figures of the Windows program under wine against its floor, a bare Win32 window with
+the same controls (bench/win32/FloorWindow.cpp), and the program's size on disk.
+
+Starts each program many times, alternating, after a warm-up, each in a fresh empty working
+directory, on a private Xvfb, with one wine server kept running throughout so that its own start
+is not counted. Each run quits by itself right after its main window's first paint and reports,
+from inside, the time from its process's creation to the end of that paint and its peak working
+set (the programs' start-up probe). Prints the medians, the ratio program/floor and the sizes.
+
+    bench/windows_startup.py PROGRAM.exe FLOOR.exe [--prefix DIR] [--runs 21] [--warmup 3]
+
+With the Linux build: build/windows/win32/corvalin.exe and
+build/windows/bench/win32/corvalin_floor_window.exe.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+TIMEOUT_S = 60
+
+
+def start_xvfb():
+    read_fd, write_fd = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+         "-noreset"],
+        pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    with os.fdopen(read_fd) as pipe:
+        number = pipe.readline().strip()
+    if not number:
+        server.kill()
+        sys.exit("Xvfb did not start")
+    return server, ":" + number
+
+
+def one_run(program, env):
+    """(seconds from process creation to the end of the first paint, peak working set in MiB)."""
+    folder = tempfile.mkdtemp(prefix="corvalin-win-start-")
+    report = os.path.join(folder, "first-paint.txt")
+    try:
+        subprocess.run(["wine", program], cwd=folder, env=dict(env, CORVALIN_STARTUP_PROBE=report),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT_S,
+                       check=True)
+        figures = dict(line.split() for line in open(report))
+        return (int(figures["first-paint-us"]) / 1e6,
+                int(figures["peak-working-set-bytes"]) / 2**20)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("program")
+    parser.add_argument("floor")
+    parser.add_argument("--prefix", default=os.path.join(tempfile.gettempdir(),
+                                                         "corvalin-bench-wine"))
+    parser.add_argument("--runs", type=int, default=21)
+    parser.add_argument("--warmup", type=int, default=3)
+    args = parser.parse_args()
+
+    server, display = start_xvfb()
+    env = dict(os.environ, DISPLAY=display, WINEPREFIX=args.prefix, WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=", LANG="C.UTF-8")
+    env.pop("LC_ALL", None)
+    try:
+        if not os.path.isdir(os.path.join(args.prefix, "drive_c")):
+            subprocess.run(["wineboot", "--init"], env=env, check=True, timeout=300,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The wine server stays up between the runs.
+        keeper = subprocess.Popen(["wineserver", "--persistent"], env=env)
+        for _ in range(args.warmup):
+            one_run(args.program, env)
+            one_run(args.floor, env)
+        times = {args.program: [], args.floor: []}
+        memory = {args.program: [], args.floor: []}
+        for _ in range(args.runs):
+            for program in (args.program, args.floor):
+                seconds, mib = one_run(program, env)
+                times[program].append(seconds)
+                memory[program].append(mib)
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
+        server.terminate()
+    for program, name in ((args.program, "program"), (args.floor, "floor")):
+        print(f"{name}: first paint median {statistics.median(times[program]) * 1000:.1f} ms "
+              f"(min {min(times[program]) * 1000:.1f}, max {max(times[program]) * 1000:.1f}), "
+              f"peak working set median {statistics.median(memory[program]):.1f} MiB, "
+              f"{os.path.getsize(program) / 2**10:.0f} KiB on disk")
+    ratio = statistics.median(times[args.program]) / statistics.median(times[args.floor])
+    print(f"ratio program/floor (first paint): {ratio:.3f}")
+    del keeper
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <windows.h>
+
+namespace corvalin {
+
+// The start-up measurement mode that the benchmark (bench/windows_startup.py) starts a program in:
+// with CORVALIN_STARTUP_PROBE naming a file, the window's first paint writes there the time from
+// the process's creation to the end of that paint and the process's peak working set, and closes
+// the window. Otherwise nothing happens. Shared with the bare window the figures are measured
+// against.
+void NoteFirstPaint(HWND window);
+
+}  // namespace corvalin
