@@ -9,12 +9,12 @@
 #include <QApplication>
 
 #include "AboutU.h"
+#include "Application.h"
 #include "Corvalin10tU.h"
 #include "Dispatch.h"
 #include "DisplayCheck.h"
 #include "ErrorReport.h"
 #include "QuitSignals.h"
-#include "Resources.h"
 #include "StartupProbe.h"
 
 int main(int argc, char* argv[]) {
@@ -29,6 +29,7 @@ int main(int argc, char* argv[]) {
     }();
     // Only the main window's closing ends the loop, whatever other window is open then.
     QApplication::setQuitOnLastWindowClosed(false);
+    SetUpApplication();
     QApplication::setWindowIcon(ProgramIcon());
     // The name of the desktop entry, by which a desktop matches the window to its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.corvalin.Corvalin"));

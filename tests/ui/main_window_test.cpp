@@ -25,7 +25,7 @@
 #include "Corvalin10tU.h"
 #include "DecimalSeparator.h"
 #include "ErrorReport.h"
-#include "Palette.h"
+#include "Look.h"
 #include "UiTest.h"
 
 using corvalin::TMainForm;
