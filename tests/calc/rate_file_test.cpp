@@ -138,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          "5",
                                          3),
                              0},
-                    LoadCase{"1e400\r\n", std::numeric_limits<double>::infinity()}),
+                    LoadCase{"1e400\r\n", std::nullopt}, LoadCase{"-1e99999\r\n", std::nullopt},
+                    LoadCase{"-2e308\r\n", std::nullopt}),
     [](const auto& testCase) {
         return testing_support::CaseName(testCase.index, testCase.param.bytes);
     });
@@ -184,7 +185,8 @@ TEST_F(RateFileTest, TheFirstRunWithNoFileSavesZero) {
 TEST_F(RateFileTest, ASaveAfterAFailedReadWritesTheFileAfresh) {
     for (const std::string bytes : {"abc", "", "5e",
                                     "\x1A"
-                                    "17.5"}) {
+                                    "17.5",
+                                    "1e400\r\n", "-1e99999\r\n", "-2e308\r\n"}) {
         WriteBytes(kRateFileName, bytes);
         Calculator calculator([](const std::exception&) {});
         LoadRate(calculator);
