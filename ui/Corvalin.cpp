@@ -70,13 +70,17 @@ int main(int argc, char* argv[]) {
     };
     std::unique_ptr<TMainForm> mainForm;
     std::unique_ptr<TAboutForm> aboutForm;
-    // The signals end the program as its Exit command does, and so save the rate.
+    // The signals end the program as its Exit command does, and so save the rate, whatever report
+    // is open at the time: each is closed, its text on standard error.
+    bool quitBeforeTheLoop = false;
     const QuitSignals quitSignals([&] {
         endingOnSignal = true;
+        CloseReportsOnQuit();
         if (mainForm) {
             mainForm->Exit1Click();
         } else {
-            // The window is being destroyed: this ends a report that waits there for its OK.
+            // The window is being made (the loop must then not start) or destroyed.
+            quitBeforeTheLoop = true;
             QCoreApplication::exit(0);
         }
     });
@@ -92,9 +96,9 @@ int main(int argc, char* argv[]) {
             mainForm->SetAboutForm(*aboutForm);
             InstallStartupProbe(*mainForm);
             mainForm->show();
-            QApplication::exec();
+            if (!quitBeforeTheLoop) QApplication::exec();
         },
-        ErrorReport);
+        report);
     aboutForm.reset();
     mainForm.reset();
     return 0;
