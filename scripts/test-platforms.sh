@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the calculation core and its tests for the other platforms it must compute the same
+# Builds the calculation core and the shell, with their tests, for the other platforms it must compute the same
 # digits on, and runs them there:
 #   - Linux aarch64 (Debian's cross compiler, run under qemu-user);
 #   - Windows x64 (mingw-w64, run under wine, with its own wine prefix in the build folder);
@@ -59,7 +59,7 @@ for platform in "${platforms[@]}"; do
             exit 2
             ;;
     esac
-    if ! cmake --build "$build" -j"$jobs" --target corvalin_calc_tests >"$build/build.log" 2>&1; then
+    if ! cmake --build "$build" -j"$jobs" --target corvalin_calc_tests corvalin_shell_tests >"$build/build.log" 2>&1; then
         grep -E -A5 'error' "$build/build.log" | head -60
         echo "$platform: build FAILED, see $build/build.log"
         exit 1

@@ -13,18 +13,13 @@
 
 #include "AboutU.h"
 #include "AutoSizeLabel.h"
-#include "ComboAccessible.h"
+#include "ClientArea.h"
 #include "DecimalSeparator.h"
 #include "Dispatch.h"
 #include "FocusedWheel.h"
-#include "Fonts.h"
-#include "MenuBarStyle.h"
+#include "Look.h"
 #include "NumberText.h"
-#include "Palette.h"
-#include "PenPath.h"
 #include "RateFile.h"
-#include "ReadOnlyTextAccessible.h"
-#include "Resources.h"
 #include "Version.h"
 #include "WindowPlacement.h"
 #include "ui_MainForm.h"
@@ -35,8 +30,6 @@ namespace {
 
 // The client area below the menu bar, for which the design is laid out.
 constexpr QSize kClientSize(527, 159);
-// Behind the menu bar: the face of a desktop's menus and dialogs; the client area is yellow.
-const QColor kMenuFace(240, 240, 240);
 
 }  // namespace
 
@@ -49,18 +42,17 @@ TMainForm::TMainForm(Report report)
     : ui_(std::make_unique<Ui::MainForm>()),
       report_(std::move(report)),
       calculator_(report_),
-      binding_(calculator_, report_),
-      vatRateKeyUp_([this] { Dispatch([this] { calculator_.VatRateBoxKeyRelease(); }); }) {
+      boxes_(calculator_, report_) {
     LoadDesign();
     calculator_.SetDecimalSeparator(SystemDecimalSeparator());
 
-    binding_.BindEdit(Box::ExVatPrice, *ui_->ExVatPriceBox);
-    binding_.BindQtyCombo(*ui_->QtyCombo);
-    binding_.BindEdit(Box::SubTotal, *ui_->SubTotalBox);
-    binding_.BindEdit(Box::Vat, *ui_->VatBox);
-    binding_.BindEdit(Box::TotalPrice, *ui_->TotalPriceBox);
-    binding_.BindEdit(Box::VatRate, *ui_->VatRateBox);
-    vatRateKeyUp_.Watch(*ui_->VatRateBox);
+    boxes_.BindEdit(Box::ExVatPrice, *ui_->ExVatPriceBox);
+    boxes_.BindQtyCombo(*ui_->QtyCombo);
+    boxes_.BindEdit(Box::SubTotal, *ui_->SubTotalBox);
+    boxes_.BindEdit(Box::Vat, *ui_->VatBox);
+    boxes_.BindEdit(Box::TotalPrice, *ui_->TotalPriceBox);
+    boxes_.BindEdit(Box::VatRate, *ui_->VatRateBox);
+    boxes_.BindRateKeys(*ui_->VatRateBox);
 
     connect(ui_->Exit1, &QAction::triggered, this, [this] { Dispatch([this] { Exit1Click(); }); });
     connect(ui_->About1, &QAction::triggered, this,
@@ -78,24 +70,8 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::LoadDesign() {
-    InstallFontSubstitutes();
-    InitResources();
-    // Before the controls are made: a screen reader at work asks for their interfaces at once.
-    ComboAccessible::Install();
-    ReadOnlyTextAccessible::Install();
     ui_->setupUi(this);
-
-    const QString sansSerif = QStringLiteral("MS Sans Serif");
-    setFont(PixelFont(sansSerif, 11));
-    for (QLabel* label : {ui_->Label1, ui_->Label3, ui_->Label4, ui_->Label6, ui_->Label7,
-                          ui_->Label8, ui_->Label9}) {
-        label->setFont(PixelFont(sansSerif, 16, true));
-    }
-    for (QWidget* box :
-         std::initializer_list<QWidget*>{ui_->ExVatPriceBox, ui_->SubTotalBox, ui_->VatBox,
-                                         ui_->TotalPriceBox, ui_->VatRateBox, ui_->QtyCombo}) {
-        box->setFont(PixelFont(sansSerif, 16));
-    }
+    ApplyMainWindowLook(*this);
     for (QLabel* label : ui_->ClientArea->findChildren<QLabel*>()) FitLabelToText(*label);
     // On Linux a screen reader reads an editable drop-down's edit field, not the drop-down, and
     // would announce the quantity by its number alone.
@@ -103,13 +79,8 @@ void TMainForm::LoadDesign() {
 
     new FocusedWheel(*ui_->QtyCombo);  // owned by the combo
 
-    setPalette(ProgramPalette(kMenuFace));
-    // Owned by the window, whose children go in the order they came: the bar before its style.
-    auto* const barStyle = new MenuBarStyle;
-    barStyle->setParent(this);
-    menuBar()->setStyle(barStyle);
-
     resize(kClientSize.width(), menuBar()->sizeHint().height() + kClientSize.height());
+    // The design's place on the screen, which uic does not apply to a window.
     new DesignedPlacement(*this, QPoint(190, 220));  // owned by the window
 }
 

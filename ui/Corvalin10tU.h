@@ -6,10 +6,9 @@
 #include <QPointer>
 #include <QString>
 
-#include "BoxBinding.h"
+#include "BoxControls.h"
 #include "Calculator.h"
 #include "ErrorReport.h"
-#include "KeyReleaseFilter.h"
 
 class QPainter;
 
@@ -59,8 +58,7 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<Ui::MainForm> ui_;
     Report report_;
     Calculator calculator_;
-    BoxBinding binding_;
-    KeyReleaseFilter vatRateKeyUp_;
+    BoxControls boxes_;
     QString title_;
     QString versionText_;
     QPointer<TAboutForm> aboutForm_;

@@ -1,26 +1,14 @@
 #include "ErrorReport.h"
 
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
 
 namespace corvalin {
-
-std::string WithFullStop(std::string message) {
-    // Compared as unsigned bytes, so every non-ASCII last character sorts after '.' as well.
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
-    return message;
-}
-
-QString ApplicationTitle(const QString& executablePath) {
-    const QString fileName = QFileInfo(executablePath).fileName();
-    const QString stem = fileName.left(fileName.indexOf(QLatin1Char('.')));
-    if (stem.isEmpty()) return stem;
-    return stem.left(1) + stem.mid(1).toLower();
-}
 
 namespace {
 
@@ -34,6 +22,12 @@ QWidget* MainWindow() {
     return QApplication::activeWindow();
 }
 
+// The reports open now, the innermost last: one can open while another waits for its OK.
+std::vector<QMessageBox*>& OpenReports() {
+    static std::vector<QMessageBox*> reports;
+    return reports;
+}
+
 }  // namespace
 
 void ErrorReport(const std::exception& failure) {
@@ -43,12 +37,22 @@ void ErrorReport(const std::exception& failure) {
         std::cerr << text.toStdString() << '\n';
         return;
     }
-    QMessageBox box(QMessageBox::Critical,
-                    ApplicationTitle(QCoreApplication::applicationFilePath()), text,
-                    QMessageBox::Ok, MainWindow());
+    const QString caption = QString::fromStdString(
+        ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, MainWindow());
     // A message quotes what the user typed, which must never be read as markup.
     box.setTextFormat(Qt::PlainText);
+    OpenReports().push_back(&box);
     box.exec();
+    std::erase(OpenReports(), &box);
+}
+
+void CloseReportsOnQuit() {
+    for (QMessageBox* box : OpenReports()) {
+        if (!box->isVisible()) continue;
+        std::cerr << box->text().toStdString() << std::endl;
+        box->done(QMessageBox::Ok);
+    }
 }
 
 }  // namespace corvalin

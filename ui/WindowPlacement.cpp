@@ -1,11 +1,11 @@
 #include "WindowPlacement.h"
 
-#include <algorithm>
-
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+
+#include "FittedPosition.h"
 
 namespace corvalin {
 
@@ -20,14 +20,6 @@ bool LearnsOfItsFrame(QEvent::Type type) {
 
 }  // namespace
 
-QPoint FittedPosition(QPoint designed, QSize frame, const QRect& available) {
-    const auto fit = [](int at, int length, int start, int areaLength) {
-        return std::max(start, std::min(at, start + areaLength - length));
-    };
-    return {fit(designed.x(), frame.width(), available.x(), available.width()),
-            fit(designed.y(), frame.height(), available.y(), available.height())};
-}
-
 DesignedPlacement::DesignedPlacement(QWidget& window, QPoint designed)
     : QObject(&window), window_(window), designed_(designed) {
     window_.move(designed_);
@@ -39,8 +31,11 @@ bool DesignedPlacement::Fit() {
     if (screen == nullptr) screen = window_.screen();
     if (screen == nullptr) return false;
     // Before the window manager has framed the window, its frame is the window itself.
-    const QPoint fitted =
-        FittedPosition(designed_, window_.frameGeometry().size(), screen->availableGeometry());
+    const QSize frame = window_.frameGeometry().size();
+    const QRect area = screen->availableGeometry();
+    const Point at = FittedPosition({designed_.x(), designed_.y()}, {frame.width(), frame.height()},
+                                    {area.x(), area.y(), area.width(), area.height()});
+    const QPoint fitted(at.x, at.y);
     if (fitted == window_.pos()) return false;
     window_.move(fitted);
     return true;

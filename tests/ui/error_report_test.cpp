@@ -1,4 +1,5 @@
-// The error report: its text and caption rules, and the real modal message box.
+// The error report: the real modal message box (its text and caption rules are the shell's,
+// tested in tests/shell).
 #include <memory>
 #include <stdexcept>
 
@@ -15,58 +16,7 @@ using corvalin::test::Find;
 class ErrorReportTest : public corvalin::test::WindowTestCase {
     Q_OBJECT
 
-  private:
   private slots:
-    void a_full_stop_follows_a_message_whose_last_character_sorts_after_the_dot_data() {
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("a letter") << "'-' is not a valid floating point value"
-                                  << "'-' is not a valid floating point value.";
-        QTest::newRow("a full stop already") << "Floating point overflow."
-                                             << "Floating point overflow.";
-        QTest::newRow("a digit") << "code 7"
-                                 << "code 7.";
-        QTest::newRow("'/' sorts after '.'") << "a/"
-                                             << "a/.";
-        QTest::newRow("'-' sorts before '.'") << "a-"
-                                              << "a-";
-        QTest::newRow("'!' sorts before '.'") << "done!"
-                                              << "done!";
-        QTest::newRow("a closing quote sorts before '.'") << "'abc'"
-                                                          << "'abc'";
-        QTest::newRow("a non-ASCII letter") << "caf\u00e9"
-                                            << "caf\u00e9.";
-        QTest::newRow("empty") << ""
-                               << "";
-    }
-
-    void a_full_stop_follows_a_message_whose_last_character_sorts_after_the_dot() {
-        QFETCH(const QString, message);
-        QFETCH(const QString, shown);
-        QCOMPARE(QString::fromStdString(corvalin::WithFullStop(message.toStdString())), shown);
-    }
-
-    void the_caption_is_the_program_file_name_cut_at_its_first_dot_data() {
-        QTest::addColumn<QString>("executable");
-        QTest::addColumn<QString>("caption");
-        QTest::newRow("no dot") << "/usr/bin/corvalin"
-                                << "corvalin";
-        QTest::newRow("an extension") << "C:/Tools/Corvalin.exe"
-                                      << "Corvalin";
-        QTest::newRow("upper case after the first") << "/opt/CORVALIN.App.bin"
-                                                    << "Corvalin";
-        QTest::newRow("a dot in the folder") << "/home/a.b/vat"
-                                             << "vat";
-        QTest::newRow("a leading dot") << "/tmp/.hidden"
-                                       << "";
-    }
-
-    void the_caption_is_the_program_file_name_cut_at_its_first_dot() {
-        QFETCH(const QString, executable);
-        QFETCH(const QString, caption);
-        QCOMPARE(corvalin::ApplicationTitle(executable), caption);
-    }
-
     void a_failure_on_the_way_out_is_shown_in_a_modal_box_after_the_loop_has_ended() {
         corvalin::test::WriteFileBytes(QStringLiteral("Vat.dat"), "17.5\r\n");
         auto form = std::make_unique<corvalin::TMainForm>(corvalin::ErrorReport);
@@ -99,7 +49,8 @@ class ErrorReportTest : public corvalin::test::WindowTestCase {
 
         QVERIFY(fixture_->watchdog.ExpectedBoxCame());
         QCOMPARE(seen.text, QStringLiteral("'' is not a valid floating point value."));
-        QCOMPARE(seen.caption, corvalin::ApplicationTitle(QCoreApplication::applicationFilePath()));
+        QCOMPARE(seen.caption, QString::fromStdString(corvalin::ApplicationTitle(
+                                   QCoreApplication::applicationFilePath().toStdString())));
         QVERIFY(!seen.caption.isEmpty());
         QCOMPARE(seen.icon, QMessageBox::Critical);
         QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

@@ -25,9 +25,8 @@
 #include "Corvalin10tU.h"
 #include "DecimalSeparator.h"
 #include "ErrorReport.h"
-#include "Palette.h"
+#include "Look.h"
 #include "UiTest.h"
-#include "WindowPlacement.h"
 
 using corvalin::TMainForm;
 using corvalin::test::Find;
@@ -598,34 +597,6 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         QVERIFY(BlackAlong(picture, ratio, {25, 25}, {25, 105}));
         for (const int x : {125, 185, 290, 390})
             QVERIFY(BlackAlong(picture, ratio, {x, 25}, {x, 105}));
-    }
-
-    void a_window_opens_at_its_designed_place_or_moved_just_enough_to_fit_data() {
-        QTest::addColumn<QPoint>("designed");
-        QTest::addColumn<QSize>("frame");
-        QTest::addColumn<QRect>("available");
-        QTest::addColumn<QPoint>("placed");
-        // The main window at scale 1 on 1280 x 800, and at scale 2 (640 x 400 window pixels).
-        QTest::newRow("fits") << QPoint(190, 220) << QSize(529, 202) << QRect(0, 0, 1280, 800)
-                              << QPoint(190, 220);
-        QTest::newRow("too far right and down at 2x")
-            << QPoint(190, 220) << QSize(528, 191) << QRect(0, 0, 640, 400) << QPoint(112, 209);
-        QTest::newRow("exactly fits")
-            << QPoint(100, 100) << QSize(540, 300) << QRect(0, 0, 640, 400) << QPoint(100, 100);
-        QTest::newRow("a panel above")
-            << QPoint(190, 10) << QSize(300, 200) << QRect(0, 30, 1280, 770) << QPoint(190, 30);
-        QTest::newRow("larger than the area")
-            << QPoint(190, 220) << QSize(700, 500) << QRect(0, 0, 640, 400) << QPoint(0, 0);
-        QTest::newRow("a second screen") << QPoint(1500, 220) << QSize(527, 180)
-                                         << QRect(1280, 0, 640, 400) << QPoint(1393, 220);
-    }
-
-    void a_window_opens_at_its_designed_place_or_moved_just_enough_to_fit() {
-        QFETCH(const QPoint, designed);
-        QFETCH(const QSize, frame);
-        QFETCH(const QRect, available);
-        QFETCH(const QPoint, placed);
-        QCOMPARE(corvalin::FittedPosition(designed, frame, available), placed);
     }
 
     void the_key_that_closes_a_report_does_not_raise_it_again_when_released_in_the_rate_box_data() {

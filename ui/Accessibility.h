@@ -3,9 +3,27 @@
 #include <QAccessibleTextInterface>
 #include <QAccessibleWidget>
 
+class QComboBox;
 class QLineEdit;
 
+// What a screen reader learns of the windows' controls, where Qt's own interfaces say too little
+// or something untrue.
 namespace corvalin {
+
+// Installs the interfaces below for every drop-down and every read-only line edit, before any
+// window is made (a screen reader at work asks for a control's interface as soon as it exists).
+// Application-wide; safe to call again.
+void InstallAccessibility();
+
+// What a screen reader learns of a drop-down: its accessible name as its name and its
+// text as its value. On Linux, Qt's own interface gives the text as the name as well, so the
+// quantity would be read out as "1, combo box" instead of by what it is.
+class ComboAccessible : public QAccessibleWidget {
+  public:
+    explicit ComboAccessible(QComboBox& combo);
+
+    QString text(QAccessible::Text kind) const override;
+};
 
 // What a screen reader learns of a read-only box: text it can read, select and copy, but not
 // edit. Qt's own interface for a line edit reports it as editable even when it is read-only, and
@@ -33,9 +51,6 @@ class ReadOnlyTextAccessible : public QAccessibleWidget, public QAccessibleTextI
     int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
-
-    // Installs the interface for every read-only line edit; safe to call again.
-    static void Install();
 
   private:
     QLineEdit& Box() const;

@@ -1,10 +1,18 @@
-#include "ReadOnlyTextAccessible.h"
+#include "Accessibility.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 
 namespace corvalin {
 
 namespace {
+
+QAccessibleInterface* ForCombo(const QString& className, QObject* object) {
+    auto* const combo = qobject_cast<QComboBox*>(object);
+    // Asked while the design is still being loaded, before the drop-down is made editable.
+    if (className != QLatin1String("QComboBox") || combo == nullptr) return nullptr;
+    return new ComboAccessible(*combo);
+}
 
 QAccessibleInterface* ForReadOnlyLineEdit(const QString& className, QObject* object) {
     auto* const box = qobject_cast<QLineEdit*>(object);
@@ -15,6 +23,25 @@ QAccessibleInterface* ForReadOnlyLineEdit(const QString& className, QObject* obj
 }
 
 }  // namespace
+
+void InstallAccessibility() {
+    // Only asked once assistive technology is at work; a plain start never calls them.
+    static const bool installed = (QAccessible::installFactory(ForCombo),
+                                   QAccessible::installFactory(ForReadOnlyLineEdit), true);
+    static_cast<void>(installed);
+}
+
+ComboAccessible::ComboAccessible(QComboBox& combo)
+    : QAccessibleWidget(&combo, QAccessible::ComboBox) {}
+
+QString ComboAccessible::text(QAccessible::Text kind) const {
+    const auto& combo = static_cast<const QComboBox&>(*widget());
+    if (kind == QAccessible::Value) return combo.currentText();
+    if (kind == QAccessible::Name && !combo.accessibleName().isEmpty()) {
+        return combo.accessibleName();
+    }
+    return QAccessibleWidget::text(kind);
+}
 
 ReadOnlyTextAccessible::ReadOnlyTextAccessible(QLineEdit& box)
     : QAccessibleWidget(&box, QAccessible::EditableText) {}
@@ -105,12 +132,6 @@ void ReadOnlyTextAccessible::scrollToSubstring(int startIndex, int /*endIndex*/)
 QString ReadOnlyTextAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
     *startOffset = *endOffset = offset;
     return {};
-}
-
-void ReadOnlyTextAccessible::Install() {
-    // Only asked once assistive technology is at work; a plain start never calls it.
-    static const bool installed = (QAccessible::installFactory(ForReadOnlyLineEdit), true);
-    static_cast<void>(installed);
 }
 
 }  // namespace corvalin
