@@ -22,8 +22,20 @@ class KeyReleaseRule {
     // A release in the rate box; whether it counts as the box's key-up.
     bool Released(int key, bool autoRepeat);
 
+    // Whether a key release will follow an edit made now: an edit that no key release follows
+    // (a paste or a drop with the mouse, an undo from the context menu, an insert by assistive
+    // technology) must recalculate at once, as the key release would, so that no figure belongs
+    // to an old rate. A release follows while any key pressed in the program is still held down.
+    bool KeyHeld() const noexcept { return !held_.empty(); }
+    // A release elsewhere than in the rate box.
+    void ReleasedElsewhere(int key, bool autoRepeat);
+    // The program lost the keyboard (another program was activated): the releases of the keys
+    // held now go there, and must not be waited for.
+    void KeyboardLost() noexcept { held_.clear(); }
+
   private:
     std::set<int> pressedUnderReport_;
+    std::set<int> held_;
 };
 
 }  // namespace corvalin

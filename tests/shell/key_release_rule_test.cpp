@@ -68,4 +68,26 @@ TEST(KeyReleaseRule, ARepeatUnderAReportChangesNothing) {
     EXPECT_TRUE(rule.Released(kEnter, false));
 }
 
+TEST(KeyReleaseRule, AKeyIsHeldFromItsPressToItsReleaseWhereverItIsLetGo) {
+    KeyReleaseRule rule;
+    EXPECT_FALSE(rule.KeyHeld());
+    rule.Pressed(kTwo, false, false);
+    rule.Pressed(kEnter, false, true);
+    EXPECT_TRUE(rule.KeyHeld());
+    rule.ReleasedElsewhere(kTwo, false);
+    EXPECT_TRUE(rule.KeyHeld());
+    rule.ReleasedElsewhere(kEnter, true);  // a repeat lets nothing go
+    EXPECT_TRUE(rule.KeyHeld());
+    EXPECT_FALSE(rule.Released(kEnter, false));
+    EXPECT_FALSE(rule.KeyHeld());
+}
+
+TEST(KeyReleaseRule, NoKeyIsHeldOnceTheKeyboardWentToAnotherProgram) {
+    KeyReleaseRule rule;
+    rule.Pressed(kTab, false, false);
+    rule.KeyboardLost();
+    EXPECT_FALSE(rule.KeyHeld());
+    EXPECT_TRUE(rule.Released(kTab, false));
+}
+
 }  // namespace
