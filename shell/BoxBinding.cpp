@@ -64,8 +64,8 @@ void BoxBinding::ChooseQtyItem(std::string item) {
     RunGuarded([&] { calculator_.ChooseQtyItem(std::move(item)); }, report_);
 }
 
-void BoxBinding::KeyPressed(int key, bool autoRepeat, bool reportOpen) {
-    rateBoxKeys_.Pressed(key, autoRepeat, reportOpen);
+void BoxBinding::KeyPressed(int key, bool autoRepeat, bool reportOpen, bool inRateBox) {
+    rateBoxKeys_.Pressed(key, autoRepeat, reportOpen, inRateBox);
 }
 
 void BoxBinding::KeyReleasedElsewhere(int key, bool autoRepeat) {

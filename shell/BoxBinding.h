@@ -59,7 +59,7 @@ class BoxBinding {
 
     // The keys, for the rate box's key-up (see KeyReleaseRule): every press in the program, and
     // every release in the rate box.
-    void KeyPressed(int key, bool autoRepeat, bool reportOpen);
+    void KeyPressed(int key, bool autoRepeat, bool reportOpen, bool inRateBox = false);
     void KeyReleasedInRateBox(int key, bool autoRepeat);
     // Every other release, and the loss of the keyboard to another program, so that the binding
     // knows whether a key release will follow an edit of the rate box.

@@ -2,9 +2,9 @@
 
 namespace corvalin {
 
-void KeyReleaseRule::Pressed(int key, bool autoRepeat, bool reportOpen) {
+void KeyReleaseRule::Pressed(int key, bool autoRepeat, bool reportOpen, bool inRateBox) {
     if (autoRepeat) return;
-    held_.insert(key);
+    if (inRateBox) held_.insert(key);
     if (reportOpen) {
         pressedUnderReport_.insert(key);
     } else {

@@ -1,5 +1,8 @@
 #include "Accessibility.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -14,20 +17,18 @@ QAccessibleInterface* ForCombo(const QString& className, QObject* object) {
     return new ComboAccessible(*combo);
 }
 
-QAccessibleInterface* ForReadOnlyLineEdit(const QString& className, QObject* object) {
+QAccessibleInterface* ForLineEdit(const QString& className, QObject* object) {
     auto* const box = qobject_cast<QLineEdit*>(object);
-    if (className != QLatin1String("QLineEdit") || box == nullptr || !box->isReadOnly()) {
-        return nullptr;
-    }
-    return new ReadOnlyTextAccessible(*box);
+    if (className != QLatin1String("QLineEdit") || box == nullptr) return nullptr;
+    return new TextBoxAccessible(*box);
 }
 
 }  // namespace
 
 void InstallAccessibility() {
     // Only asked once assistive technology is at work; a plain start never calls them.
-    static const bool installed = (QAccessible::installFactory(ForCombo),
-                                   QAccessible::installFactory(ForReadOnlyLineEdit), true);
+    static const bool installed =
+        (QAccessible::installFactory(ForCombo), QAccessible::installFactory(ForLineEdit), true);
     static_cast<void>(installed);
 }
 
@@ -43,72 +44,103 @@ QString ComboAccessible::text(QAccessible::Text kind) const {
     return QAccessibleWidget::text(kind);
 }
 
-ReadOnlyTextAccessible::ReadOnlyTextAccessible(QLineEdit& box)
+AccessibleEdits::AccessibleEdits(QLineEdit& box, Replace replace)
+    : QObject(&box), replace_(std::move(replace)) {}
+
+void AccessibleEdits::Apply(QLineEdit& box, int start, int end, const QString& text) {
+    const auto size = static_cast<int>(box.text().size());
+    start = std::clamp(start, 0, size);
+    end = std::clamp(end, start, size);
+    if (auto* const edits =
+            box.findChild<AccessibleEdits*>(QString(), Qt::FindDirectChildrenOnly)) {
+        edits->replace_(start, end, text);
+        return;
+    }
+    box.setText(box.text().left(start) + text + box.text().mid(end));
+}
+
+TextBoxAccessible::TextBoxAccessible(QLineEdit& box)
     : QAccessibleWidget(&box, QAccessible::EditableText) {}
 
-QLineEdit& ReadOnlyTextAccessible::Box() const {
+QLineEdit& TextBoxAccessible::Box() const {
     return static_cast<QLineEdit&>(*widget());
 }
 
-void* ReadOnlyTextAccessible::interface_cast(QAccessible::InterfaceType type) {
+void* TextBoxAccessible::interface_cast(QAccessible::InterfaceType type) {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface && !Box().isReadOnly()) {
+        return static_cast<QAccessibleEditableTextInterface*>(this);
+    }
     return QAccessibleWidget::interface_cast(type);
 }
 
-QAccessible::State ReadOnlyTextAccessible::state() const {
+QAccessible::State TextBoxAccessible::state() const {
     QAccessible::State state = QAccessibleWidget::state();
-    state.readOnly = true;
-    state.editable = false;
+    state.readOnly = Box().isReadOnly();
+    state.editable = !state.readOnly;
     state.selectableText = true;
     return state;
 }
 
-QString ReadOnlyTextAccessible::text(QAccessible::Text kind) const {
+void TextBoxAccessible::deleteText(int startOffset, int endOffset) {
+    replaceText(startOffset, endOffset, QString());
+}
+
+void TextBoxAccessible::insertText(int offset, const QString& text) {
+    replaceText(offset, offset, text);
+}
+
+void TextBoxAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
+    if (Box().isReadOnly()) return;
+    AccessibleEdits::Apply(Box(), startOffset, endOffset, text);
+}
+
+QString TextBoxAccessible::text(QAccessible::Text kind) const {
     if (kind == QAccessible::Value) return Box().text();
     return QAccessibleWidget::text(kind);
 }
 
-QString ReadOnlyTextAccessible::text(int startOffset, int endOffset) const {
+QString TextBoxAccessible::text(int startOffset, int endOffset) const {
     return Box().text().mid(startOffset, endOffset - startOffset);
 }
 
-int ReadOnlyTextAccessible::characterCount() const {
+int TextBoxAccessible::characterCount() const {
     return static_cast<int>(Box().text().size());
 }
 
-int ReadOnlyTextAccessible::cursorPosition() const {
+int TextBoxAccessible::cursorPosition() const {
     return Box().cursorPosition();
 }
 
-void ReadOnlyTextAccessible::setCursorPosition(int position) {
+void TextBoxAccessible::setCursorPosition(int position) {
     Box().setCursorPosition(position);
 }
 
-int ReadOnlyTextAccessible::selectionCount() const {
+int TextBoxAccessible::selectionCount() const {
     return Box().hasSelectedText() ? 1 : 0;
 }
 
-void ReadOnlyTextAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
+void TextBoxAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
     *startOffset = *endOffset = 0;
     if (selectionIndex != 0 || !Box().hasSelectedText()) return;
     *startOffset = Box().selectionStart();
     *endOffset = Box().selectionEnd();
 }
 
-void ReadOnlyTextAccessible::addSelection(int startOffset, int endOffset) {
+void TextBoxAccessible::addSelection(int startOffset, int endOffset) {
     setSelection(0, startOffset, endOffset);
 }
 
-void ReadOnlyTextAccessible::removeSelection(int selectionIndex) {
+void TextBoxAccessible::removeSelection(int selectionIndex) {
     if (selectionIndex == 0) Box().deselect();
 }
 
-void ReadOnlyTextAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
+void TextBoxAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
     if (selectionIndex != 0) return;
     Box().setSelection(startOffset, endOffset - startOffset);
 }
 
-QRect ReadOnlyTextAccessible::characterRect(int offset) const {
+QRect TextBoxAccessible::characterRect(int offset) const {
     // The box shows one line: a character's cell from the cursor's place before and after it.
     const QLineEdit& box = Box();
     const QString text = box.text();
@@ -121,15 +153,15 @@ QRect ReadOnlyTextAccessible::characterRect(int offset) const {
     return QRect(box.mapToGlobal(local.topLeft()), local.size());
 }
 
-int ReadOnlyTextAccessible::offsetAtPoint(const QPoint& point) const {
+int TextBoxAccessible::offsetAtPoint(const QPoint& point) const {
     return Box().cursorPositionAt(Box().mapFromGlobal(point));
 }
 
-void ReadOnlyTextAccessible::scrollToSubstring(int startIndex, int /*endIndex*/) {
+void TextBoxAccessible::scrollToSubstring(int startIndex, int /*endIndex*/) {
     Box().setCursorPosition(startIndex);
 }
 
-QString ReadOnlyTextAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
+QString TextBoxAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
     *startOffset = *endOffset = offset;
     return {};
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
+
 #include <QAccessibleTextInterface>
 #include <QAccessibleWidget>
+#include <QObject>
 
 class QComboBox;
 class QLineEdit;
@@ -10,9 +13,9 @@ class QLineEdit;
 // or something untrue.
 namespace corvalin {
 
-// Installs the interfaces below for every drop-down and every read-only line edit, before any
-// window is made (a screen reader at work asks for a control's interface as soon as it exists).
-// Application-wide; safe to call again.
+// Installs the interfaces below for every drop-down and every line edit, before any window is made
+// (a screen reader at work asks for a control's interface as soon as it exists). Application-wide;
+// safe to call again.
 void InstallAccessibility();
 
 // What a screen reader learns of a drop-down: its accessible name as its name and its
@@ -25,13 +28,32 @@ class ComboAccessible : public QAccessibleWidget {
     QString text(QAccessible::Text kind) const override;
 };
 
-// What a screen reader learns of a read-only box: text it can read, select and copy, but not
-// edit. Qt's own interface for a line edit reports it as editable even when it is read-only, and
-// Qt 6.4 does not pass the read-only state on to AT-SPI, so a result box would be announced as an
-// edit field the user could type into.
-class ReadOnlyTextAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+// Where the edits that assistive technology makes in a box go (dictation and voice control set and
+// insert text through the accessibility interface): to the box's handler, as a typed edit's do.
+// Owned by the box; a box without one is edited as Qt edits it.
+class AccessibleEdits : public QObject {
   public:
-    explicit ReadOnlyTextAccessible(QLineEdit& box);
+    // Replaces the characters from `start` to `end` by `text` (an empty text deletes them).
+    using Replace = std::function<void(int start, int end, const QString& text)>;
+    AccessibleEdits(QLineEdit& box, Replace replace);
+
+    // Through the box's AccessibleEdits, or where it has none with QLineEdit::setText.
+    static void Apply(QLineEdit& box, int start, int end, const QString& text);
+
+  private:
+    Replace replace_;
+};
+
+// What a screen reader learns of a box: text it can read, select and copy, and, unless the box is
+// read-only, edit. Qt's own interface for a line edit reports it as editable even when it is
+// read-only, and Qt 6.4 does not pass the read-only state on to AT-SPI, so a result box would be
+// announced as an edit field the user could type into. And its edits set the box's text the way
+// the program's own writes do, which runs no handler: the figures would not follow.
+class TextBoxAccessible : public QAccessibleWidget,
+                          public QAccessibleTextInterface,
+                          public QAccessibleEditableTextInterface {
+  public:
+    explicit TextBoxAccessible(QLineEdit& box);
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
@@ -51,6 +73,11 @@ class ReadOnlyTextAccessible : public QAccessibleWidget, public QAccessibleTextI
     int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+    // The edits, of a box that is not read-only.
+    void deleteText(int startOffset, int endOffset) override;
+    void insertText(int offset, const QString& text) override;
+    void replaceText(int startOffset, int endOffset, const QString& text) override;
 
   private:
     QLineEdit& Box() const;

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QRect>
+#include <QResizeEvent>
 
 namespace corvalin {
 
@@ -11,6 +12,11 @@ void ClientArea::paintEvent(QPaintEvent* /*event*/) {
     if (!paint_) return;
     QPainter painter(this);
     paint_(painter);
+}
+
+void ClientArea::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (resized_) resized_(width());
 }
 
 namespace {

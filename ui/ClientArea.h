@@ -16,12 +16,16 @@ class ClientArea : public QWidget {
     using QWidget::QWidget;
 
     void SetPaint(std::function<void(QPainter&)> paint) { paint_ = std::move(paint); }
+    // Called with the new width whenever the area changes its size.
+    void SetResize(std::function<void(int)> resized) { resized_ = std::move(resized); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     std::function<void(QPainter&)> paint_;
+    std::function<void(int)> resized_;
 };
 
 // A pen that moves from point to point and draws each line up to, but not including, its end

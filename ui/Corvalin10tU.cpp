@@ -21,6 +21,7 @@
 #include "NumberText.h"
 #include "RateFile.h"
 #include "Version.h"
+#include "WidenedLayout.h"
 #include "WindowPlacement.h"
 #include "ui_MainForm.h"
 
@@ -79,7 +80,15 @@ void TMainForm::LoadDesign() {
 
     new FocusedWheel(*ui_->QtyCombo);  // owned by the combo
 
+    for (QWidget* control : ui_->ClientArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        designed_.push_back(
+            {control, control->geometry(), qobject_cast<QLabel*>(control) == nullptr});
+    }
+    ui_->ClientArea->SetResize([this](int width) { Widen(width); });
+
+    // The designed size is where the window opens, and the smallest it can take.
     resize(kClientSize.width(), menuBar()->sizeHint().height() + kClientSize.height());
+    setMinimumSize(size());
     // The design's place on the screen, which uic does not apply to a window.
     new DesignedPlacement(*this, QPoint(190, 220));  // owned by the window
 }
@@ -104,15 +113,27 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::FormPaint(QPainter& canvas) {
+    // The lines as designed, spread with the controls over a wider window.
+    const int width = ui_->ClientArea->width();
+    const auto x = [width](int designedX) { return WidenedX(designedX, width); };
     PenPath pen(canvas);
-    pen.MoveTo({25, 25});
-    pen.LineTo({505, 25});
-    pen.LineTo({505, 105});
-    pen.LineTo({25, 105});
-    pen.LineTo({25, 25});
-    for (const int x : {125, 185, 290, 390}) {
-        pen.MoveTo({x, 25});
-        pen.LineTo({x, 105});
+    pen.MoveTo({x(25), 25});
+    pen.LineTo({x(505), 25});
+    pen.LineTo({x(505), 105});
+    pen.LineTo({x(25), 105});
+    pen.LineTo({x(25), 25});
+    for (const int column : {125, 185, 290, 390}) {
+        pen.MoveTo({x(column), 25});
+        pen.LineTo({x(column), 105});
+    }
+}
+
+void TMainForm::Widen(int width) {
+    for (const DesignedControl& designed : designed_) {
+        const QRect& g = designed.geometry;
+        const Rect widened =
+            Widened({g.x(), g.y(), g.width(), g.height()}, width, designed.stretch);
+        designed.control->setGeometry(widened.x, widened.y, widened.width, widened.height);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStringList>
@@ -42,7 +43,7 @@ void ApplyMainWindowLook(QMainWindow& window) {
     ApplyDesignedFonts(window);
     window.setPalette(ProgramPalette(kMenuFace));
     // Owned by the window, whose children go in the order they came: the bar before its style.
-    auto* const barStyle = new MenuBarStyle;
+    auto* const barStyle = new MenuBarStyle(*window.menuBar());
     barStyle->setParent(&window);
     window.menuBar()->setStyle(barStyle);
 }
@@ -106,11 +107,33 @@ double ContrastRatio(QColor a, QColor b) {
 }
 
 // A style of the same kind as the application's, so the bar looks like the rest of the window.
-MenuBarStyle::MenuBarStyle() : QProxyStyle(QApplication::style()->name()) {}
+MenuBarStyle::MenuBarStyle(QMenuBar& bar) : QProxyStyle(QApplication::style()->name()), bar_(bar) {
+    // Alt is pressed in whichever control has the keyboard.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool MenuBarStyle::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    bool held = altHeld_;
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (key.key() == Qt::Key_Alt && !key.isAutoRepeat()) held = type == QEvent::KeyPress;
+    } else if (type == QEvent::ApplicationDeactivate) {
+        held = false;
+    }
+    if (held != altHeld_) {
+        altHeld_ = held;
+        bar_.update();
+    }
+    return QProxyStyle::eventFilter(watched, event);
+}
 
 int MenuBarStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                             QStyleHintReturn* returnData) const {
     if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+    if (hint == SH_UnderlineShortcut && widget == &bar_) {
+        return altHeld_ || bar_.activeAction() != nullptr ? 1 : 0;
+    }
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 

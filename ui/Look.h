@@ -8,11 +8,12 @@
 
 class QDialog;
 class QMainWindow;
+class QMenuBar;
 class QWidget;
 
-// The windows' look on Qt: their colours, fonts and menu bar, the same whatever the desktop's theme.
-// The designs (res/*.ui) hold each window's face colour and each control's font; the colours they
-// don't hold live here.
+// The windows' look on Qt: their colours, fonts and menu bar, the same whatever the desktop's
+// theme. The designs (res/*.ui) hold each window's face colour and each control's font; the colours
+// they don't hold live here.
 namespace corvalin {
 
 // The main window's look: the program's palette over the face of a desktop's menus and dialogs
@@ -51,14 +52,24 @@ double ContrastRatio(QColor a, QColor b);
 // palette's selection colours. The bar's commands are items of the bar itself, without menus.
 // Qt 6.4: its own style marks such an item only while a menu of it is open, which never happens;
 // a later Qt no longer needs this when Alt alone shows the first bar item selected without it.
+//
+// The items' access keys (Alt+E, Alt+A) are underlined while Alt is held down or the keyboard is
+// in the bar, and hidden otherwise, whatever the desktop's style does.
 class MenuBarStyle : public QProxyStyle {
   public:
-    MenuBarStyle();
+    explicit MenuBarStyle(QMenuBar& bar);
 
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QMenuBar& bar_;
+    bool altHeld_ = false;
 };
 
 }  // namespace corvalin

@@ -126,7 +126,7 @@ TEST_F(BoxBindingTest, AChoiceFromTheQuantityListRecalculates) {
 
 TEST_F(BoxBindingTest, ARateTakesEffectOnTheReleaseOfAKeyThatWasNotPressedUnderAReport) {
     (*this)[Box::ExVatPrice].Type("100");
-    binding.KeyPressed('0', false, false);
+    binding.KeyPressed('0', false, false, true);
     (*this)[Box::VatRate].Type("10");  // while the key is down
     EXPECT_EQ((*this)[Box::Vat].text, "0");
 
@@ -165,7 +165,7 @@ class TextArrivingInThePriceBox : public BoxBindingTest,
 TEST_P(TextArrivingInThePriceBox, IsReadAsAnAmountBeforeTheFilter) {
     const ArrivalCase& c = GetParam();
     calculator.SetDecimalSeparator(c.separator);
-    binding.KeyPressed('0', false, false);
+    binding.KeyPressed('0', false, false, true);
     (*this)[Box::VatRate].Type("20");
     binding.KeyReleasedInRateBox('0', false);
     (*this)[Box::ExVatPrice].Type(std::string(c.before) + c.after);
@@ -208,7 +208,7 @@ TEST_F(BoxBindingTest, TheControlShowsAnArrivalWithTheCursorAfterTheAmount) {
 // followed by no key release: the rate box recalculates at once, so no figure belongs to an old
 // rate. A paste by the keyboard waits for its key's release, as typing does.
 TEST_F(BoxBindingTest, AnEditOfTheRateWithoutAKeyRecalculatesAtOnce) {
-    binding.KeyPressed('2', false, false);
+    binding.KeyPressed('2', false, false, true);
     (*this)[Box::VatRate].Type("20");
     binding.KeyReleasedInRateBox('2', false);
     (*this)[Box::ExVatPrice].Type("100");
@@ -221,8 +221,8 @@ TEST_F(BoxBindingTest, AnEditOfTheRateWithoutAKeyRecalculatesAtOnce) {
     (*this)[Box::VatRate].Type("20");  // the context menu's undo
     EXPECT_EQ((*this)[Box::TotalPrice].text, "120");
 
-    binding.KeyPressed('C', false, false);  // Ctrl, then V
-    binding.KeyPressed('V', false, false);
+    binding.KeyPressed('C', false, false, true);  // Ctrl, then V
+    binding.KeyPressed('V', false, false, true);
     EXPECT_TRUE(binding.Arrive(Box::VatRate, "", "7,5 %", ""));
     EXPECT_EQ((*this)[Box::VatRate].text, "7.5");
     EXPECT_EQ((*this)[Box::TotalPrice].text, "120");
@@ -234,9 +234,10 @@ TEST_F(BoxBindingTest, AnEditOfTheRateWithoutAKeyRecalculatesAtOnce) {
 
 TEST_F(BoxBindingTest, KeysLetGoElsewhereOrInAnotherProgramAreNoLongerWaitedFor) {
     (*this)[Box::ExVatPrice].Type("100");
-    binding.KeyPressed('1', false, false);
-    binding.KeyReleasedElsewhere('1', false);  // typed in the price box
-    binding.KeyPressed('A', false, false);
+    binding.KeyPressed('1', false, false);  // typed in the price box, never let go here
+    binding.KeyPressed('2', false, false, true);
+    binding.KeyReleasedElsewhere('2', false);  // Tab into the price box, then let go
+    binding.KeyPressed('A', false, false, true);
     binding.KeyboardLost();  // Alt+Tab: the releases go to the other program
     EXPECT_TRUE(binding.Arrive(Box::VatRate, "", "10", ""));
     EXPECT_EQ((*this)[Box::TotalPrice].text, "110");

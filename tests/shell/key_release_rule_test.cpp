@@ -68,11 +68,13 @@ TEST(KeyReleaseRule, ARepeatUnderAReportChangesNothing) {
     EXPECT_TRUE(rule.Released(kEnter, false));
 }
 
-TEST(KeyReleaseRule, AKeyIsHeldFromItsPressToItsReleaseWhereverItIsLetGo) {
+TEST(KeyReleaseRule, AKeyPressedInTheRateBoxIsHeldUntilItIsLetGoWherever) {
     KeyReleaseRule rule;
     EXPECT_FALSE(rule.KeyHeld());
-    rule.Pressed(kTwo, false, false);
-    rule.Pressed(kEnter, false, true);
+    rule.Pressed(kTab, false, false);  // elsewhere: its release may never be seen
+    EXPECT_FALSE(rule.KeyHeld());
+    rule.Pressed(kTwo, false, false, true);
+    rule.Pressed(kEnter, false, true, true);
     EXPECT_TRUE(rule.KeyHeld());
     rule.ReleasedElsewhere(kTwo, false);
     EXPECT_TRUE(rule.KeyHeld());
@@ -84,7 +86,7 @@ TEST(KeyReleaseRule, AKeyIsHeldFromItsPressToItsReleaseWhereverItIsLetGo) {
 
 TEST(KeyReleaseRule, NoKeyIsHeldOnceTheKeyboardWentToAnotherProgram) {
     KeyReleaseRule rule;
-    rule.Pressed(kTab, false, false);
+    rule.Pressed(kTab, false, false, true);
     rule.KeyboardLost();
     EXPECT_FALSE(rule.KeyHeld());
     EXPECT_TRUE(rule.Released(kTab, false));
