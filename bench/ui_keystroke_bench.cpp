@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "Application.h"
 #include "Corvalin10tU.h"
 #include "FloorWindow.h"
 
@@ -79,6 +80,7 @@ int main(int argc, char* argv[]) {
     const QTemporaryDir workdir;
     QDir::setCurrent(workdir.path());
     QApplication application(argc, argv);
+    corvalin::SetUpApplication();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

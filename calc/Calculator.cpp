@@ -130,7 +130,7 @@ void Calculator::EmptyUnwritten(const WrittenBoxes& written, const Figures& figu
 // is the extended product of doubles read from the boxes, rounded to double once. The VAT and the
 // total are worked from the subtotal as its box shows it, rounded to 15 digits.
 bool Calculator::RecalculateFromPrice() {
-    if (TextLength(Text(Box::ExVatPrice)) == 0 || TextLength(Text(Box::Qty)) == 0) return false;
+    if (HoldsNoNumberYet(Text(Box::ExVatPrice)) || HoldsNoNumberYet(Text(Box::Qty))) return false;
     using namespace extended;
     const double quantity = Number(Box::Qty);
     const double subTotal = RoundToDouble(Multiply(Number(Box::ExVatPrice), quantity));
@@ -148,7 +148,7 @@ bool Calculator::RecalculateFromPrice() {
 }
 
 bool Calculator::WorkBackFromTotal() {
-    if (TextLength(Text(Box::TotalPrice)) == 0 || TextLength(Text(Box::Qty)) == 0) return false;
+    if (HoldsNoNumberYet(Text(Box::TotalPrice)) || HoldsNoNumberYet(Text(Box::Qty))) return false;
     using namespace extended;
     const double subTotal = RoundToDouble(Divide(Number(Box::TotalPrice), Add(RateFraction(), 1)));
     const double price = RoundToDouble(Divide(subTotal, Number(Box::Qty)));
@@ -162,7 +162,7 @@ Extended Calculator::RateFraction() const {
 }
 
 void Calculator::TakeRate() {
-    if (TextLength(Text(Box::VatRate)) == 0) return;
+    if (HoldsNoNumberYet(Text(Box::VatRate))) return;
     vatRate_ = Number(Box::VatRate);
 }
 

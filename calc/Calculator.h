@@ -28,8 +28,9 @@ inline constexpr std::size_t kBoxCount = 6;
 // One user event has one source. Only an edit of the total works the price back; and no handler
 // writes a computed text into the box the user is editing (only that box's own filter may change
 // it), so each event settles after one pass each way and a typed amount stays as it was typed.
-// A pass that can't produce its figures (an input empty, a step failing) empties the figures it
-// has not written before the failure is reported, so no box shows a figure of earlier inputs.
+// A pass that can't produce its figures (an input empty or only a sign, a step failing) empties
+// the figures it has not written before the failure is reported, so no box shows a figure of
+// earlier inputs.
 class Calculator {
   public:
     using BoxWritten = std::function<void(Box, const std::string&)>;
@@ -79,7 +80,8 @@ class Calculator {
     void RunUserEvent(Box source, Handler handler);
     void Filter(Box box);
 
-    // A pass from the inputs to its figures; false when an input is empty and nothing follows.
+    // A pass from the inputs to its figures; false when an input holds no number yet (empty or a
+    // lone sign) and nothing follows.
     using Pass = bool (Calculator::*)();
     using WrittenBoxes = std::array<bool, kBoxCount>;
     using Figures = std::array<Box, 3>;

@@ -18,6 +18,9 @@ namespace corvalin {
 enum class FileError {
     NotRegularFile = 1,  // a name for a pipe, a device, a socket: never opened, never replaced
     ForeignLink,         // a symbolic link that belongs to another user
+    FolderGone,          // the directory was removed while the program had it open
+    AppendOnlyFolder,    // a directory from which no name could be removed again
+    ReplacedMeanwhile,   // the name stood for something else by the time the new file took it
 };
 const std::error_category& FileErrorCategory() noexcept;
 std::error_code make_error_code(FileError error) noexcept;
@@ -42,6 +45,15 @@ struct Entry {
     std::uint32_t mode = 0;  // the permission bits, 07777
     std::filesystem::path linkTarget;
     std::int64_t secondsSinceModified = 0;
+    // Which file it is: the same pair is the same file (0 and 0 where the platform gives none).
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
+// What a replacement needs to know of a directory before it names anything in it.
+struct DirectoryState {
+    bool removed = false;     // no longer in the file system (no links left)
+    bool appendOnly = false;  // names can be added to it but not removed
 };
 
 class FileOperations {
@@ -66,8 +78,14 @@ class FileOperations {
     // A file with no name in the directory, gone with the process unless linked in; throws
     // std::errc::not_supported where the file system has none.
     virtual int CreateUnnamed(const Directory& directory);
-    // A file under a name that no entry has yet.
+    // A file under a name that no entry has yet, which only the running user may open (mode 0600
+    // whatever the umask or the directory's default access) until SetMode opens it up.
     virtual int CreateNew(const Directory& directory, const std::string& name);
+    // The permission bits that a new file gets by default: 0666 less the umask.
+    virtual std::uint32_t DefaultMode();
+    // The open file's permission bits as they are now.
+    virtual std::uint32_t ModeOf(int file);
+    virtual DirectoryState StateOf(const Directory& directory);
     virtual void WriteAll(int file, std::string_view bytes);
     // Gives the file this owner and group unless it has them already.
     virtual void SetOwner(int file, std::uint32_t owner, std::uint32_t group);
@@ -79,6 +97,14 @@ class FileOperations {
     virtual void Close(int file);
     // Puts `from` in the place of `to` in one step, replacing what is there.
     virtual void Rename(const Directory& directory, const std::string& from, const std::string& to);
+    // The same where no `to` exists; std::errc::file_exists when one does. Throws
+    // std::errc::not_supported where the file system cannot do this in one step.
+    virtual void RenameNoReplace(const Directory& directory, const std::string& from,
+                                 const std::string& to);
+    // Swaps the two names' entries in one step; std::errc::not_supported where the file system
+    // cannot.
+    virtual void Exchange(const Directory& directory, const std::string& from,
+                          const std::string& to);
     // Puts the directory's entries on the disk, so that a rename survives a power cut.
     virtual void FlushDirectory(const Directory& directory);
     virtual void Remove(const Directory& directory, const std::string& name) noexcept;

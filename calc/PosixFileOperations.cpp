@@ -3,10 +3,15 @@
 // could wait.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -40,7 +45,20 @@ Entry EntryOf(const struct stat& status) {
     entry.group = status.st_gid;
     entry.mode = status.st_mode & 07777;
     entry.secondsSinceModified = std::time(nullptr) - status.st_mtime;
+    entry.device = static_cast<std::uint64_t>(status.st_dev);
+    entry.inode = static_cast<std::uint64_t>(status.st_ino);
     return entry;
+}
+
+// The errors of a file system that has no permission bits of its own (vfat, some FUSE and network
+// file systems): every file there has the one mode that the mount gives it.
+bool NoModesHere(int error) {
+    return error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+}
+
+// The errors with which renameat2 says that this kernel or file system lacks the flag.
+bool NoFlagsHere(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
 std::filesystem::path ReadLink(int at, const char* name) {
@@ -65,8 +83,10 @@ Directory FileOperations::OpenWorkingDirectory() {
 }
 
 Directory FileOperations::OpenDirectory(const Directory& at, const std::filesystem::path& path) {
-    // Read access, which fsync of a directory needs.
-    const int handle = openat(at.handle, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Read access, which fsync of a directory needs. Never through a link at the last step: the
+    // caller follows links itself, only the user's own.
+    const int handle =
+        openat(at.handle, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (handle < 0) ThrowErrno("open directory");
     return Directory{handle, at.path / path};
 }
@@ -152,10 +172,56 @@ int FileOperations::CreateUnnamed(const Directory& directory) {
 }
 
 int FileOperations::CreateNew(const Directory& directory, const std::string& name) {
+    // Private to the user from the first moment: another user who opened the named file before it
+    // takes the old one's mode would keep a descriptor to what becomes the rate file.
     const int file = openat(directory.handle, name.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (file < 0) ThrowErrno("create");
+    // The creation mode is only an upper bound where a default access list of the directory adds
+    // entries; fchmod sets the list's mask, closing them all. A file system without modes gives
+    // every file the same one, which the old file has too.
+    if (fchmod(file, 0600) != 0 && !NoModesHere(errno)) {
+        const int error = errno;
+        close(file);
+        unlinkat(directory.handle, name.c_str(), 0);
+        throw std::system_error(error, std::generic_category(), "fchmod");
+    }
     return file;
+}
+
+std::uint32_t FileOperations::DefaultMode() {
+    // umask can only be read by setting it; the program has one thread while it saves.
+    const mode_t mask = umask(022);
+    umask(mask);
+    return 0666 & ~static_cast<std::uint32_t>(mask);
+}
+
+std::uint32_t FileOperations::ModeOf(int file) {
+    struct stat status {};
+    if (fstat(file, &status) != 0) ThrowErrno("fstat");
+    return status.st_mode & 07777;
+}
+
+DirectoryState FileOperations::StateOf(const Directory& directory) {
+    DirectoryState state;
+    const int handle = openat(directory.handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) {
+        // A removed working directory can still be looked at by its handle, but not always opened.
+        struct stat status {};
+        if (fstatat(directory.handle, ".", &status, 0) == 0 && status.st_nlink == 0)
+            state.removed = true;
+        return state;
+    }
+    struct stat status {};
+    if (fstat(handle, &status) == 0 && status.st_nlink == 0) state.removed = true;
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
+    // The kernel reads and writes an int here, whatever the request's declared type says.
+    int flags = 0;
+    if (ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0)
+        state.appendOnly = true;
+#endif
+    close(handle);
+    return state;
 }
 
 void FileOperations::WriteAll(int file, std::string_view bytes) {
@@ -200,6 +266,36 @@ void FileOperations::Rename(const Directory& directory, const std::string& from,
                             const std::string& to) {
     if (renameat(directory.handle, from.c_str(), directory.handle, to.c_str()) != 0)
         ThrowErrno("rename");
+}
+
+void FileOperations::RenameNoReplace(const Directory& directory, const std::string& from,
+                                     const std::string& to) {
+#ifdef RENAME_NOREPLACE
+    if (renameat2(directory.handle, from.c_str(), directory.handle, to.c_str(),
+                  RENAME_NOREPLACE) == 0)
+        return;
+    if (!NoFlagsHere(errno)) ThrowErrno("rename");
+#else
+    static_cast<void>(directory);
+    static_cast<void>(from);
+    static_cast<void>(to);
+#endif
+    throw std::system_error(std::make_error_code(std::errc::not_supported));
+}
+
+void FileOperations::Exchange(const Directory& directory, const std::string& from,
+                              const std::string& to) {
+#ifdef RENAME_EXCHANGE
+    if (renameat2(directory.handle, from.c_str(), directory.handle, to.c_str(),
+                  RENAME_EXCHANGE) == 0)
+        return;
+    if (!NoFlagsHere(errno)) ThrowErrno("exchange");
+#else
+    static_cast<void>(directory);
+    static_cast<void>(from);
+    static_cast<void>(to);
+#endif
+    throw std::system_error(std::make_error_code(std::errc::not_supported));
 }
 
 void FileOperations::FlushDirectory(const Directory& directory) {

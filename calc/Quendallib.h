@@ -20,4 +20,10 @@ inline std::size_t TextLength(std::string_view text) noexcept {
     return text.size();
 }
 
+// A box holding nothing, or only the sign a number starts with, holds no number yet: the
+// calculator skips it as it skips an empty box, so that the next key can complete the number.
+inline bool HoldsNoNumberYet(std::string_view text) noexcept {
+    return TextLength(text) == 0 || text == "-" || text == "+";
+}
+
 }  // namespace corvalin

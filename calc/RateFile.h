@@ -34,14 +34,15 @@ inline constexpr std::size_t kRateByteLimit = 64 * 1024;
 // with an optional '.', at least one digit in all, and an optional exponent that needs a digit.
 // The first byte that does not fit ends the number and is left in the stream. The text is
 // converted to the nearest double, except at the edges of the range: a magnitude of 2^1024 or more
-// gives infinity, one between DBL_MAX and 2^1024 gives DBL_MAX, one below 2^-1074 gives zero.
+// is no rate (the read fails, as for a file that holds no number: an infinite rate would make every
+// price fail), one between DBL_MAX and 2^1024 gives DBL_MAX, one below 2^-1074 gives zero.
 // A failed read sets failbit; reaching the end of the data sets eofbit.
 std::optional<double> ReadRate(std::istream& bytes);
 
-// The file's bytes for a rate: "%.*g" with precision 6, '.' always, then CR LF. So that every
-// result reads back, an infinite rate is written "1e+999" (or "-1e+999"), beyond the range, and a
-// NaN, which no text reads as, is written "0". Neither reaches a save: the rate box's text goes
-// through TextToNumber, which gives finite values only.
+// The file's bytes for a rate: "%.*g" with precision 6, '.' always, then CR LF. An infinite rate is
+// written "1e+999" (or "-1e+999"), beyond the range, which reads as no rate, and a NaN, which no
+// text reads as, is written "0". Neither reaches a save: the rate box's text goes through
+// TextToNumber, which gives finite values only.
 std::string FormatRate(double rate);
 
 // Reads "Vat.dat" in the current working directory into calculator.SetVatRate(); a missing or

@@ -235,12 +235,18 @@ std::optional<double> ReadRate(std::istream& bytes) {
         bytes.setstate(std::ios_base::badbit);
         return std::nullopt;
     }
+    // A magnitude of 2^1024 or more would be an infinite rate, which no price can be taken at:
+    // such a file reads as no rate, as one that holds no number does, and the next save repairs it.
+    std::optional<double> rate;
+    if (number) {
+        const double value = ToDouble(*number);
+        if (std::isfinite(value)) rate = value;
+    }
     std::ios_base::iostate state =
         in.ReachedEndOfFile() ? std::ios_base::eofbit : std::ios_base::goodbit;
-    if (!number) state |= std::ios_base::failbit;
+    if (!rate) state |= std::ios_base::failbit;
     bytes.setstate(state);
-    if (!number) return std::nullopt;
-    return ToDouble(*number);
+    return rate;
 }
 
 std::string FormatRate(double rate) {
@@ -251,7 +257,7 @@ std::string FormatRate(double rate) {
     if (std::isnan(rate)) {
         number = "0";
     } else if (std::isinf(rate)) {
-        // 10^999 is beyond 2^1024 by any reading, so it reads back as the same infinity.
+        // 10^999 is beyond 2^1024 by any reading, so it reads back as no rate, never as a number.
         number = rate < 0 ? "-1e+999" : "1e+999";
     } else {
         const std::to_chars_result result = std::to_chars(

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <deque>
 #include <optional>
+#include <vector>
 #include <random>
 #include <utility>
 
@@ -18,6 +20,12 @@ class FileErrors : public std::error_category {
                 return "Not a regular file";
             case FileError::ForeignLink:
                 return "A symbolic link that belongs to another user";
+            case FileError::FolderGone:
+                return "the folder no longer exists";
+            case FileError::AppendOnlyFolder:
+                return "the folder is append-only, so a new file could never be removed from it";
+            case FileError::ReplacedMeanwhile:
+                return "the file was replaced by something else while it was being saved";
         }
         return "Unknown file error";
     }
@@ -60,16 +68,19 @@ std::string UnderANewName(std::string_view name, Use use) {
 // and, once it has a name, removed.
 class NewFile {
   public:
-    NewFile(FileOperations& files, const Directory& directory, std::string_view name)
+    // An unnamed file where the file system has them and `unnamed` allows, otherwise a named one.
+    NewFile(FileOperations& files, const Directory& directory, std::string_view name, bool unnamed)
         : files_(files), directory_(directory) {
-        try {
-            handle_ = files.CreateUnnamed(directory);
-        } catch (const std::system_error& failure) {
-            if (failure.code() != std::errc::not_supported) throw;
-            name_ = UnderANewName(name, [&](const std::string& newName) {
-                handle_ = files.CreateNew(directory, newName);
-            });
+        if (unnamed) {
+            try {
+                handle_ = files.CreateUnnamed(directory);
+                return;
+            } catch (const std::system_error& failure) {
+                if (failure.code() != std::errc::not_supported) throw;
+            }
         }
+        name_ = UnderANewName(
+            name, [&](const std::string& newName) { handle_ = files.CreateNew(directory, newName); });
     }
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
@@ -95,6 +106,7 @@ class NewFile {
         return *name_;
     }
     void Close() { files_.Close(*std::exchange(handle_, std::nullopt)); }
+    // The name no longer stands for the new file (it took the old one's place): nothing to remove.
     void Renamed() noexcept { name_.reset(); }
 
   private:
@@ -103,6 +115,107 @@ class NewFile {
     std::optional<int> handle_;
     std::optional<std::string> name_;
 };
+
+// An unnamed file could not be given a name: without /proc, linkat has no way to reach it.
+struct NoWayToName {};
+
+bool IsSameFile(const Entry& a, const Entry& b) {
+    return a.kind == EntryKind::Regular && b.kind == EntryKind::Regular && a.device == b.device &&
+           a.inode == b.inode;
+}
+
+// Where the file system cannot swap or refuse in one step: the name is looked at once more right
+// before a plain rename.
+void RenameAfterALook(FileOperations& files, const Directory& directory,
+                      const std::string& newName, const std::string& name, const Entry& old) {
+    const Entry now = files.Look(directory, name);
+    const bool unchanged = old.kind == EntryKind::Missing ? now.kind == EntryKind::Missing
+                                                          : IsSameFile(old, now);
+    if (!unchanged) throw std::system_error(FileError::ReplacedMeanwhile);
+    files.Rename(directory, newName, name);
+}
+
+// Puts the new file in the place of the old one, or of no file, only if the name still stands for
+// what was looked at: a link or a pipe that another user put there in between is never replaced.
+void PutInPlace(FileOperations& files, const Directory& directory, NewFile& replacement,
+                const std::string& newName, const std::string& name, const Entry& old) {
+    if (old.kind == EntryKind::Missing) {
+        try {
+            files.RenameNoReplace(directory, newName, name);
+        } catch (const std::system_error& failure) {
+            if (failure.code() == std::errc::file_exists)
+                throw std::system_error(FileError::ReplacedMeanwhile);
+            if (failure.code() != std::errc::not_supported) throw;
+            RenameAfterALook(files, directory, newName, name, old);
+        }
+        replacement.Renamed();
+        return;
+    }
+    try {
+        files.Exchange(directory, newName, name);
+    } catch (const std::system_error& failure) {
+        if (failure.code() != std::errc::not_supported) throw;
+        RenameAfterALook(files, directory, newName, name, old);
+        replacement.Renamed();
+        return;
+    }
+    // The new file has the name now, and the new file's name holds what had it: the old file, as
+    // looked at, or what was put there in between, which is swapped back.
+    Entry swapped;
+    try {
+        swapped = files.Look(directory, newName);
+    } catch (const std::system_error&) {
+        // Unknown: treated as something else.
+    }
+    if (!IsSameFile(old, swapped)) {
+        // Until the swap back is done, the new file's name holds what is not the program's own,
+        // which it must never remove.
+        replacement.Renamed();
+        files.Exchange(directory, newName, name);
+        files.Remove(directory, newName);
+        throw std::system_error(FileError::ReplacedMeanwhile);
+    }
+    // The new file's old name now stands for the old file, which the new file's end removes.
+}
+
+// One attempt at a replacement through a new file of the kind `unnamed` asks for.
+void WriteAndPutInPlace(FileOperations& files, const FoundFile& file, std::string_view bytes,
+                        bool unnamed) {
+    const Directory& directory = file.Folder();
+    const Entry& old = file.Found();
+    NewFile replacement(files, directory, file.Name(), unnamed);
+    files.WriteAll(replacement.Handle(), bytes);
+    files.FlushFile(replacement.Handle());
+    // Only now, written and on the disk, is the new file opened up to others: a named one is the
+    // user's alone until here.
+    if (old.kind == EntryKind::Regular) files.SetOwner(replacement.Handle(), old.owner, old.group);
+    // Never set-user-id, set-group-id, sticky or executable: the file holds a number.
+    const std::uint32_t mode =
+        old.kind == EntryKind::Regular ? old.mode & 0666 : files.DefaultMode();
+    try {
+        files.SetMode(replacement.Handle(), mode);
+    } catch (const std::system_error& failure) {
+        // A file system without modes gives every file the same one: where that is the mode
+        // wanted, nothing is lost.
+        const int error = failure.code().category() == std::generic_category()
+                              ? failure.code().value()
+                              : 0;
+        if (error != ENOSYS && error != EOPNOTSUPP && error != EPERM) throw;
+        if (files.ModeOf(replacement.Handle()) != mode) throw;
+    }
+    files.FlushFile(replacement.Handle());
+    std::string newName;
+    try {
+        newName = replacement.Named(file.Name());
+    } catch (const std::system_error& failure) {
+        if (failure.code() == std::errc::no_such_file_or_directory &&
+            !files.StateOf(directory).removed)
+            throw NoWayToName{};
+        throw;
+    }
+    replacement.Close();
+    PutInPlace(files, directory, replacement, newName, file.Name(), old);
+}
 
 // A save killed after naming its new file and before the rename leaves the file behind; so does
 // any save on a file system without unnamed files. Nothing else would ever remove it.
@@ -134,20 +247,47 @@ std::error_code make_error_code(FileError error) noexcept {
 FoundFile::FoundFile(FileOperations& files, const std::string& name)
     : files_(files), directory_(files.OpenWorkingDirectory()), name_(name) {
     try {
-        for (int links = 0;; ++links) {
-            entry_ = files.Look(directory_, name_);
-            if (entry_.kind != EntryKind::Link) return;
-            if (!entry_.ownedByUser) throw std::system_error(FileError::ForeignLink);
-            if (links == kMaxLinks) Throw(std::errc::too_many_symbolic_link_levels);
-            const std::filesystem::path target = entry_.linkTarget;
-            const std::filesystem::path targetName = target.filename();
-            if (targetName.empty() || targetName == "." || targetName == "..")
-                Throw(std::errc::is_a_directory);
-            if (target.has_parent_path()) {
-                const Directory next = files.OpenDirectory(directory_, target.parent_path());
-                files.CloseDirectory(std::exchange(directory_, next));
+        // The parts still to walk, the next one first: a link's target takes its place, so that
+        // every link on the way, a directory's as well as the file's, is looked at and followed
+        // only when it is the user's own. The links are counted over the whole walk.
+        std::deque<std::filesystem::path> parts{std::filesystem::path(name)};
+        int links = 0;
+        const auto enter = [&](const std::filesystem::path& directory) {
+            const Directory next = files.OpenDirectory(directory_, directory);
+            files.CloseDirectory(std::exchange(directory_, next));
+        };
+        while (!parts.empty()) {
+            const std::filesystem::path part = std::move(parts.front());
+            parts.pop_front();
+            const bool last = parts.empty();
+            const std::string text = part.string();
+            if (text.empty() || text == "." || text == "..") {
+                // The file's own name must name a file; a directory part just moves the walk.
+                if (last) Throw(std::errc::is_a_directory);
+                if (text == "..") enter("..");
+                continue;
             }
-            name_ = targetName.string();
+            entry_ = files.Look(directory_, text);
+            if (entry_.kind == EntryKind::Link) {
+                if (!entry_.ownedByUser) throw std::system_error(FileError::ForeignLink);
+                if (++links > kMaxLinks) Throw(std::errc::too_many_symbolic_link_levels);
+                const std::filesystem::path& target = entry_.linkTarget;
+                if (target.empty()) Throw(std::errc::no_such_file_or_directory);
+                if (target.has_root_path()) enter(target.root_path());
+                const std::filesystem::path relative = target.relative_path();
+                std::vector<std::filesystem::path> targetParts(relative.begin(), relative.end());
+                // "a/b/" ends in an empty part, and so does "/": the target is a directory.
+                if (relative.empty()) targetParts.emplace_back();
+                parts.insert(parts.begin(), targetParts.begin(), targetParts.end());
+                continue;
+            }
+            if (last) {
+                name_ = text;
+                return;
+            }
+            if (entry_.kind == EntryKind::Missing) Throw(std::errc::no_such_file_or_directory);
+            if (entry_.kind != EntryKind::Directory) Throw(std::errc::not_a_directory);
+            enter(part);
         }
     } catch (...) {
         files.CloseDirectory(directory_);
@@ -192,20 +332,27 @@ void ReplaceFile(FileOperations& files, const std::string& name, std::string_vie
             throw std::system_error(FileError::NotRegularFile);
     }
 
+    // Before anything is named: a new file named in an append-only directory could never be
+    // removed again, and no rename could take it away either.
+    const DirectoryState state = files.StateOf(directory);
+    if (state.removed) throw std::system_error(FileError::FolderGone);
+    if (state.appendOnly) throw std::system_error(FileError::AppendOnlyFolder);
+
     RemoveStaleNewFiles(files, directory, file.Name());
 
-    NewFile replacement(files, directory, file.Name());
-    files.WriteAll(replacement.Handle(), bytes);
-    if (old.kind == EntryKind::Regular) {
-        files.SetOwner(replacement.Handle(), old.owner, old.group);
-        // Never set-user-id, set-group-id, sticky or executable: the file holds a number.
-        files.SetMode(replacement.Handle(), old.mode & 0666);
+    try {
+        try {
+            WriteAndPutInPlace(files, file, bytes, /*unnamed=*/true);
+        } catch (const NoWayToName&) {
+            WriteAndPutInPlace(files, file, bytes, /*unnamed=*/false);
+        }
+    } catch (const std::system_error& failure) {
+        // Whatever step found the directory gone says so in its own way (ENOENT, or EPERM for an
+        // unnamed file): the reason is the same.
+        if (failure.code().category() != FileErrorCategory() && files.StateOf(directory).removed)
+            throw std::system_error(FileError::FolderGone);
+        throw;
     }
-    files.FlushFile(replacement.Handle());
-    const std::string newName = replacement.Named(file.Name());
-    replacement.Close();
-    files.Rename(directory, newName, file.Name());
-    replacement.Renamed();
     files.FlushDirectory(directory);
 }
 

@@ -118,6 +118,20 @@ int FileOperations::CreateNew(const Directory& directory, const std::string& nam
     return file;
 }
 
+std::uint32_t FileOperations::DefaultMode() {
+    return 0666;
+}
+
+std::uint32_t FileOperations::ModeOf(int) {
+    return 0666;
+}
+
+DirectoryState FileOperations::StateOf(const Directory&) {
+    // Windows refuses to remove a directory that is a process's working directory, and has no
+    // append-only directories.
+    return {};
+}
+
 void FileOperations::WriteAll(int file, std::string_view bytes) {
     while (!bytes.empty()) {
         const unsigned chunk =
@@ -151,6 +165,22 @@ void FileOperations::Rename(const Directory& directory, const std::string& from,
     if (!MoveFileExW(PathOf(directory, from).c_str(), PathOf(directory, to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         ThrowLastError("MoveFileExW");
+}
+
+void FileOperations::RenameNoReplace(const Directory& directory, const std::string& from,
+                                     const std::string& to) {
+    // Without MOVEFILE_REPLACE_EXISTING the move fails where the name is taken.
+    if (!MoveFileExW(PathOf(directory, from).c_str(), PathOf(directory, to).c_str(),
+                     MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+            throw std::system_error(std::make_error_code(std::errc::file_exists));
+        throw std::system_error(static_cast<int>(error), std::system_category(), "MoveFileExW");
+    }
+}
+
+void FileOperations::Exchange(const Directory&, const std::string&, const std::string&) {
+    throw std::system_error(std::make_error_code(std::errc::not_supported));
 }
 
 void FileOperations::FlushDirectory(const Directory&) {}

@@ -57,6 +57,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://corvalin.example.org/)
 # dpkg-shlibdeps reads the libraries the program links and the versions of their symbols it uses,
 # so the Depends line follows the build instead of a hand-kept list.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt loads its Wayland platform plugin at run time, so no library dependency names it; without it
+# the program runs on a Wayland desktop only through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 

@@ -70,7 +70,7 @@ constexpr int kMostWritesAcrossASwitch = 7;
 struct Outcome {
     std::vector<std::string> figures;
     std::optional<std::string> failure;
-    bool ran = false;  // false when an input is empty
+    bool ran = false;  // false when an input holds no number yet: empty, or a sign alone
 };
 
 constexpr std::string_view kOverflow = "Floating point overflow";
@@ -100,7 +100,7 @@ bool StoredOrFault(long double value, double& stored, Outcome& outcome) {
 Outcome FromPrice(const std::string& price, const std::string& quantity, double rate,
                   char separator) {
     Outcome o;
-    if (price.empty() || quantity.empty()) return o;
+    if (corvalin::HoldsNoNumberYet(price) || corvalin::HoldsNoNumberYet(quantity)) return o;
     o.ran = true;
     const std::optional<double> q = Read(quantity, separator, o);
     if (!q) return o;
@@ -122,7 +122,7 @@ Outcome FromPrice(const std::string& price, const std::string& quantity, double 
 Outcome WorkBack(const std::string& total, const std::string& quantity, double rate,
                  char separator) {
     Outcome o;
-    if (total.empty() || quantity.empty()) return o;
+    if (corvalin::HoldsNoNumberYet(total) || corvalin::HoldsNoNumberYet(quantity)) return o;
     o.ran = true;
     const std::optional<double> t = Read(total, separator, o);
     if (!t) return o;

@@ -57,9 +57,9 @@ void CheckAgainstWitness(std::string_view bytes, double rate) {
     const std::optional<double> witness = Witness(bytes);
     if (!witness) return;
     if (std::isinf(*witness)) {
-        // Beyond DBL_MAX plus half its last place: infinity from 2^1024 on, DBL_MAX below that.
-        Require(std::isinf(rate) || std::fabs(rate) == DBL_MAX,
-                "a value beyond the range stays at its edge", bytes.substr(0, 200));
+        // Beyond DBL_MAX plus half its last place: no rate from 2^1024 on, DBL_MAX below that.
+        Require(std::fabs(rate) == DBL_MAX, "a value beyond the range that reads stays at its edge",
+                bytes.substr(0, 200));
         Require(std::signbit(rate) == std::signbit(*witness), "the sign stays",
                 bytes.substr(0, 200));
     } else if (std::fabs(*witness) >= 0x1p-1073) {
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<double> rate = Read(bytes, failed);
     Require(failed == !rate.has_value(), "a read fails exactly when it gives no rate");
     if (!rate) return 0;
-    Require(!std::isnan(*rate), "a rate is never NaN");
+    Require(std::isfinite(*rate), "a rate is never NaN nor infinite");
     CheckAgainstWitness(bytes, *rate);
 
     // What is saved reads back, and saving that again writes the same bytes: a rate survives any

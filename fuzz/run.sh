@@ -26,7 +26,7 @@ seconds=${1:-20}
 shift || true
 build=${CORVALIN_FUZZ_BUILD_DIR:-build-fuzz}
 read -r -a extra_flags <<<"${CORVALIN_FUZZ_FLAGS:-}"
-all_targets=(fuzz_filter fuzz_text_to_number fuzz_number_to_text fuzz_calculator fuzz_rate_file)
+all_targets=(fuzz_filter fuzz_text_to_number fuzz_number_to_text fuzz_calculator fuzz_rate_file fuzz_pasted_amount)
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=("${all_targets[@]}")
 
@@ -45,6 +45,7 @@ options_for() {
         fuzz_number_to_text) echo "-max_len=8" ;;
         fuzz_calculator) echo "-max_len=512 -dict=fuzz/events.dict" ;;
         fuzz_rate_file) echo "-max_len=8192 -dict=fuzz/numbers.dict" ;;
+        fuzz_pasted_amount) echo "-max_len=128 -dict=fuzz/pastes.dict" ;;
         *) echo "" ;;
     esac
 }

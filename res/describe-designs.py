@@ -50,13 +50,15 @@ def colour_of(element, role):
 
 
 def font_of(element):
-    """A design font, "family,pixel height[,bold]"; a control without one takes its window's."""
-    value = text_of(element, "designFont")
-    if not value:
+    """A control's design font: the family and weight of its font, at the character height in
+    pixels of its "pixelHeight"; a control without a height takes its window's font."""
+    height = text_of(element, "pixelHeight")
+    if not height:
         return '{"", 0, false}'
-    parts = value.split(",")
-    bold = len(parts) > 2 and parts[2].strip() == "bold"
-    return f"{{{cpp_string(parts[0])}, {int(parts[1])}, {'true' if bold else 'false'}}}"
+    font = property_of(element, "font")
+    family = "" if font is None or font.find("family") is None else font.find("family").text
+    bold = font is not None and font.find("bold") is not None and font.find("bold").text == "true"
+    return f"{{{cpp_string(family)}, {int(height)}, {'true' if bold else 'false'}}}"
 
 
 def colour_literal(rgb):

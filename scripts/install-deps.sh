@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     xvfb xauth xdotool xclip x11-utils imagemagick fonts-dejavu-core
     openbox qt6-gtk-platformtheme dbus dbus-daemon at-spi2-core python3-pyatspi
+    weston qt6-wayland
     appstream desktop-file-utils librsvg2-bin
     clang-14 libclang-rt-14-dev
     dpkg-dev file lintian

@@ -1,6 +1,9 @@
 #include "BoxBinding.h"
 
+#include <exception>
 #include <utility>
+
+#include "PastedAmount.h"
 
 namespace corvalin {
 
@@ -24,15 +27,53 @@ void BoxBinding::Attach(Box box, BoxView& view) {
 
 void BoxBinding::UserEdit(Box box, std::string text) {
     if (showing_ == box) return;
+    RunEdit(box, std::move(text));
+}
+
+void BoxBinding::RunEdit(Box box, std::string text) {
     RunGuarded([&] { calculator_.UserEdit(box, std::move(text)); }, report_);
+    if (box == Box::VatRate && !rateBoxKeys_.KeyHeld()) {
+        RunGuarded([this] { calculator_.VatRateBoxKeyRelease(); }, report_);
+    }
+}
+
+bool BoxBinding::Arrive(Box box, std::string_view before, std::string_view arrived,
+                        std::string_view after) {
+    std::string amount;
+    try {
+        amount = ReadPastedAmount(arrived, calculator_.DecimalSeparator());
+    } catch (const std::exception& failure) {
+        report_(failure);
+        return false;
+    }
+    std::string text;
+    text.reserve(before.size() + amount.size() + after.size());
+    text.append(before).append(amount).append(after);
+    if (BoxView* const view = views_[Index(box)]; view != nullptr) {
+        struct Showing {
+            std::optional<Box>& showing;
+            ~Showing() { showing.reset(); }
+        } const during{showing_ = box};
+        view->ShowEdited(text, before.size() + amount.size());
+    }
+    RunEdit(box, std::move(text));
+    return true;
 }
 
 void BoxBinding::ChooseQtyItem(std::string item) {
     RunGuarded([&] { calculator_.ChooseQtyItem(std::move(item)); }, report_);
 }
 
-void BoxBinding::KeyPressed(int key, bool autoRepeat, bool reportOpen) {
-    rateBoxKeys_.Pressed(key, autoRepeat, reportOpen);
+void BoxBinding::KeyPressed(int key, bool autoRepeat, bool reportOpen, bool inRateBox) {
+    rateBoxKeys_.Pressed(key, autoRepeat, reportOpen, inRateBox);
+}
+
+void BoxBinding::KeyReleasedElsewhere(int key, bool autoRepeat) {
+    rateBoxKeys_.ReleasedElsewhere(key, autoRepeat);
+}
+
+void BoxBinding::KeyboardLost() {
+    rateBoxKeys_.KeyboardLost();
 }
 
 void BoxBinding::KeyReleasedInRateBox(int key, bool autoRepeat) {

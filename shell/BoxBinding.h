@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Calculator.h"
 #include "Dispatch.h"
@@ -19,6 +21,9 @@ struct BoxView {
     // Shows a different text. A notification of a change that the control sends while it shows
     // it is passed to the binding like any other (BoxBinding::UserEdit), which ignores it.
     virtual void ShowText(const std::string& text) = 0;
+    // Shows the text of the user's own edit, with the cursor before the byte `cursor` of it (the
+    // texts are UTF-8).
+    virtual void ShowEdited(const std::string& text, std::size_t cursor) = 0;
 };
 
 // Binds the calculator's boxes to the controls that show them. The calculator keeps the texts; a
@@ -36,19 +41,34 @@ class BoxBinding {
     // From now on `view` shows `box`; it is shown the box's text at once.
     void Attach(Box box, BoxView& view);
 
-    // A typed, pasted, cut or undone edit of a box: one user edit. Ignored while the binding is
-    // showing that box's text itself, where a control reports its own write as a change.
+    // A typed, cut or undone edit of a box: one user edit. Ignored while the binding is showing
+    // that box's text itself, where a control reports its own write as a change. An edit of the
+    // rate box that no key release follows recalculates at once, as the release would.
     void UserEdit(Box box, std::string text);
+
+    // Text that arrives in a box at once, to stand in place of the part of its text between
+    // `before` and `after` (the selection, or nothing at the cursor): a paste, a drop, an input
+    // method's commit of more than one character, an insert by assistive technology. It is an
+    // amount copied from elsewhere and is read as one (ReadPastedAmount) before the box's filter
+    // sees it. A text that can't be read changes nothing and is reported; otherwise the control
+    // shows the box's new text with the cursor after the amount, and the edit runs as a user
+    // edit. Returns whether the text was taken.
+    bool Arrive(Box box, std::string_view before, std::string_view arrived, std::string_view after);
     // A choice from the quantity's list (by the popup, the arrow keys or the wheel).
     void ChooseQtyItem(std::string item);
 
     // The keys, for the rate box's key-up (see KeyReleaseRule): every press in the program, and
     // every release in the rate box.
-    void KeyPressed(int key, bool autoRepeat, bool reportOpen);
+    void KeyPressed(int key, bool autoRepeat, bool reportOpen, bool inRateBox = false);
     void KeyReleasedInRateBox(int key, bool autoRepeat);
+    // Every other release, and the loss of the keyboard to another program, so that the binding
+    // knows whether a key release will follow an edit of the rate box.
+    void KeyReleasedElsewhere(int key, bool autoRepeat);
+    void KeyboardLost();
 
   private:
     void Show(Box box, const std::string& text);
+    void RunEdit(Box box, std::string text);
 
     Calculator& calculator_;
     Report report_;

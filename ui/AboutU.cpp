@@ -7,9 +7,7 @@
 #include <QPlainTextEdit>
 
 #include "AutoSizeLabel.h"
-#include "Fonts.h"
-#include "Palette.h"
-#include "Resources.h"
+#include "Look.h"
 #include "WindowPlacement.h"
 #include "ui_AboutForm.h"
 
@@ -19,7 +17,6 @@ namespace {
 
 constexpr int kCentredLabelWidth = 400;
 constexpr QSize kLogoSize(297, 57);
-const QColor kSilver(192, 192, 192);
 
 void SpreadCentred(QLabel& label, int clientWidth) {
     label.resize(kCentredLabelWidth, label.height());
@@ -31,17 +28,15 @@ void SpreadCentred(QLabel& label, int clientWidth) {
 
 TAboutForm::TAboutForm(Report report)
     : ui_(std::make_unique<Ui::AboutForm>()), report_(std::move(report)) {
-    InstallFontSubstitutes();
-    InitResources();
     ui_->setupUi(this);
+    const QSize designed = size();
     // A fixed dialog frame: a title and a close button, nothing to minimise or maximise it with.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(392, 274);
-    setPalette(ProgramPalette(kSilver));
+    setFixedSize(designed);
+    ApplyDialogLook(*this);
+    // The design's place on the screen, which uic does not apply to a window.
     new DesignedPlacement(*this, QPoint(294, 243));  // owned by the box
-
-    ApplyDesignFonts(*this);
 }
 
 TAboutForm::~TAboutForm() = default;

@@ -3,12 +3,21 @@
 #include <algorithm>
 #include <utility>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 
+#include "Accessibility.h"
 #include "ReadableBox.h"
 
 namespace corvalin {
@@ -37,20 +46,141 @@ class BoxControls::LineEditView : public BoxView {
         }
     }
 
+    void ShowEdited(const std::string& text, std::size_t cursor) override {
+        // Through the box's own editing, as one step its undo can take back; the change it
+        // reports is the binding's own, and ignored there.
+        const QString shown = QString::fromStdString(text);
+        edit_.selectAll();
+        edit_.insert(shown);
+        edit_.setCursorPosition(static_cast<int>(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(cursor)).size()));
+    }
+
   private:
     QLineEdit& edit_;
 };
 
 BoxControls::BoxControls(Calculator& calculator, Report report)
-    : binding_(calculator, std::move(report)) {}
+    : binding_(calculator, std::move(report)) {
+    // Pastes, drops and keys reach a box past its own handling only here: a press goes to
+    // whichever window has the keyboard, a report's as well, and only the application sees them
+    // all.
+    QCoreApplication::instance()->installEventFilter(this);
+}
 
 BoxControls::~BoxControls() = default;
 
 void BoxControls::Attach(Box box, QLineEdit& edit) {
     TipWholeTextWhenClipped(edit);
+    MarkCutEdges(edit);
     auto& view = views_[static_cast<std::size_t>(box)];
     view = std::make_unique<LineEditView>(edit);
     binding_.Attach(box, *view);
+    if (edit.isReadOnly()) return;
+    editable_[static_cast<std::size_t>(box)] = &edit;
+    new AccessibleEdits(edit, [this, box, &edit](int start, int end, const QString& text) {
+        Replace(box, edit, start, end, text);
+    });  // owned by the box
+}
+
+void BoxControls::Replace(Box box, QLineEdit& edit, int start, int end, const QString& text) {
+    const QString current = edit.text();
+    if (text.isEmpty()) {
+        // A deletion is an edit like the Delete key's.
+        const QString edited = current.left(start) + current.mid(end);
+        edit.setText(edited);
+        edit.setCursorPosition(start);
+        binding_.UserEdit(box, edited.toStdString());
+        return;
+    }
+    binding_.Arrive(box, current.left(start).toStdString(), text.toStdString(),
+                    current.mid(end).toStdString());
+}
+
+void BoxControls::ReplaceSelection(Box box, QLineEdit& edit, const QString& text) {
+    if (text.isEmpty()) return;  // an empty clipboard pastes nothing
+    if (edit.hasSelectedText()) {
+        const int start = edit.selectionStart();
+        Replace(box, edit, start, start + static_cast<int>(edit.selectedText().size()), text);
+    } else {
+        Replace(box, edit, edit.cursorPosition(), edit.cursorPosition(), text);
+    }
+}
+
+std::optional<Box> BoxControls::EditableBoxOf(QObject* object) const {
+    for (std::size_t i = 0; i < kBoxCount; ++i) {
+        if (editable_[i] != nullptr && editable_[i] == object) return static_cast<Box>(i);
+    }
+    return std::nullopt;
+}
+
+bool BoxControls::Arrival(Box box, QLineEdit& edit, QEvent& event) {
+    switch (event.type()) {
+        case QEvent::KeyPress: {
+            auto& key = static_cast<QKeyEvent&>(event);
+            if (key.matches(QKeySequence::Paste)) {
+                ReplaceSelection(box, edit, QGuiApplication::clipboard()->text());
+                return true;
+            }
+            // Alt with a character is the menu bar's (its items' access keys), never typing.
+            const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+            return (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) &&
+                   !key.text().isEmpty() && key.text().front().isPrint();
+        }
+        case QEvent::ContextMenu: {
+            // The box's own menu, its Paste reading the clipboard as an amount.
+            auto& request = static_cast<QContextMenuEvent&>(event);
+            const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+            // The menu's Paste is the action connected to the box's paste (Qt 6.4 names none).
+            for (QAction* action : menu->actions()) {
+                // Qt connects it by the slot's name or by its address, as its version does.
+                if (!disconnect(action, SIGNAL(triggered()), &edit, SLOT(paste())) &&
+                    !disconnect(action, &QAction::triggered, &edit, &QLineEdit::paste)) {
+                    continue;
+                }
+                connect(action, &QAction::triggered, this, [this, box, &edit] {
+                    ReplaceSelection(box, edit, QGuiApplication::clipboard()->text());
+                });
+            }
+            menu->exec(request.globalPos());
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            // The middle button pastes the selection, where the system keeps one apart.
+            const auto& click = static_cast<const QMouseEvent&>(event);
+            QClipboard& clipboard = *QGuiApplication::clipboard();
+            if (click.button() != Qt::MiddleButton || !clipboard.supportsSelection()) return false;
+            edit.deselect();
+            ReplaceSelection(box, edit, clipboard.text(QClipboard::Selection));
+            return true;
+        }
+        case QEvent::Drop: {
+            auto& drop = static_cast<QDropEvent&>(event);
+            // A drag within the box moves its own characters: an edit as the box makes it.
+            if (drop.source() == &edit || !drop.mimeData()->hasText()) return false;
+            // The box's drop cursor goes as on any drop.
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(&edit, &leave);
+            const int at = edit.cursorPositionAt(drop.position().toPoint());
+            drop.acceptProposedAction();
+            edit.setFocus(Qt::MouseFocusReason);
+            Replace(box, edit, at, at, drop.mimeData()->text());
+            return true;
+        }
+        case QEvent::InputMethod: {
+            // A commit of several characters at once (a word from a candidate list, a phrase of
+            // dictation) arrives at once; a single character is as if typed.
+            auto& input = static_cast<QInputMethodEvent&>(event);
+            if (input.commitString().size() <= 1 || !input.preeditString().isEmpty() ||
+                input.replacementLength() != 0) {
+                return false;
+            }
+            ReplaceSelection(box, edit, input.commitString());
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 void BoxControls::BindEdit(Box box, QLineEdit& edit) {
@@ -84,9 +214,6 @@ void BoxControls::BindQtyCombo(QComboBox& combo) {
 
 void BoxControls::BindRateKeys(QLineEdit& rateBox) {
     rateBox_ = &rateBox;
-    // A press goes to whichever window has the keyboard, a report's as well: only the
-    // application sees them all.
-    QCoreApplication::instance()->installEventFilter(this);
 }
 
 bool BoxControls::eventFilter(QObject* watched, QEvent* event) {
@@ -94,10 +221,20 @@ bool BoxControls::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::KeyPress) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
         binding_.KeyPressed(key.key(), key.isAutoRepeat(),
-                            QApplication::activeModalWidget() != nullptr);
-    } else if (type == QEvent::KeyRelease && watched == rateBox_) {
+                            QApplication::activeModalWidget() != nullptr, watched == rateBox_);
+    } else if (type == QEvent::KeyRelease) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
-        binding_.KeyReleasedInRateBox(key.key(), key.isAutoRepeat());
+        if (watched == rateBox_) {
+            binding_.KeyReleasedInRateBox(key.key(), key.isAutoRepeat());
+        } else {
+            binding_.KeyReleasedElsewhere(key.key(), key.isAutoRepeat());
+        }
+    } else if (type == QEvent::ApplicationDeactivate) {
+        binding_.KeyboardLost();
+    }
+    if (const std::optional<Box> box = EditableBoxOf(watched)) {
+        auto& edit = static_cast<QLineEdit&>(*watched);
+        if (!edit.isReadOnly() && Arrival(*box, edit, *event)) return true;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include <QObject>
 
@@ -10,17 +11,26 @@
 
 class QComboBox;
 class QLineEdit;
+class QString;
 
 namespace corvalin {
 
 // The Qt half of the boxes' binding (BoxBinding): the line edits that show the calculator's
 // boxes, their edits and the quantity list's choices, and the key releases of the rate box.
+//
+// Text that arrives in an editable box at once goes to the binding as such (BoxBinding::Arrive),
+// to be read as an amount before the filter: a paste by the keyboard (Ctrl+V, Shift+Insert), the
+// context menu or the middle button, a drop from elsewhere, an input method's commit of more than
+// one character, and an insert or replacement by assistive technology. Keys typed one at a time,
+// cuts, deletions and undos are user edits as they are. An Alt combination never types into a
+// box: it belongs to the menu bar.
 class BoxControls : public QObject {
   public:
     BoxControls(Calculator& calculator, Report report);
     ~BoxControls() override;
 
-    // A typed, pasted, cut or undone edit of the box is one user edit.
+    // A typed, cut or undone edit of the box is one user edit; a paste, a drop, an input
+    // method's commit and an accessibility insert arrive at once.
     void BindEdit(Box box, QLineEdit& edit);
     // The quantity's editable drop-down: its typed edits are user edits, a choice from its list
     // (by the popup, the arrow keys or the wheel) is the choice of a list item.
@@ -34,9 +44,18 @@ class BoxControls : public QObject {
   private:
     class LineEditView;
     void Attach(Box box, QLineEdit& edit);
+    // Text that arrives at once in place of the characters from `start` to `end`; an empty text
+    // deletes them, as an edit.
+    void Replace(Box box, QLineEdit& edit, int start, int end, const QString& text);
+    // The selection, or the cursor where there is none, as the range a paste replaces.
+    void ReplaceSelection(Box box, QLineEdit& edit, const QString& text);
+    // Whether `event` on `edit` was an arrival and has been dealt with.
+    bool Arrival(Box box, QLineEdit& edit, QEvent& event);
+    std::optional<Box> EditableBoxOf(QObject* object) const;
 
     BoxBinding binding_;
     std::array<std::unique_ptr<LineEditView>, kBoxCount> views_;
+    std::array<QLineEdit*, kBoxCount> editable_{};
     QObject* rateBox_ = nullptr;
 };
 

@@ -2,6 +2,11 @@
 // runs the event loop until the main window is closed, and destroys the windows in the reverse
 // order, the main window last, whose destruction saves the rate. SIGTERM, SIGINT and SIGHUP take
 // the same way out.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -9,15 +14,35 @@
 #include <QApplication>
 
 #include "AboutU.h"
+#include "Application.h"
 #include "Corvalin10tU.h"
 #include "Dispatch.h"
 #include "DisplayCheck.h"
 #include "ErrorReport.h"
 #include "QuitSignals.h"
-#include "Resources.h"
 #include "StartupProbe.h"
 
+namespace {
+
+// A launcher may start the program with standard input, output or error closed. The next file or
+// connection opened would then take that number, and a warning meant for standard error would go
+// into the display connection: each closed one is held open on /dev/null before anything opens.
+// A standard error whose reader has gone must not end the program either: a write there fails with
+// EPIPE instead of raising SIGPIPE.
+void SettleStandardStreams() {
+    for (int stream = 0; stream <= 2; ++stream) {
+        if (fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = open("/dev/null", stream == 0 ? O_RDONLY : O_WRONLY);
+        // open takes the lowest free number, which is this one; anything else is closed again.
+        if (opened >= 0 && opened != stream) close(opened);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    SettleStandardStreams();
     using namespace corvalin;
     if (const std::optional<std::string> missing = MissingDisplay()) {
         std::cerr << *missing << '\n';
@@ -29,6 +54,7 @@ int main(int argc, char* argv[]) {
     }();
     // Only the main window's closing ends the loop, whatever other window is open then.
     QApplication::setQuitOnLastWindowClosed(false);
+    SetUpApplication();
     QApplication::setWindowIcon(ProgramIcon());
     // The name of the desktop entry, by which a desktop matches the window to its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.corvalin.Corvalin"));
@@ -45,13 +71,17 @@ int main(int argc, char* argv[]) {
     };
     std::unique_ptr<TMainForm> mainForm;
     std::unique_ptr<TAboutForm> aboutForm;
-    // The signals end the program as its Exit command does, and so save the rate.
+    // The signals end the program as its Exit command does, and so save the rate, whatever report
+    // is open at the time: each is closed, its text on standard error.
+    bool quitBeforeTheLoop = false;
     const QuitSignals quitSignals([&] {
         endingOnSignal = true;
+        CloseReportsOnQuit();
         if (mainForm) {
             mainForm->Exit1Click();
         } else {
-            // The window is being destroyed: this ends a report that waits there for its OK.
+            // The window is being made (the loop must then not start) or destroyed.
+            quitBeforeTheLoop = true;
             QCoreApplication::exit(0);
         }
     });
@@ -67,9 +97,9 @@ int main(int argc, char* argv[]) {
             mainForm->SetAboutForm(*aboutForm);
             InstallStartupProbe(*mainForm);
             mainForm->show();
-            QApplication::exec();
+            if (!quitBeforeTheLoop) QApplication::exec();
         },
-        ErrorReport);
+        report);
     aboutForm.reset();
     mainForm.reset();
     return 0;

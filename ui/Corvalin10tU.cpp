@@ -13,19 +13,15 @@
 
 #include "AboutU.h"
 #include "AutoSizeLabel.h"
-#include "ComboAccessible.h"
+#include "ClientArea.h"
 #include "DecimalSeparator.h"
 #include "Dispatch.h"
 #include "FocusedWheel.h"
-#include "Fonts.h"
-#include "MenuBarStyle.h"
+#include "Look.h"
 #include "NumberText.h"
-#include "Palette.h"
-#include "PenPath.h"
 #include "RateFile.h"
-#include "ReadOnlyTextAccessible.h"
-#include "Resources.h"
 #include "Version.h"
+#include "WidenedLayout.h"
 #include "WindowPlacement.h"
 #include "ui_MainForm.h"
 
@@ -35,8 +31,6 @@ namespace {
 
 // The client area below the menu bar, for which the design is laid out.
 constexpr QSize kClientSize(527, 159);
-// Behind the menu bar: the face of a desktop's menus and dialogs; the client area is yellow.
-const QColor kMenuFace(240, 240, 240);
 
 }  // namespace
 
@@ -77,14 +71,8 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::LoadDesign() {
-    InstallFontSubstitutes();
-    InitResources();
-    // Before the controls are made: a screen reader at work asks for their interfaces at once.
-    ComboAccessible::Install();
-    ReadOnlyTextAccessible::Install();
     ui_->setupUi(this);
-
-    ApplyDesignFonts(*this);
+    ApplyMainWindowLook(*this);
     for (QLabel* label : ui_->ClientArea->findChildren<QLabel*>()) FitLabelToText(*label);
     // On Linux a screen reader reads an editable drop-down's edit field, not the drop-down, and
     // would announce the quantity by its number alone.
@@ -92,13 +80,16 @@ void TMainForm::LoadDesign() {
 
     new FocusedWheel(*ui_->QtyCombo);  // owned by the combo
 
-    setPalette(ProgramPalette(kMenuFace));
-    // Owned by the window, whose children go in the order they came: the bar before its style.
-    auto* const barStyle = new MenuBarStyle;
-    barStyle->setParent(this);
-    menuBar()->setStyle(barStyle);
+    for (QWidget* control : ui_->ClientArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        designed_.push_back(
+            {control, control->geometry(), qobject_cast<QLabel*>(control) == nullptr});
+    }
+    ui_->ClientArea->SetResize([this](int width) { Widen(width); });
 
+    // The designed size is where the window opens, and the smallest it can take.
     resize(kClientSize.width(), menuBar()->sizeHint().height() + kClientSize.height());
+    setMinimumSize(size());
+    // The design's place on the screen, which uic does not apply to a window.
     new DesignedPlacement(*this, QPoint(190, 220));  // owned by the window
 }
 
@@ -122,15 +113,27 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::FormPaint(QPainter& canvas) {
+    // The lines as designed, spread with the controls over a wider window.
+    const int width = ui_->ClientArea->width();
+    const auto x = [width](int designedX) { return WidenedX(designedX, width); };
     PenPath pen(canvas);
-    pen.MoveTo({25, 25});
-    pen.LineTo({505, 25});
-    pen.LineTo({505, 105});
-    pen.LineTo({25, 105});
-    pen.LineTo({25, 25});
-    for (const int x : {125, 185, 290, 390}) {
-        pen.MoveTo({x, 25});
-        pen.LineTo({x, 105});
+    pen.MoveTo({x(25), 25});
+    pen.LineTo({x(505), 25});
+    pen.LineTo({x(505), 105});
+    pen.LineTo({x(25), 105});
+    pen.LineTo({x(25), 25});
+    for (const int column : {125, 185, 290, 390}) {
+        pen.MoveTo({x(column), 25});
+        pen.LineTo({x(column), 105});
+    }
+}
+
+void TMainForm::Widen(int width) {
+    for (const DesignedControl& designed : designed_) {
+        const QRect& g = designed.geometry;
+        const Rect widened =
+            Widened({g.x(), g.y(), g.width(), g.height()}, width, designed.stretch);
+        designed.control->setGeometry(widened.x, widened.y, widened.width, widened.height);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -54,6 +55,14 @@ class TMainForm : public QMainWindow {
     template <class Handler>
     void Dispatch(Handler&& handler);
     void LoadDesign();
+    // Spreads the controls over a client area `width` wide, in proportion to the design.
+    void Widen(int width);
+
+    struct DesignedControl {
+        QWidget* control;
+        QRect geometry;
+        bool stretch;  // a box widens; a label keeps the width of its text
+    };
 
     std::unique_ptr<Ui::MainForm> ui_;
     Report report_;
@@ -62,6 +71,7 @@ class TMainForm : public QMainWindow {
     QString title_;
     QString versionText_;
     QPointer<TAboutForm> aboutForm_;
+    std::vector<DesignedControl> designed_;
     bool activatedBefore_ = false;
 };
 

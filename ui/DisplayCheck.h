@@ -8,9 +8,11 @@ namespace corvalin {
 // Why the windows cannot be shown, when the environment names no display and no Qt platform.
 std::optional<std::string> MissingDisplay();
 
-// While it lives, a failure of Qt to start its platform (a display that is named but cannot be
-// opened) ends the process with one line and exit code 1 instead of Qt's abort; Qt's other
-// messages of that time are held back and printed once the platform has started.
+// While it lives, a failure of Qt to start its platform ends the process with one line and exit
+// code 1 instead of Qt's abort. The line names the cause Qt gave for each platform it tried: a
+// display that is named but cannot be opened (X or Wayland), no X display named, or a platform
+// plugin that is not installed. Qt's other messages of that time are held back and printed once the
+// platform has started.
 class PlatformStartGuard {
   public:
     PlatformStartGuard();

@@ -1,6 +1,8 @@
 #include "ErrorReport.h"
 
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
 #include <QApplication>
 #include <QMainWindow>
@@ -20,6 +22,12 @@ QWidget* MainWindow() {
     return QApplication::activeWindow();
 }
 
+// The reports open now, the innermost last: one can open while another waits for its OK.
+std::vector<QMessageBox*>& OpenReports() {
+    static std::vector<QMessageBox*> reports;
+    return reports;
+}
+
 }  // namespace
 
 void ErrorReport(const std::exception& failure) {
@@ -34,7 +42,17 @@ void ErrorReport(const std::exception& failure) {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, MainWindow());
     // A message quotes what the user typed, which must never be read as markup.
     box.setTextFormat(Qt::PlainText);
+    OpenReports().push_back(&box);
     box.exec();
+    std::erase(OpenReports(), &box);
+}
+
+void CloseReportsOnQuit() {
+    for (QMessageBox* box : OpenReports()) {
+        if (!box->isVisible()) continue;
+        std::cerr << box->text().toStdString() << std::endl;
+        box->done(QMessageBox::Ok);
+    }
 }
 
 }  // namespace corvalin

@@ -1,8 +1,15 @@
 #include "ReadableBox.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QVariant>
+#include <QWidget>
 
 namespace corvalin {
 
@@ -10,27 +17,134 @@ namespace {
 
 // Qt keeps this margin between the edit area and the text on either side.
 constexpr int kLineEditTextMargin = 2;
+// Qt's cursor rectangle starts this far left of the cursor's line.
+constexpr int kCursorRectOffset = 5;
+// How far the digits fade out at a cut edge, in window pixels.
+constexpr int kFadeWidth = 18;
+
+const char kMarkName[] = "CutMark";
 
 void UpdateTip(QLineEdit& box) {
     box.setToolTip(ShowsWholeText(box) ? QString() : box.text());
 }
 
-}  // namespace
-
-bool ShowsWholeText(const QLineEdit& box) {
+// The part of the box that shows text.
+QRect TextArea(const QLineEdit& box) {
     QStyleOptionFrame option;
     option.initFrom(&box);
     option.lineWidth =
         box.hasFrame() ? box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box) : 0;
     option.features = QStyleOptionFrame::None;
     const QRect contents = box.style()->subElementRect(QStyle::SE_LineEditContents, &option, &box);
-    const QMargins margins = box.textMargins();
-    const int room = contents.width() - margins.left() - margins.right() - 2 * kLineEditTextMargin;
-    return box.fontMetrics().horizontalAdvance(box.text()) <= room;
+    return contents.marginsRemoved(box.textMargins())
+        .adjusted(kLineEditTextMargin, 0, -kLineEditTextMargin, 0);
+}
+
+// Where the box's text is cut: the box shows the part of it around the cursor, so the text starts
+// where the cursor stands less the width of the text before it.
+CutEdges Cut(const QLineEdit& box) {
+    if (box.text().isEmpty()) return {};
+    const QRect area = TextArea(box);
+    const QFontMetrics metrics = box.fontMetrics();
+    const int textWidth = metrics.horizontalAdvance(box.text());
+    if (textWidth <= area.width()) return {};
+    const int cursorX =
+        box.inputMethodQuery(Qt::ImCursorRectangle).toRect().x() + kCursorRectOffset;
+    const int start = cursorX - metrics.horizontalAdvance(box.text().left(box.cursorPosition()));
+    return {start<area.left(), start + textWidth> area.right() + 1};
+}
+
+// Painted over the box: at each cut edge the text fades into the box's colour, and an ellipsis
+// in the text's colour stands at the very edge.
+class CutMark : public QWidget {
+  public:
+    explicit CutMark(QLineEdit& box) : QWidget(&box), box_(box) {
+        setObjectName(QLatin1String(kMarkName));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        box.installEventFilter(this);
+        connect(&box, &QLineEdit::textChanged, this, &CutMark::Update);
+        connect(&box, &QLineEdit::cursorPositionChanged, this, &CutMark::Update);
+        Update();
+    }
+
+    CutEdges Edges() const { return isVisibleTo(&box_) ? edges_ : CutEdges{}; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (watched == &box_ && (type == QEvent::Resize || type == QEvent::FontChange ||
+                                 type == QEvent::StyleChange || type == QEvent::Show)) {
+            Update();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter painter(this);
+        const QColor base = box_.palette().color(box_.backgroundRole());
+        QColor clear = base;
+        clear.setAlpha(0);
+        const QString ellipsis(QChar(0x2026));
+        const QFontMetrics metrics = box_.fontMetrics();
+        const QRect area = TextArea(box_);
+        const int dots = metrics.horizontalAdvance(ellipsis);
+        painter.setFont(box_.font());
+        painter.setPen(box_.palette().color(box_.foregroundRole()));
+        const auto mark = [&](int solidFrom, int solidTo, int fadeFrom, int fadeTo, int dotsX) {
+            QLinearGradient fade(fadeFrom, 0, fadeTo, 0);
+            fade.setColorAt(0, clear);
+            fade.setColorAt(1, base);
+            painter.fillRect(QRect(QPoint(std::min(fadeFrom, fadeTo), area.top()),
+                                   QPoint(std::max(fadeFrom, fadeTo), area.bottom())),
+                             fade);
+            painter.fillRect(QRect(QPoint(solidFrom, area.top()), QPoint(solidTo, area.bottom())),
+                             base);
+            painter.drawText(QRect(dotsX, area.top(), dots, area.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter, ellipsis);
+        };
+        if (edges_.right) {
+            const int solid = area.right() + 1 - dots;
+            mark(solid, area.right() + 1, solid - kFadeWidth, solid, solid);
+        }
+        if (edges_.left) {
+            const int solid = area.left() + dots;
+            mark(area.left() - 1, solid, solid + kFadeWidth, solid, area.left());
+        }
+    }
+
+  private:
+    void Update() {
+        UpdateTip(box_);  // a wider box may show the whole text
+        edges_ = Cut(box_);
+        setGeometry(box_.rect());
+        setVisible(edges_.left || edges_.right);
+        update();
+    }
+
+    QLineEdit& box_;
+    CutEdges edges_;
+};
+
+}  // namespace
+
+bool ShowsWholeText(const QLineEdit& box) {
+    return box.fontMetrics().horizontalAdvance(box.text()) <= TextArea(box).width();
 }
 
 void TipWholeTextWhenClipped(QLineEdit& box) {
     QObject::connect(&box, &QLineEdit::textChanged, &box, [&box] { UpdateTip(box); });
+}
+
+void MarkCutEdges(QLineEdit& box) {
+    new CutMark(box);  // owned by the box
+}
+
+CutEdges MarkedEdges(const QLineEdit& box) {
+    const auto* const mark =
+        box.findChild<const CutMark*>(QLatin1String(kMarkName), Qt::FindDirectChildrenOnly);
+    return mark == nullptr ? CutEdges{} : mark->Edges();
 }
 
 }  // namespace corvalin

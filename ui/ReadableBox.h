@@ -11,4 +11,16 @@ void TipWholeTextWhenClipped(QLineEdit& box);
 // Whether the box shows its whole text.
 bool ShowsWholeText(const QLineEdit& box);
 
+// A box whose text is cut at an edge marks that edge: the digits fade out into the box's colour
+// and an ellipsis stands where they are cut, so "1028806" cut from 102880657.5 can't be read as a
+// whole number. Kept up to date as the text, the cursor and the box's size change.
+void MarkCutEdges(QLineEdit& box);
+
+// The marks `box` shows now: at its left edge, at its right edge.
+struct CutEdges {
+    bool left = false;
+    bool right = false;
+};
+CutEdges MarkedEdges(const QLineEdit& box);
+
 }  // namespace corvalin

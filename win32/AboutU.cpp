@@ -53,6 +53,7 @@ TAboutForm::TAboutForm(HWND owner) {
             memoDesign_ = &designed;
             memo_.bounds = designed.bounds;
             memo_.multiLine = true;
+            memo_.readOnly = designed.readOnly;
             memo_.background = designed.base;
             memo_.id = DesignedId(kDesign, designed);
             std::wstring text;

@@ -52,6 +52,37 @@ void EditBoxView::ShowText(const std::string& text) {
     UpdateTip();
 }
 
+void EditBoxView::ShowEdited(const std::string& text, std::size_t cursor) {
+    const std::wstring shown = Wide(text);
+    SetWindowTextW(textWindow_, shown.c_str());
+    // The cursor is given in bytes of UTF-8; the box counts UTF-16 units.
+    const auto at = static_cast<WPARAM>(Wide(std::string_view(text).substr(0, cursor)).size());
+    SendMessageW(edit_, EM_SETSEL, at, static_cast<LPARAM>(at));
+    SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
+    UpdateTip();
+}
+
+bool EditBoxView::Paste(BoxBinding& binding, Box box) const {
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(edit_)) return false;
+    std::wstring arrived;
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+            arrived = text;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    const std::wstring text = WindowText(edit_);
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    start = std::min<DWORD>(start, static_cast<DWORD>(text.size()));
+    end = std::min<DWORD>(std::max(start, end), static_cast<DWORD>(text.size()));
+    binding.Arrive(box, Narrow(std::wstring_view(text).substr(0, start)), Narrow(arrived),
+                   Narrow(std::wstring_view(text).substr(end)));
+    return true;
+}
+
 void EditBoxView::UpdateTip() {
     const std::wstring text = WindowText(edit_);
     tips_.SetTip(edit_, ShowsWholeText(edit_, text) ? std::wstring() : text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include <windows.h>
@@ -17,6 +18,10 @@ class EditBoxView : public BoxView {
 
     std::string Text() const override;
     void ShowText(const std::string& text) override;
+    void ShowEdited(const std::string& text, std::size_t cursor) override;
+
+    // A paste into the box, as text arriving at once: true when there was text to paste.
+    bool Paste(BoxBinding& binding, Box box) const;
 
     // The whole text as a tooltip, while the box is too narrow to show all of it.
     void UpdateTip();

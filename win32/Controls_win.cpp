@@ -143,6 +143,7 @@ LRESULT CALLBACK EditCtrl::Subclass(HWND window, UINT message, WPARAM wParam, LP
                                     UINT_PTR, DWORD_PTR data) {
     auto& edit = *reinterpret_cast<EditCtrl*>(data);
     if (message == WM_KEYDOWN && edit.onKeyDown) edit.onKeyDown(wParam);
+    if (message == WM_PASTE && edit.onPaste && edit.onPaste()) return 0;
     const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
     // After the box has handled the release itself, as a handler of the key-up expects.
     if (message == WM_KEYUP && edit.onKeyUp) edit.onKeyUp(wParam);
@@ -177,9 +178,9 @@ void DropDownCtrl::FollowTypedText() const {
 
 LRESULT CALLBACK DropDownCtrl::FieldSubclass(HWND window, UINT message, WPARAM wParam,
                                              LPARAM lParam, UINT_PTR, DWORD_PTR data) {
-    if (message == WM_KEYDOWN && (wParam == VK_DOWN || wParam == VK_UP)) {
-        reinterpret_cast<const DropDownCtrl*>(data)->FollowTypedText();
-    }
+    const auto& dropDown = *reinterpret_cast<const DropDownCtrl*>(data);
+    if (message == WM_KEYDOWN && (wParam == VK_DOWN || wParam == VK_UP)) dropDown.FollowTypedText();
+    if (message == WM_PASTE && dropDown.onPaste && dropDown.onPaste()) return 0;
     if (message == WM_NCDESTROY) RemoveWindowSubclass(window, FieldSubclass, 0);
     return DefSubclassProc(window, message, wParam, lParam);
 }

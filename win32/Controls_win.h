@@ -106,6 +106,9 @@ class EditCtrl : public Control {
     std::function<void()> onChange;                   // EN_CHANGE, after any change of text
     std::function<void(WPARAM key)> onKeyUp;          // a key released in the box
     std::function<void(WPARAM key)> onKeyDown;        // a key pressed in the box
+    // A paste (Ctrl+V, Shift+Insert, the context menu): true when the handler took it, which
+    // the box then does not paste itself.
+    std::function<bool()> onPaste;
 
     void Create(HWND parent, std::wstring_view text);
     void Command(WORD code) override;
@@ -121,6 +124,7 @@ class DropDownCtrl : public Control {
     int itemHeight = 20;  // at 96 dpi
     std::function<void()> onEditChange;                      // the user changed the text
     std::function<void(std::wstring item)> onItemChosen;     // a list item was chosen
+    std::function<bool()> onPaste;                           // as EditCtrl's, in the field
 
     void Create(HWND parent, std::span<const std::string_view> items);
     void Command(WORD code) override;

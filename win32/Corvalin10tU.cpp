@@ -15,6 +15,7 @@
 #include "StartupProbe_win.h"
 #include "Text_win.h"
 #include "Version.h"
+#include "WidenedLayout.h"
 
 namespace corvalin {
 
@@ -43,10 +44,13 @@ TMainForm* keyWatcher = nullptr;
 // every scale.
 class Pen {
   public:
-    Pen(HDC canvas, Scale scale) : canvas_(canvas), scale_(scale), width_(std::max(1, scale(1))) {}
+    Pen(HDC canvas, Scale scale, int clientWidth)
+        : canvas_(canvas), scale_(scale), width_(std::max(1, scale(1))), clientWidth_(clientWidth) {}
 
-    void MoveTo(POINT to) { at_ = to; }
-    void LineTo(POINT to) {
+    // Points as designed; wider than designed, they spread with the columns.
+    void MoveTo(POINT to) { at_ = Widen(to); }
+    void LineTo(POINT designed) {
+        const POINT to = Widen(designed);
         const RECT band{std::min(scale_(at_.x), scale_(to.x)), std::min(scale_(at_.y), scale_(to.y)),
                         std::max(scale_(at_.x), scale_(to.x)) + width_,
                         std::max(scale_(at_.y), scale_(to.y)) + width_};
@@ -55,9 +59,12 @@ class Pen {
     }
 
   private:
+    POINT Widen(POINT designed) const { return {WidenedX(designed.x, clientWidth_), designed.y}; }
+
     HDC canvas_;
     Scale scale_;
     int width_;
+    int clientWidth_;
     POINT at_{};
 };
 
@@ -164,6 +171,9 @@ void TMainForm::CreateControls() {
                 shown.UpdateTip();
                 binding_.UserEdit(box, Narrow(WindowText(edit.Handle())));
             };
+            if (!designed.readOnly) {
+                edit.onPaste = [this, box, &shown] { return shown.Paste(binding_, box); };
+            }
             NameForScreenReaders(edit.Handle(), Wide(designed.accessibleName));
         } else if (name == "QtyCombo") {
             qtyCombo_.bounds = designed.bounds;
@@ -181,6 +191,7 @@ void TMainForm::CreateControls() {
             qtyCombo_.onItemChosen = [this](std::wstring item) {
                 binding_.ChooseQtyItem(Narrow(item));
             };
+            qtyCombo_.onPaste = [this, &shown] { return shown.Paste(binding_, Box::Qty); };
             NameForScreenReaders(qtyCombo_.Handle(), Wide(designed.accessibleName));
         }
     }
@@ -201,6 +212,12 @@ void TMainForm::CreateControls() {
 void TMainForm::Layout() {
     fonts_.Rescale(scale_);
     for (const auto& [control, designed] : placed_) {
+        // Wider than designed, the columns spread in proportion: the boxes widen with them, the
+        // labels keep the width of their text.
+        const design::Bounds& b = designed->bounds;
+        const Rect widened = Widened({b.left, b.top, b.width, b.height}, clientWidth_,
+                                     designed->kind != design::Kind::Label);
+        control->bounds = {widened.x, widened.y, widened.width, widened.height};
         control->SetFont(fonts_.Get(designed->font, kDesign.font));
         if (designed->kind == design::Kind::Label) {
             // Labels take the size of their text, whatever the font a system gives for the
@@ -263,7 +280,7 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::FormPaint(HDC canvas) {
-    Pen pen(canvas, scale_);
+    Pen pen(canvas, scale_, clientWidth_);
     pen.MoveTo({25, 25});
     pen.LineTo({505, 25});
     pen.LineTo({505, 105});
@@ -312,11 +329,16 @@ bool TMainForm::PreTranslate(MSG& message) {
 LRESULT CALLBACK TMainForm::SeeKeyPress(int code, WPARAM wParam, LPARAM lParam) {
     // Every press the program takes from its queue, in any of its windows, a report's among them.
     const auto* message = reinterpret_cast<const MSG*>(lParam);
-    if (code == HC_ACTION && wParam == PM_REMOVE && keyWatcher != nullptr &&
-        (message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN)) {
+    if (code == HC_ACTION && wParam == PM_REMOVE && keyWatcher != nullptr) {
+        const auto key = static_cast<int>(message->wParam);
         const bool repeat = (message->lParam & (1 << 30)) != 0;
-        keyWatcher->binding_.KeyPressed(static_cast<int>(message->wParam), repeat,
-                                        ReportIsOpen());
+        if (message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN) {
+            keyWatcher->binding_.KeyPressed(key, repeat, ReportIsOpen());
+        } else if ((message->message == WM_KEYUP || message->message == WM_SYSKEYUP) &&
+                   message->hwnd != keyWatcher->vatRateBox_.Handle()) {
+            // The rate box's own releases come from the box itself, after it has handled them.
+            keyWatcher->binding_.KeyReleasedElsewhere(key, false);
+        }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -340,6 +362,26 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE:
             Activated(LOWORD(wParam) != WA_INACTIVE);
             return 0;
+        case WM_ACTIVATEAPP:
+            // The keys held now are let go in another program.
+            if (wParam == FALSE) binding_.KeyboardLost();
+            break;
+        case WM_SIZE:
+            if (wParam != SIZE_MINIMIZED) {
+                clientWidth_ = MulDiv(LOWORD(lParam), USER_DEFAULT_SCREEN_DPI,
+                                      static_cast<int>(scale_.dpi));
+                Layout();
+                InvalidateRect(Handle(), nullptr, TRUE);
+            }
+            return 0;
+        case WM_GETMINMAXINFO: {
+            // The designed size is the least the window takes.
+            RECT frame{0, 0, scale_(kDesign.bounds.width), scale_(kDesign.bounds.height)};
+            AdjustWindowRectExForDpi(&frame, kStyle, TRUE, 0, scale_.dpi);
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+            limits->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+            return 0;
+        }
         case WM_CLOSE:
             // Closing the main window is always allowed and ends the message loop; the window
             // stays as it is until it is destroyed, so a report raised on the way out is shown

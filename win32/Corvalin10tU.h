@@ -14,6 +14,7 @@
 #include "Calculator.h"
 #include "Controls_win.h"
 #include "Designs.h"
+#include "WidenedLayout.h"
 
 namespace corvalin {
 
@@ -62,6 +63,8 @@ class TMainForm : public Form {
     Calculator calculator_;
     BoxBinding binding_;
     Scale scale_;
+    // The client area's width in designed pixels.
+    int clientWidth_ = kDesignedClientWidth;
     FontSet fonts_;
     TooltipCtrl tips_;
     HBRUSH background_ = nullptr;

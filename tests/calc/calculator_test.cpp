@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cfenv>
 #include <ostream>
 #include <string>
@@ -274,21 +275,81 @@ TEST_F(CalculatorTest, APriceTypedBeyondTheDoubleRangeLeavesNoFigureOfItsFirstKe
     EXPECT_EQ(AllTexts(), (Texts{"1e300", "1e300", "", "", "", ""}));
 }
 
-// --- failures -------------------------------------------------------------------------------
+// --- a lone sign --------------------------------------------------------------------------
 
-TEST_F(CalculatorTest, ALetterAfterALoneMinusIsReportedTwice) {
+// A box holding only a sign holds no number yet: it is skipped as an empty box is, without a
+// report, and the figures it can't produce are emptied; the next key completes the number.
+struct LoneSignCase {
+    Box box;
+    const char* keys;  // typed over the box's text after a price of 100 at a rate of 20
+    std::array<std::string, kBoxCount> afterSign;
+    std::array<std::string, kBoxCount> afterNumber;
+};
+
+void PrintTo(const LoneSignCase& c, std::ostream* out) {
+    *out << "box " << At(c.box) << ", typed " << c.keys;
+}
+
+class TypingASign : public CalculatorTest, public ::testing::WithParamInterface<LoneSignCase> {};
+
+TEST_P(TypingASign, WaitsForTheNumberWithoutAReport) {
+    const LoneSignCase& c = GetParam();
+    SetRate("20");
+    TypeKeys(Box::ExVatPrice, "100");
+    const std::string keys = c.keys;
+    TypeKeys(c.box, keys.substr(0, 1));
+    EXPECT_EQ(AllTexts(), c.afterSign);
+    EXPECT_EQ(calculator.VatRate(), 20.0);
+    TypeKeys(c.box, keys);
+    EXPECT_EQ(AllTexts(), c.afterNumber);
+    EXPECT_EQ(reports, Reports{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypingASign,
+    ::testing::Values(
+        LoneSignCase{Box::ExVatPrice,
+                     "-5",
+                     {"-", "1", "", "", "", "20"},
+                     {"-5", "1", "-5", "-1", "-6", "20"}},
+        LoneSignCase{
+            Box::ExVatPrice, "+5", {"+", "1", "", "", "", "20"}, {"+5", "1", "5", "1", "6", "20"}},
+        // The total being typed keeps its sign; the price side it can't work back is emptied.
+        LoneSignCase{Box::TotalPrice,
+                     "-6",
+                     {"", "1", "", "", "-", "20"},
+                     {"-5", "1", "-5", "-1", "-6", "20"}},
+        LoneSignCase{Box::Qty,
+                     "-2",
+                     {"100", "-", "", "", "", "20"},
+                     {"100", "-2", "-200", "-40", "-240", "20"}},
+        LoneSignCase{Box::Qty,
+                     "+2",
+                     {"100", "+", "", "", "", "20"},
+                     {"100", "+2", "200", "40", "240", "20"}},
+        // The rate keeps its value, and the key release recalculates with it.
+        LoneSignCase{Box::VatRate,
+                     "-5",
+                     {"100", "1", "100", "20", "120", "-"},
+                     {"100", "1", "100", "-5", "95", "-5"}}));
+
+TEST_F(CalculatorTest, ALetterAfterALoneMinusIsDroppedWithoutAReport) {
     SetRate("17.5");
     TypeKeys(Box::ExVatPrice, "3");
-    TypeKeys(Box::ExVatPrice, "-");
-    EXPECT_EQ(reports, Reports{"'-' is not a valid floating point value"});
-    EXPECT_EQ(AllTexts(), (Texts{"-", "1", "", "", "", "17.5"}));
-    reports.clear();
     Edit(Box::ExVatPrice, "-a");
-    // The filter's write of "-" fails inside the write, then the edit's own run fails on "-".
-    EXPECT_EQ(reports, (Reports{"'-' is not a valid floating point value",
-                                "'-' is not a valid floating point value"}));
-    EXPECT_EQ((*this)[Box::ExVatPrice], "-");
+    EXPECT_EQ(AllTexts(), (Texts{"-", "1", "", "", "", "17.5"}));
+    EXPECT_EQ(reports, Reports{});
 }
+
+// A sign behind other characters is dropped by the filter; what is left is a number.
+TEST_F(CalculatorTest, AQuantityOfASignAndALetterIsNoNumber) {
+    SetRate("17.5");
+    TypeKeys(Box::ExVatPrice, "3");
+    Edit(Box::Qty, "-a");
+    EXPECT_EQ(reports, Reports{"'-a' is not a valid floating point value"});
+    EXPECT_EQ(AllTexts(), (Texts{"3", "-a", "", "", "", "17.5"}));
+}
+// --- failures -------------------------------------------------------------------------------
 
 struct DivisionCase {
     const char* rate;

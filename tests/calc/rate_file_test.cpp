@@ -15,6 +15,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -25,6 +26,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -138,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          "5",
                                          3),
                              0},
-                    LoadCase{"1e400\r\n", std::numeric_limits<double>::infinity()}),
+                    LoadCase{"1e400\r\n", std::nullopt}, LoadCase{"-1e99999\r\n", std::nullopt},
+                    LoadCase{"-2e308\r\n", std::nullopt}),
     [](const auto& testCase) {
         return testing_support::CaseName(testCase.index, testCase.param.bytes);
     });
@@ -184,7 +187,8 @@ TEST_F(RateFileTest, TheFirstRunWithNoFileSavesZero) {
 TEST_F(RateFileTest, ASaveAfterAFailedReadWritesTheFileAfresh) {
     for (const std::string bytes : {"abc", "", "5e",
                                     "\x1A"
-                                    "17.5"}) {
+                                    "17.5",
+                                    "1e400\r\n", "-1e99999\r\n", "-2e308\r\n"}) {
         WriteBytes(kRateFileName, bytes);
         Calculator calculator([](const std::exception&) {});
         LoadRate(calculator);
@@ -409,10 +413,23 @@ class WatchedFileOperations : public FileOperations {
         Enter(Step::Close);
         Done(Step::Close);
     }
+    // A rename in any of its forms is the one step that puts the new file in place.
     void Rename(const Directory& directory, const std::string& from,
                 const std::string& to) override {
         Enter(Step::Rename);
         FileOperations::Rename(directory, from, to);
+        Done(Step::Rename);
+    }
+    void RenameNoReplace(const Directory& directory, const std::string& from,
+                         const std::string& to) override {
+        Enter(Step::Rename);
+        FileOperations::RenameNoReplace(directory, from, to);
+        Done(Step::Rename);
+    }
+    void Exchange(const Directory& directory, const std::string& from,
+                  const std::string& to) override {
+        Enter(Step::Rename);
+        FileOperations::Exchange(directory, from, to);
         Done(Step::Rename);
     }
     void FlushDirectory(const Directory& directory) override {
@@ -430,6 +447,12 @@ class WatchedFileOperations : public FileOperations {
     std::size_t Position(Step step) const {
         return static_cast<std::size_t>(std::find(steps.begin(), steps.end(), step) -
                                         steps.begin());
+    }
+    // The position of a step's last call; steps.size() when it was not called.
+    std::size_t LastPosition(Step step) const {
+        const auto last = std::find(steps.rbegin(), steps.rend(), step);
+        return last == steps.rend() ? steps.size()
+                                    : static_cast<std::size_t>(steps.rend() - last - 1);
     }
     std::string Trace() const {
         std::string trace;
@@ -549,8 +572,12 @@ TEST_F(RateFileTest, TheBytesReachTheDiskBeforeTheRenameAndTheDirectoryAfterIt) 
         ASSERT_EQ(SaveMessage("17.5", files), std::nullopt);
         const std::string trace = files.Trace();
         EXPECT_LT(files.Position(Step::WriteAll), files.Position(Step::FlushFile)) << trace;
-        EXPECT_LT(files.Position(Step::SetMode), files.Position(Step::FlushFile)) << trace;
-        EXPECT_LT(files.Position(Step::FlushFile), files.Position(Step::Rename)) << trace;
+        // The owner and mode are given only to bytes on the disk, and are on the disk themselves
+        // before the rename.
+        EXPECT_LT(files.Position(Step::FlushFile), files.Position(Step::SetOwner)) << trace;
+        EXPECT_LT(files.Position(Step::FlushFile), files.Position(Step::SetMode)) << trace;
+        EXPECT_LT(files.Position(Step::SetMode), files.LastPosition(Step::FlushFile)) << trace;
+        EXPECT_LT(files.LastPosition(Step::FlushFile), files.Position(Step::Rename)) << trace;
         EXPECT_LT(files.Position(Step::Close), files.Position(Step::Rename)) << trace;
         EXPECT_LT(files.Position(Step::Rename), files.Position(Step::FlushDirectory)) << trace;
         EXPECT_EQ(files.steps.back(), Step::FlushDirectory) << trace;
@@ -581,7 +608,8 @@ TEST_F(RateFileTest, ANamedNewFileIsWrittenBesideTheOldOneUnderARandomName) {
     for (const std::string& created : files.created)
         EXPECT_TRUE(IsNewFileName(created, kRateFileName)) << created;
     EXPECT_NE(files.created[0], files.created[1]);
-    EXPECT_TRUE(files.removed.empty());
+    // The two names swapped: the new file's name is the old file's last, and goes with it.
+    EXPECT_EQ(files.removed, files.created);
     ExpectOnlyTheOldFile("18.5\r\n");
 }
 
@@ -1063,6 +1091,447 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     kRateByteLimit + 4096}),
     [](const auto& testCase) { return testCase.param.name; });
+
+// ---------------------------------------------------------------------------------------------
+// A named new file is the user's alone until it is whole.
+
+// The new file's permission bits as each step of its writing finds them.
+class ModeWatchingFileOperations : public WatchedFileOperations {
+  public:
+    std::vector<std::uint32_t> modesWhileWriting;
+    void WriteAll(int file, std::string_view bytes) override {
+        modesWhileWriting.push_back(ModeOf(file));
+        WatchedFileOperations::WriteAll(file, bytes);
+    }
+    void FlushFile(int file) override {
+        if (Position(Step::SetMode) == steps.size()) modesWhileWriting.push_back(ModeOf(file));
+        WatchedFileOperations::FlushFile(file);
+    }
+};
+
+TEST_F(RateFileTest, ANamedNewFileIsPrivateWhateverTheUmaskUntilItIsOnTheDisk) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no permission bits of this kind";
+#else
+    const mode_t umaskBefore = umask(0);
+    for (const bool oldFile : {true, false}) {
+        SCOPED_TRACE(oldFile ? "an old file of mode 0666" : "no old file");
+        fs::remove(kRateFileName);
+        if (oldFile) {
+            WriteBytes(kRateFileName, "20\r\n");
+            ASSERT_EQ(chmod(kRateFileName, 0666), 0);
+        }
+        ModeWatchingFileOperations files;
+        files.noUnnamedFiles = true;
+        EXPECT_EQ(SaveMessage("17.5", files), std::nullopt);
+        EXPECT_EQ(files.modesWhileWriting, (std::vector<std::uint32_t>{0600, 0600}))
+            << files.Trace();
+        struct stat status {};
+        ASSERT_EQ(stat(kRateFileName, &status), 0);
+        // With umask 0, the default mode of a new file is 0666.
+        EXPECT_EQ(status.st_mode & 07777, 0666u);
+        ExpectOnlyTheOldFile("17.5\r\n");
+    }
+    umask(umaskBefore);
+#endif
+}
+
+#ifndef _WIN32
+// Another user who watches the folder and tries to open every new file in it for writing, as soon
+// as it appears. Reports through a pipe: 's' for each new file seen, 'w' for each one opened.
+class ConcurrentOpener {
+  public:
+    explicit ConcurrentOpener(const passwd& user) {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(report_) != 0) return;
+        std::cout.flush();
+        child_ = fork();
+        if (child_ == 0) {
+            close(ready[0]);
+            close(report_[0]);
+            if (setgid(user.pw_gid) != 0 || setuid(user.pw_uid) != 0) _exit(2);
+            const int watch = inotify_init1(IN_CLOEXEC);
+            if (watch < 0 || inotify_add_watch(watch, ".", IN_CREATE) < 0) _exit(3);
+            const char go = 'r';
+            if (write(ready[1], &go, 1) != 1) _exit(4);
+            alignas(inotify_event) char events[4096];
+            for (;;) {
+                const ssize_t length = read(watch, events, sizeof events);
+                if (length <= 0) _exit(5);
+                for (ssize_t at = 0; at < length;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                    if (event->len == 0 || !IsNewFileName(event->name, kRateFileName)) continue;
+                    const char seen = 's';
+                    [[maybe_unused]] const ssize_t written = write(report_[1], &seen, 1);
+                    const int file = open(event->name, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+                    if (file >= 0) {
+                        const char opened = 'w';
+                        [[maybe_unused]] const ssize_t also = write(report_[1], &opened, 1);
+                        close(file);
+                    }
+                }
+            }
+        }
+        close(ready[1]);
+        close(report_[1]);
+        char go = 0;
+        ready_ = read(ready[0], &go, 1) == 1;
+        close(ready[0]);
+    }
+    ~ConcurrentOpener() {
+        if (child_ > 0) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+        }
+        if (report_[0] >= 0) close(report_[0]);
+    }
+    ConcurrentOpener(const ConcurrentOpener&) = delete;
+    ConcurrentOpener& operator=(const ConcurrentOpener&) = delete;
+
+    bool Ready() const { return ready_; }
+    // Ends the watch, once it has had time to try the last new file, and counts what it did.
+    void Stop(int& seen, int& opened) {
+        usleep(200'000);
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+        child_ = -1;
+        seen = opened = 0;
+        char bytes[256];
+        for (ssize_t count; (count = read(report_[0], bytes, sizeof bytes)) > 0;) {
+            seen += static_cast<int>(std::count(bytes, bytes + count, 's'));
+            opened += static_cast<int>(std::count(bytes, bytes + count, 'w'));
+        }
+    }
+
+  private:
+    pid_t child_ = -1;
+    int report_[2] = {-1, -1};
+    bool ready_ = false;
+};
+#endif
+
+// The attack: on a file system without unnamed files, another user opens the named new file for
+// writing before it has the old file's mode, and keeps a descriptor to what becomes the rate file.
+TEST_F(RateFileTest, AnotherUserWatchingTheFolderCannotOpenANamedNewFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no inotify and no owners of this kind on Windows";
+#else
+    if (const auto why = WhyNotAsNobody()) GTEST_SKIP() << *why;
+    const passwd* nobody = getpwnam("nobody");
+    // A shared folder, and a umask that would give every new file to everyone.
+    ASSERT_EQ(chmod(".", 0777), 0);
+    const mode_t umaskBefore = umask(0);
+    WriteBytes(kRateFileName, "20\r\n");
+    ASSERT_EQ(chmod(kRateFileName, 0600), 0);
+    constexpr int kSaves = 200;
+    int seen = 0;
+    int opened = 0;
+    {
+        ConcurrentOpener opener(*nobody);
+        ASSERT_TRUE(opener.Ready());
+        for (int save = 0; save < kSaves; ++save) {
+            WatchedFileOperations files;
+            files.noUnnamedFiles = true;
+            ASSERT_EQ(SaveMessage(save % 2 ? "17.5" : "18", files), std::nullopt);
+        }
+        opener.Stop(seen, opened);
+    }
+    umask(umaskBefore);
+    EXPECT_EQ(seen, kSaves) << "the watch missed new files";
+    EXPECT_EQ(opened, 0) << "another user opened a new file for writing";
+    struct stat status {};
+    ASSERT_EQ(stat(kRateFileName, &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    ExpectOnlyTheOldFile("17.5\r\n");
+#endif
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every link on the way is the user's own, a directory's as well as the file's.
+
+TEST_F(RateFileTest, TheUsersLinkThroughAnotherUsersFolderLinkIsNotFollowed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links carry no owner the program could compare on Windows";
+#else
+    if (const auto why = WhyNotAsNobody()) GTEST_SKIP() << *why;
+    ASSERT_EQ(chmod(".", 0777), 0);
+    fs::create_directory("private");
+    fs::permissions("private", fs::perms::owner_all);
+    WriteBytes("private/Vat.dat", "20\r\n");
+    // The user's own link leads through "conf", which another user made a link to the folder
+    // that only the user (root) may read.
+    fs::create_symlink("conf/Vat.dat", kRateFileName);
+    ASSERT_TRUE(AsNobody("ln -s " + (directory_.Path() / "private").string() + " conf"));
+    EXPECT_EQ(LoadedRate(), kUntouched);
+    EXPECT_EQ(SaveMessage("17.5"), SaveFailure("A symbolic link that belongs to another user"));
+    EXPECT_EQ(ReadBytes("private/Vat.dat"), "20\r\n");
+    EXPECT_EQ(Entries("private"), std::vector<std::string>{"Vat.dat"});
+    EXPECT_EQ(Entries("."), (std::vector<std::string>{kRateFileName, "conf", "private"}));
+    // The same link of the user's own is followed.
+    fs::remove("conf");
+    fs::create_symlink("private", "conf");
+    EXPECT_EQ(LoadedRate(), 20);
+    EXPECT_EQ(SaveMessage("17.5"), std::nullopt);
+    EXPECT_EQ(ReadBytes("private/Vat.dat"), "17.5\r\n");
+#endif
+}
+
+TEST_F(RateFileLinkTest, LinksInTheFoldersOnTheWayCountTowardTheLimit) {
+    // Vat.dat -> d1/Vat.dat, where d1 is a link to d2, ... : each folder link counts.
+    fs::create_directory("real");
+    WriteBytes("real/Vat.dat", "20\r\n");
+    const auto chain = [&](int folderLinks) {
+        for (const std::string& entry : Entries(".")) {
+            if (entry != "real") fs::remove(entry);
+        }
+        fs::create_symlink("d1/Vat.dat", kRateFileName);
+        for (int link = 1; link < folderLinks; ++link)
+            fs::create_symlink("d" + std::to_string(link + 1), "d" + std::to_string(link));
+        fs::create_symlink("real", "d" + std::to_string(folderLinks));
+    };
+    chain(FoundFile::kMaxLinks - 1);  // the file's link and 7 folder links: 8 in all
+    EXPECT_EQ(LoadedRate(), 20);
+    EXPECT_EQ(SaveMessage("17.5"), std::nullopt);
+    EXPECT_EQ(ReadBytes("real/Vat.dat"), "17.5\r\n");
+    chain(FoundFile::kMaxLinks);  // 9 in all
+    EXPECT_EQ(LoadedRate(), kUntouched);
+    EXPECT_EQ(SaveMessage("18"), SaveFailure("Too many levels of symbolic links"));
+    EXPECT_EQ(ReadBytes("real/Vat.dat"), "17.5\r\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// File systems without modes, and systems without /proc.
+
+// A file system that refuses every mode change with `refusal` and gives every file `fixedMode`.
+class NoModesFileOperations : public WatchedFileOperations {
+  public:
+    int refusal = ENOSYS;
+    std::uint32_t fixedMode = 0644;
+    void SetMode(int, std::uint32_t) override {
+        steps.push_back(Step::SetMode);
+        throw std::system_error(refusal, std::generic_category(), "fchmod");
+    }
+    std::uint32_t ModeOf(int) override { return fixedMode; }
+};
+
+TEST_F(RateFileTest, WhereModesCannotChangeTheSaveGoesOnIfTheModeIsTheOneWanted) {
+    struct ModesCase {
+        int refusal;
+        std::uint32_t fixedMode;
+        std::optional<std::string> reason;  // nothing: saved
+    };
+    for (const ModesCase& c :
+         {ModesCase{ENOSYS, 0644, std::nullopt}, ModesCase{EOPNOTSUPP, 0644, std::nullopt},
+          ModesCase{EPERM, 0644, std::nullopt},
+          ModesCase{ENOSYS, 0755, "Function not implemented"},
+          ModesCase{EPERM, 0600, "Operation not permitted"},
+          // Any other refusal is a failure, whatever the mode.
+          ModesCase{EIO, 0644, "Input/output error"}}) {
+        SCOPED_TRACE(std::to_string(c.refusal) + " " + std::to_string(c.fixedMode));
+        WriteBytes(kRateFileName, "20\r\n");
+#ifndef _WIN32
+        ASSERT_EQ(chmod(kRateFileName, 0644), 0);
+#endif
+        for (const bool unnamedFiles : {true, false}) {
+            NoModesFileOperations files;
+            files.refusal = c.refusal;
+            files.fixedMode = c.fixedMode;
+            files.noUnnamedFiles = !unnamedFiles;
+            const std::optional<std::string> message = SaveMessage("17.5", files);
+#ifdef _WIN32
+            // Windows has no modes to set; the fake's refusal is the only failure.
+            if (c.refusal == EIO) continue;
+#endif
+            if (c.reason) {
+                EXPECT_EQ(message, SaveFailure(*c.reason)) << files.Trace();
+                ExpectOnlyTheOldFile();
+            } else {
+                EXPECT_EQ(message, std::nullopt) << files.Trace();
+                ExpectOnlyTheOldFile("17.5\r\n");
+                WriteBytes(kRateFileName, "20\r\n");
+            }
+        }
+    }
+}
+
+// Without /proc an unnamed file cannot be linked in (linkat through /proc/self/fd finds nothing):
+// the save writes a named one instead.
+class NoProcFileOperations : public WatchedFileOperations {
+  public:
+    void Link(int, const Directory&, const std::string&) override {
+        steps.push_back(Step::Link);
+        throw std::system_error(ENOENT, std::generic_category(), "linkat");
+    }
+};
+
+TEST_F(RateFileTest, WithoutProcTheSaveTakesANamedNewFile) {
+    for (const bool oldFile : {true, false}) {
+        fs::remove(kRateFileName);
+        if (oldFile) WriteBytes(kRateFileName, "20\r\n");
+        NoProcFileOperations files;
+        EXPECT_EQ(SaveMessage("17.5", files), std::nullopt) << files.Trace();
+        ExpectOnlyTheOldFile("17.5\r\n");
+        // Where the system has unnamed files, one was tried first.
+        if (files.Position(Step::CreateUnnamed) < files.steps.size()) {
+            EXPECT_LT(files.Position(Step::Link), files.Position(Step::CreateNew)) << files.Trace();
+        }
+        ASSERT_EQ(files.created.size(), 1u) << files.Trace();
+        EXPECT_TRUE(IsNewFileName(files.created[0], kRateFileName));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The name is the one looked at when the new file takes it.
+
+#ifndef _WIN32
+enum class Swap { Link, Pipe, File };
+
+// Just before the rename, something else takes the file's name, as another user who may write the
+// folder could do after the save looked. `exchange` false: as on a file system without renameat2's
+// flags.
+class SwappingFileOperations : public WatchedFileOperations {
+  public:
+    Swap swap = Swap::Link;
+    bool exchange = true;
+    bool swapped = false;
+    void RenameNoReplace(const Directory& directory, const std::string& from,
+                         const std::string& to) override {
+        SwapIn();
+        if (!exchange) throw std::system_error(std::make_error_code(std::errc::not_supported));
+        WatchedFileOperations::RenameNoReplace(directory, from, to);
+    }
+    void Exchange(const Directory& directory, const std::string& from,
+                  const std::string& to) override {
+        SwapIn();
+        if (!exchange) throw std::system_error(std::make_error_code(std::errc::not_supported));
+        WatchedFileOperations::Exchange(directory, from, to);
+    }
+
+  private:
+    void SwapIn() {
+        if (swapped) return;
+        swapped = true;
+        if (swap != Swap::File) fs::remove(kRateFileName);
+        switch (swap) {
+            case Swap::Link:
+                fs::create_symlink("victim", kRateFileName);
+                break;
+            case Swap::Pipe:
+                if (mkfifo(kRateFileName, 0666) != 0) throw std::runtime_error("mkfifo");
+                break;
+            case Swap::File:
+                // Written before the old file goes, so that it cannot reuse the old one's inode.
+                WriteBytes("other", "5\r\n");
+                fs::rename("other", kRateFileName);
+                break;
+        }
+    }
+};
+#endif
+
+TEST_F(RateFileTest, WhatTookTheNameAfterTheLookIsNotReplaced) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no links or pipes to swap in on Windows";
+#else
+    for (const bool exchange : {true, false}) {
+        for (const bool oldFile : {true, false}) {
+            for (const Swap swap : {Swap::Link, Swap::Pipe, Swap::File}) {
+                SCOPED_TRACE(std::string(exchange ? "renameat2" : "plain rename") +
+                             (oldFile ? ", an old file" : ", no old file") + ", swapped in: " +
+                             std::to_string(static_cast<int>(swap)));
+                for (const std::string& entry : Entries(".")) fs::remove(entry);
+                WriteBytes("victim", "20\r\n");
+                if (oldFile) WriteBytes(kRateFileName, "20\r\n");
+                SwappingFileOperations files;
+                files.swap = swap;
+                files.exchange = exchange;
+                EXPECT_EQ(SaveMessage("17.5", files),
+                          SaveFailure(
+                              "the file was replaced by something else while it was being saved"))
+                    << files.Trace();
+                const fs::file_status status = fs::symlink_status(kRateFileName);
+                switch (swap) {
+                    case Swap::Link:
+                        EXPECT_TRUE(fs::is_symlink(status));
+                        break;
+                    case Swap::Pipe:
+                        EXPECT_TRUE(fs::is_fifo(status));
+                        break;
+                    case Swap::File:
+                        EXPECT_EQ(ReadBytes(kRateFileName), "5\r\n");
+                        break;
+                }
+                EXPECT_EQ(ReadBytes("victim"), "20\r\n");
+                EXPECT_EQ(Entries("."), (std::vector<std::string>{kRateFileName, "victim"}));
+            }
+        }
+    }
+#endif
+}
+
+// A folder that only lets names be added would collect a new file at every failed save.
+class AppendOnlyFileOperations : public WatchedFileOperations {
+  public:
+    DirectoryState StateOf(const Directory&) override {
+        DirectoryState state;
+        state.appendOnly = true;
+        return state;
+    }
+};
+
+TEST_F(RateFileTest, AnAppendOnlyFolderGetsNoNewFile) {
+    WriteBytes(kRateFileName, "20\r\n");
+    for (const bool unnamedFiles : {true, false}) {
+        AppendOnlyFileOperations files;
+        files.noUnnamedFiles = !unnamedFiles;
+        EXPECT_EQ(SaveMessage("17.5", files),
+                  SaveFailure(
+                      "the folder is append-only, so a new file could never be removed from it"));
+        EXPECT_EQ(files.Position(Step::CreateUnnamed), files.steps.size()) << files.Trace();
+        EXPECT_EQ(files.Position(Step::CreateNew), files.steps.size()) << files.Trace();
+        ExpectOnlyTheOldFile();
+    }
+}
+
+TEST_F(RateFileTest, AnAppendOnlyFolderIsFoundForReal) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no append-only folders on Windows";
+#else
+    fs::create_directory("log");
+    WriteBytes("log/Vat.dat", "20\r\n");
+    if (std::system("chattr +a log 2>/dev/null") != 0)
+        GTEST_SKIP() << "this file system or user cannot make a folder append-only (chattr +a)";
+    fs::current_path("log");
+    const std::optional<std::string> message = SaveMessage("17.5");
+    const std::vector<std::string> entries = Entries(".");
+    fs::current_path(directory_.Path());
+    ASSERT_EQ(std::system("chattr -a log"), 0);
+    EXPECT_EQ(message,
+              SaveFailure("the folder is append-only, so a new file could never be removed from it"));
+    EXPECT_EQ(entries, std::vector<std::string>{kRateFileName});
+    EXPECT_EQ(ReadBytes("log/Vat.dat"), "20\r\n");
+#endif
+}
+
+TEST_F(RateFileTest, ARemovedWorkingFolderIsNamedAsTheReason) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows does not remove a process's working folder";
+#else
+    for (const bool unnamedFiles : {true, false}) {
+        fs::create_directory("gone");
+        WriteBytes("gone/Vat.dat", "20\r\n");
+        fs::current_path("gone");
+        fs::remove_all(directory_.Path() / "gone");
+        WatchedFileOperations files;
+        files.noUnnamedFiles = !unnamedFiles;
+        const std::optional<std::string> message = SaveMessage("17.5", files);
+        fs::current_path(directory_.Path());
+        EXPECT_EQ(message, SaveFailure("the folder no longer exists")) << files.Trace();
+        EXPECT_TRUE(Entries(".").empty());
+    }
+#endif
+}
 
 }  // namespace
 }  // namespace corvalin

@@ -159,7 +159,7 @@ std::vector<ReadCase> ReadCases() {
         // 2^53 + 1 and a little more is nearer 2^53 + 2: every digit counts.
         Reads("9007199254740993.000000000000000000000000000001", 9007199254740994.0),
         // The digit limit counts the mantissa's and the exponent's digits together.
-        Reads(Repeat('1', 5132), kInf),
+        Fails(Repeat('1', 5132)),
         Fails(Repeat('1', 5133)),
         Reads("0.1" + Repeat('0', 5130), 0.1),
         Fails("0.1" + Repeat('0', 5131)),
@@ -167,15 +167,20 @@ std::vector<ReadCase> ReadCases() {
         Fails(Repeat('0', 5132) + "7"),
         Reads("1e" + Repeat('0', 5130) + "1", 10),
         Fails("1e" + Repeat('0', 5131) + "1"),
-        Reads(Repeat('1', 5131) + "e1", kInf),
+        Fails(Repeat('1', 5131) + "e1"),
         Fails(Repeat('1', 5131) + "e12"),
-        // Beyond the double range at the top: 2^1024 and above give infinity ...
-        Reads("1e309", kInf),
-        Reads("-1e309", -kInf),
-        Reads("1e99999999999999999999", kInf),
-        Reads(kTwoTo1024, kInf),
-        Reads(kTwoTo1024 + ".000001", kInf),
-        Reads("-" + kTwoTo1024, -kInf),
+        // Beyond the double range at the top: 2^1024 and above would be an infinite rate, which
+        // reads as no rate, as a file with no number does ...
+        Fails("1e309"),
+        Fails("-1e309"),
+        Fails("1e400\r\n"),
+        Fails("-1e99999\r\n"),
+        Fails("-2e308\r\n"),
+        Fails("1e99999999999999999999"),
+        Fails(kTwoTo1024),
+        Fails(kTwoTo1024 + ".000001"),
+        Fails("-" + kTwoTo1024),
+        Fails("1e+999\r\n"),
         // ... and everything between DBL_MAX and 2^1024 gives DBL_MAX. 2^1024 - 1 (the last digit 6
         // made 5) is above DBL_MAX + half its last place, 2^1024 - 2^970, where from_chars fails.
         Reads(kTwoTo1024.substr(0, 308) + "5", DBL_MAX),
@@ -323,9 +328,10 @@ std::vector<LongCase> LongCases() {
         // A file that ends right after the limit's last byte is decided at its end.
         {"a_number_ending_the_data_at_the_limit", limit, NumberAmidBlanks("17.5", limit - 4), 17.5,
          limit},
-        // CRs inside a number count too: 5000 digits (beyond the range) in 10000 bytes.
+        // CRs inside a number count too: 5000 digits (beyond the range, so no rate) in 10000 bytes.
         {"CRs_inside_a_number", k50MB,
-         [](std::uint64_t i) { return i < 10000 ? (i % 2 ? '\r' : '7') : ' '; }, kInf, 3 * piece},
+         [](std::uint64_t i) { return i < 10000 ? (i % 2 ? '\r' : '7') : ' '; }, std::nullopt,
+         3 * piece},
     };
 }
 
@@ -387,7 +393,7 @@ std::vector<FormatCase> FormatCases() {
         {DBL_MAX, "1.79769e+308\r\n"},
         {kSmallestDenormal, "4.94066e-324\r\n"},
         {-1.0 / 3, "-0.333333\r\n"},
-        // Chosen so that every result reads back (see RateFile.h).
+        // Beyond the range, so that an infinity never reads back as a number (see RateFile.h).
         {kInf, "1e+999\r\n"},
         {-kInf, "-1e+999\r\n"},
         {std::numeric_limits<double>::quiet_NaN(), "0\r\n"},
@@ -428,16 +434,18 @@ TEST_P(SavedRateTest, ARateTypedInTheBoxIsSavedAsTheseBytesAlone) {
 INSTANTIATE_TEST_SUITE_P(Table, SavedRateTest, testing::ValuesIn(TypedFormatCases()),
                          FormatCaseName);
 
-TEST(FormatRate, EveryResultReadsBack) {
-    for (const double rate :
-         {0.0, -0.0, 17.5, kInf, -kInf, std::numeric_limits<double>::quiet_NaN(), DBL_MAX, -DBL_MAX,
-          kSmallestDenormal}) {
+TEST(FormatRate, EveryFiniteResultReadsBackAndAnInfinityAsNoRate) {
+    for (const double rate : {0.0, -0.0, 17.5, std::numeric_limits<double>::quiet_NaN(), DBL_MAX,
+                              -DBL_MAX, kSmallestDenormal}) {
         std::istringstream bytes(FormatRate(rate));
         const std::optional<double> read = ReadRate(bytes);
         ASSERT_TRUE(read.has_value()) << rate;
-        if (std::isinf(rate)) {
-            EXPECT_EQ(*read, rate);
-        }
+        EXPECT_TRUE(std::isfinite(*read)) << rate;
+    }
+    for (const double rate : {kInf, -kInf}) {
+        std::istringstream bytes(FormatRate(rate));
+        EXPECT_EQ(ReadRate(bytes), std::nullopt) << rate;
+        EXPECT_TRUE(bytes.fail()) << rate;
     }
 }
 

@@ -8,6 +8,10 @@
    program exits 0, the folder untouched.
 3. The same failure on the way out by SIGTERM: no box, since nobody may be there to close it; the
    sentence goes to standard error and the program exits 0.
+4. A SIGTERM while a report is open, at start or after a failed save: the report is closed, its
+   sentence goes to standard error, and the program ends as it would without the report.
+5. Started with standard error closed, or with it a pipe whose reader has gone: the window appears
+   all the same, and SIGTERM ends the program.
 
 The report's text is read the way a screen reader reads it, over the accessibility bus (AT-SPI),
 so the script runs under a D-Bus session of its own, with the system's Python, which has pyatspi.
@@ -17,10 +21,11 @@ Usage: dbus-run-session -- /usr/bin/python3 quit_and_failed_save.py <corvalin ex
 
 import os
 import signal
+import subprocess
 import sys
 import time
 
-from desktop import (copy_focused_box, click_in_window, expect,
+from desktop import (copy_focused_box, click_in_window, dies_with_this_script, expect,
                      find_window, main_with_scratch, press, run, start_program, stop, type_text,
                      wait_for_exit, require_accessibility_bus, start_accessibility_bus,
                      SessionFailed, STEP_SECONDS)
@@ -128,12 +133,102 @@ def a_failed_save_on_a_signal_goes_to_standard_error(env, scratch, program_path)
         stop(program)
 
 
+# A rate that reads as the largest double, whose text in the rate box (15 digits) lies beyond it:
+# the box's change handler reports an overflow as the window is made.
+STARTUP_REPORT_RATE_FILE = b"1.7976931348623157e308\r\n"
+STARTUP_REPORT = "Floating point overflow."
+
+
+def expect_on_standard_error(scratch, log_name, sentence):
+    lines = log_of(scratch, log_name).splitlines()
+    if sentence not in lines:
+        raise SessionFailed(f"standard error says {lines!r}, not {sentence!r}")
+
+
+def a_startup_report_closed_by_a_signal_goes_to_standard_error(env, scratch, program_path):
+    folder = os.path.join(scratch, "startup")
+    os.mkdir(folder)
+    with open(os.path.join(folder, "Vat.dat"), "wb") as rate_file:
+        rate_file.write(STARTUP_REPORT_RATE_FILE)
+    program = start_program(program_path, folder, env, "../startup.out")
+    try:
+        find_window(env, program, REPORT_TITLE)
+        program.send_signal(signal.SIGTERM)
+        expect("exit code after SIGTERM during the start-up report",
+               wait_for_exit(program, "SIGTERM (the start-up report still open?)"), 0)
+        expect_on_standard_error(scratch, "startup.out", STARTUP_REPORT)
+    finally:
+        stop(program)
+
+
+def a_failed_saves_report_closed_by_a_signal_goes_to_standard_error(env, scratch, program_path):
+    folder = unsaveable_folder(scratch, "exit-then-signal")
+    program, window = started_in(folder, env, program_path, "../exit-then-signal.out")
+    try:
+        type_rate(env, NEW_RATE)
+        click_in_window(env, window, *EXIT_ITEM_OFFSET)
+        # Away again: a later `mousemove --sync` to the same spot would wait for a move forever.
+        run(["xdotool", "mousemove", "0", "0"], env)
+        find_window(env, program, REPORT_TITLE)
+        expect("program after the report came", program.poll(), None)
+        program.send_signal(signal.SIGTERM)
+        expect("exit code after SIGTERM during the report",
+               wait_for_exit(program, "SIGTERM (the report still open?)"), 0)
+        expect_on_standard_error(scratch, "exit-then-signal.out", FAILED_SAVE)
+        expect("Vat.dat after the failed save", os.listdir(os.path.join(folder, "Vat.dat")), [])
+    finally:
+        stop(program)
+
+
+def started_with_standard_error(env, scratch, program_path, name, stderr):
+    """The program with stdout in a log and stderr as given; None closes it, as `2>&-` does."""
+    folder = os.path.join(scratch, name)
+    os.mkdir(folder)
+    # Without a runtime folder, Qt writes a warning to standard error as it starts.
+    env = {key: value for key, value in env.items() if key != "XDG_RUNTIME_DIR"}
+
+    def prepare():
+        dies_with_this_script()
+        if stderr is None:
+            os.close(2)
+
+    return subprocess.Popen([program_path], cwd=folder, env=env, preexec_fn=prepare,
+                            stdout=open(os.path.join(scratch, f"{name}.out"), "wb"),
+                            stderr=stderr), folder
+
+
+def a_closed_or_broken_standard_error_does_not_stop_the_program(env, scratch, program_path):
+    read_end, write_end = os.pipe()
+    # The reader is gone before the program writes a byte: every write gets EPIPE.
+    os.close(read_end)
+    for name, stderr in (("stderr-closed", None), ("stderr-broken-pipe", write_end)):
+        program, folder = started_with_standard_error(env, scratch, program_path, name, stderr)
+        try:
+            find_window(env, program)
+            program.send_signal(signal.SIGTERM)
+            expect(f"exit code after SIGTERM ({name})", wait_for_exit(program, f"SIGTERM ({name})"),
+                   0)
+            with open(os.path.join(folder, "Vat.dat"), "rb") as rate_file:
+                expect(f"Vat.dat after SIGTERM ({name})", rate_file.read(), b"0\r\n")
+        finally:
+            stop(program)
+    os.close(write_end)
+
+
 def session(env, scratch, program_path):
     for number in QUIT_SIGNALS:
         ended_by_a_signal_saves_the_rate(env, scratch, program_path, number)
         print(f"{signal.Signals(number).name}: the rate was saved", flush=True)
     a_failed_save_on_a_signal_goes_to_standard_error(env, scratch, program_path)
     print("SIGTERM: the failed save went to standard error", flush=True)
+    a_startup_report_closed_by_a_signal_goes_to_standard_error(env, scratch, program_path)
+    print("SIGTERM during the start-up report: it ended, the report on standard error", flush=True)
+    a_failed_saves_report_closed_by_a_signal_goes_to_standard_error(env, scratch, program_path)
+    print("SIGTERM during the failed save's report: it ended, the report on standard error",
+          flush=True)
+    a_closed_or_broken_standard_error_does_not_stop_the_program(env, scratch, program_path)
+    print("standard error closed or a broken pipe: the window came and SIGTERM ended it",
+          flush=True)
     # Stopped, not killed, so that it takes the bus it started with it.
     launcher, env = start_accessibility_bus(env, scratch)
     try:

@@ -74,6 +74,8 @@ def check_control_fields(package, version):
     missing = [name for name in EXPECTED_DEPENDENCIES if name not in depends]
     if missing:
         failures.append(f"Depends lacks {', '.join(missing)}: {field('Depends')!r}")
+    if (seen := field("Recommends")) != "qt6-wayland":
+        failures.append(f"Recommends: expected 'qt6-wayland' (native Wayland), saw {seen!r}")
     for name in ("Maintainer", "Description"):
         if not field(name):
             failures.append(f"no {name} field")

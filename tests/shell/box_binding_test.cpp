@@ -3,6 +3,7 @@
 
 #include <array>
 #include <exception>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ class FakeControl : public BoxView {
         text = shown;
         if (binding != nullptr) binding->UserEdit(box, text);
     }
+    void ShowEdited(const std::string& shown, std::size_t at) override {
+        cursor = at;
+        ShowText(shown);
+    }
 
     // The user's edit, as the control reports it.
     void Type(const std::string& typed) {
@@ -37,6 +42,7 @@ class FakeControl : public BoxView {
     BoxBinding* binding = nullptr;
     Box box = Box::ExVatPrice;
     std::string text;
+    std::size_t cursor = 0;
     int shows = 0;
 };
 
@@ -106,9 +112,9 @@ TEST_F(BoxBindingTest, AFilteredEditIsShownBackInTheEditedControl) {
 }
 
 TEST_F(BoxBindingTest, AFailingEditIsReportedAndNothingEscapes) {
-    (*this)[Box::ExVatPrice].Type("-");
+    (*this)[Box::Qty].Type("abc");
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0], "'-' is not a valid floating point value");
+    EXPECT_EQ(reports[0], "'abc' is not a valid floating point value");
 }
 
 TEST_F(BoxBindingTest, AChoiceFromTheQuantityListRecalculates) {
@@ -120,7 +126,8 @@ TEST_F(BoxBindingTest, AChoiceFromTheQuantityListRecalculates) {
 
 TEST_F(BoxBindingTest, ARateTakesEffectOnTheReleaseOfAKeyThatWasNotPressedUnderAReport) {
     (*this)[Box::ExVatPrice].Type("100");
-    (*this)[Box::VatRate].Type("10");
+    binding.KeyPressed('0', false, false, true);
+    (*this)[Box::VatRate].Type("10");  // while the key is down
     EXPECT_EQ((*this)[Box::Vat].text, "0");
 
     // The Enter that closed a report lets go in the rate box: nothing happens.
@@ -134,6 +141,106 @@ TEST_F(BoxBindingTest, ARateTakesEffectOnTheReleaseOfAKeyThatWasNotPressedUnderA
     binding.KeyPressed('0', false, false);
     binding.KeyReleasedInRateBox('0', false);
     EXPECT_EQ((*this)[Box::Vat].text, "10");
+}
+
+// --- text that arrives at once ---------------------------------------------------------------
+
+struct ArrivalCase {
+    const char* before;  // the box's text before the selection or the cursor
+    const char* arrived;
+    const char* after;  // after it
+    char separator;
+    const char* price;  // what the price box then holds; nullptr where the paste is refused
+    const char* total;  // at a rate of 20 and one item
+};
+
+void PrintTo(const ArrivalCase& c, std::ostream* out) {
+    *out << '"' << c.before << '[' << c.arrived << ']' << c.after << "\" with '" << c.separator
+         << '\'';
+}
+
+class TextArrivingInThePriceBox : public BoxBindingTest,
+                                  public ::testing::WithParamInterface<ArrivalCase> {};
+
+TEST_P(TextArrivingInThePriceBox, IsReadAsAnAmountBeforeTheFilter) {
+    const ArrivalCase& c = GetParam();
+    calculator.SetDecimalSeparator(c.separator);
+    binding.KeyPressed('0', false, false, true);
+    (*this)[Box::VatRate].Type("20");
+    binding.KeyReleasedInRateBox('0', false);
+    (*this)[Box::ExVatPrice].Type(std::string(c.before) + c.after);
+    const std::string total = (*this)[Box::TotalPrice].text;
+
+    const bool taken = binding.Arrive(Box::ExVatPrice, c.before, c.arrived, c.after);
+    if (c.price == nullptr) {
+        EXPECT_FALSE(taken);
+        EXPECT_EQ(reports, std::vector<std::string>{std::string("'") + c.arrived +
+                                                    "' is not a valid floating point value"});
+        EXPECT_EQ((*this)[Box::ExVatPrice].text, std::string(c.before) + c.after);
+        EXPECT_EQ((*this)[Box::TotalPrice].text, total);
+        return;
+    }
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(reports, std::vector<std::string>{});
+    EXPECT_EQ(calculator.Text(Box::ExVatPrice), c.price);
+    EXPECT_EQ((*this)[Box::ExVatPrice].text, c.price);
+    EXPECT_EQ((*this)[Box::TotalPrice].text, c.total);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextArrivingInThePriceBox,
+    ::testing::Values(ArrivalCase{"", "\xE2\x82\xAC 99,90", "", '.', "99.90", "119.88"},
+                      ArrivalCase{"", "1.234,56", "", '.', "1234.56", "1481.472"},
+                      ArrivalCase{"", "1,234.56", "", ',', "1234,56", "1481,472"},
+                      ArrivalCase{"", "-1.234,5 EUR", "", '.', "-1234.5", "-1481.4"},
+                      // Pasted at the cursor, between the digits typed before and after it.
+                      ArrivalCase{"1", "2,5", "0", '.', "12.50", "15"},
+                      ArrivalCase{"", "12 34", "", '.', nullptr, nullptr},
+                      ArrivalCase{"5", "3 x 4", "", '.', nullptr, nullptr}));
+
+TEST_F(BoxBindingTest, TheControlShowsAnArrivalWithTheCursorAfterTheAmount) {
+    EXPECT_TRUE(binding.Arrive(Box::ExVatPrice, "1", "1.234,5", "9"));
+    EXPECT_EQ((*this)[Box::ExVatPrice].text, "11234.59");
+    EXPECT_EQ((*this)[Box::ExVatPrice].cursor, 7u);
+}
+
+// A paste with the mouse, an undo from the context menu or an insert by assistive technology is
+// followed by no key release: the rate box recalculates at once, so no figure belongs to an old
+// rate. A paste by the keyboard waits for its key's release, as typing does.
+TEST_F(BoxBindingTest, AnEditOfTheRateWithoutAKeyRecalculatesAtOnce) {
+    binding.KeyPressed('2', false, false, true);
+    (*this)[Box::VatRate].Type("20");
+    binding.KeyReleasedInRateBox('2', false);
+    (*this)[Box::ExVatPrice].Type("100");
+    EXPECT_EQ((*this)[Box::TotalPrice].text, "120");
+
+    EXPECT_TRUE(binding.Arrive(Box::VatRate, "", "5", ""));  // from the context menu
+    EXPECT_EQ((*this)[Box::Vat].text, "5");
+    EXPECT_EQ((*this)[Box::TotalPrice].text, "105");
+
+    (*this)[Box::VatRate].Type("20");  // the context menu's undo
+    EXPECT_EQ((*this)[Box::TotalPrice].text, "120");
+
+    binding.KeyPressed('C', false, false, true);  // Ctrl, then V
+    binding.KeyPressed('V', false, false, true);
+    EXPECT_TRUE(binding.Arrive(Box::VatRate, "", "7,5 %", ""));
+    EXPECT_EQ((*this)[Box::VatRate].text, "7.5");
+    EXPECT_EQ((*this)[Box::TotalPrice].text, "120");
+    binding.KeyReleasedInRateBox('V', false);
+    EXPECT_EQ((*this)[Box::TotalPrice].text, "107.5");
+    binding.KeyReleasedInRateBox('C', false);
+    EXPECT_EQ(reports, std::vector<std::string>{});
+}
+
+TEST_F(BoxBindingTest, KeysLetGoElsewhereOrInAnotherProgramAreNoLongerWaitedFor) {
+    (*this)[Box::ExVatPrice].Type("100");
+    binding.KeyPressed('1', false, false);  // typed in the price box, never let go here
+    binding.KeyPressed('2', false, false, true);
+    binding.KeyReleasedElsewhere('2', false);  // Tab into the price box, then let go
+    binding.KeyPressed('A', false, false, true);
+    binding.KeyboardLost();  // Alt+Tab: the releases go to the other program
+    EXPECT_TRUE(binding.Arrive(Box::VatRate, "", "10", ""));
+    EXPECT_EQ((*this)[Box::TotalPrice].text, "110");
 }
 
 }  // namespace

@@ -33,15 +33,14 @@ INSTANTIATE_TEST_SUITE_P(
     Windows, Placement,
     ::testing::Values(
         PlacementCase{"fits", {190, 220}, {529, 202}, {0, 0, 1280, 800}, {190, 220}},
-        PlacementCase{"too_far_right_and_down_at_2x",
-                      {190, 220}, {528, 191}, {0, 0, 640, 400}, {112, 209}},
+        PlacementCase{
+            "too_far_right_and_down_at_2x", {190, 220}, {528, 191}, {0, 0, 640, 400}, {112, 209}},
         PlacementCase{"exactly_fits", {100, 100}, {540, 300}, {0, 0, 640, 400}, {100, 100}},
         PlacementCase{"a_panel_above", {190, 10}, {300, 200}, {0, 30, 1280, 770}, {190, 30}},
         PlacementCase{"larger_than_the_area", {190, 220}, {700, 500}, {0, 0, 640, 400}, {0, 0}},
-        PlacementCase{"a_second_screen",
-                      {1500, 220}, {527, 180}, {1280, 0, 640, 400}, {1393, 220}},
-        PlacementCase{"left_of_and_above_the_area",
-                      {-50, -20}, {300, 200}, {0, 30, 1280, 770}, {0, 30}}),
+        PlacementCase{"a_second_screen", {1500, 220}, {527, 180}, {1280, 0, 640, 400}, {1393, 220}},
+        PlacementCase{
+            "left_of_and_above_the_area", {-50, -20}, {300, 200}, {0, 30, 1280, 770}, {0, 30}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

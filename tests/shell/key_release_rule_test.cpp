@@ -68,4 +68,28 @@ TEST(KeyReleaseRule, ARepeatUnderAReportChangesNothing) {
     EXPECT_TRUE(rule.Released(kEnter, false));
 }
 
+TEST(KeyReleaseRule, AKeyPressedInTheRateBoxIsHeldUntilItIsLetGoWherever) {
+    KeyReleaseRule rule;
+    EXPECT_FALSE(rule.KeyHeld());
+    rule.Pressed(kTab, false, false);  // elsewhere: its release may never be seen
+    EXPECT_FALSE(rule.KeyHeld());
+    rule.Pressed(kTwo, false, false, true);
+    rule.Pressed(kEnter, false, true, true);
+    EXPECT_TRUE(rule.KeyHeld());
+    rule.ReleasedElsewhere(kTwo, false);
+    EXPECT_TRUE(rule.KeyHeld());
+    rule.ReleasedElsewhere(kEnter, true);  // a repeat lets nothing go
+    EXPECT_TRUE(rule.KeyHeld());
+    EXPECT_FALSE(rule.Released(kEnter, false));
+    EXPECT_FALSE(rule.KeyHeld());
+}
+
+TEST(KeyReleaseRule, NoKeyIsHeldOnceTheKeyboardWentToAnotherProgram) {
+    KeyReleaseRule rule;
+    rule.Pressed(kTab, false, false, true);
+    rule.KeyboardLost();
+    EXPECT_FALSE(rule.KeyHeld());
+    EXPECT_TRUE(rule.Released(kTab, false));
+}
+
 }  // namespace

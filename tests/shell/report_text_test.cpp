@@ -21,18 +21,17 @@ TEST_P(FullStop, FollowsAMessageWhoseLastCharacterSortsAfterTheDot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, FullStop,
-    ::testing::Values(
-        FullStopCase{"a_letter", "'-' is not a valid floating point value",
-                     "'-' is not a valid floating point value."},
-        FullStopCase{"a_full_stop_already", "Floating point overflow.",
-                     "Floating point overflow."},
-        FullStopCase{"a_digit", "code 7", "code 7."},
-        FullStopCase{"a_slash_sorts_after_the_dot", "a/", "a/."},
-        FullStopCase{"a_minus_sorts_before_the_dot", "a-", "a-"},
-        FullStopCase{"an_exclamation_mark_sorts_before_the_dot", "done!", "done!"},
-        FullStopCase{"a_closing_quote_sorts_before_the_dot", "'abc'", "'abc'"},
-        FullStopCase{"a_non_ASCII_letter", "caf\xc3\xa9", "caf\xc3\xa9."},
-        FullStopCase{"empty", "", ""}),
+    ::testing::Values(FullStopCase{"a_letter", "'-' is not a valid floating point value",
+                                   "'-' is not a valid floating point value."},
+                      FullStopCase{"a_full_stop_already", "Floating point overflow.",
+                                   "Floating point overflow."},
+                      FullStopCase{"a_digit", "code 7", "code 7."},
+                      FullStopCase{"a_slash_sorts_after_the_dot", "a/", "a/."},
+                      FullStopCase{"a_minus_sorts_before_the_dot", "a-", "a-"},
+                      FullStopCase{"an_exclamation_mark_sorts_before_the_dot", "done!", "done!"},
+                      FullStopCase{"a_closing_quote_sorts_before_the_dot", "'abc'", "'abc'"},
+                      FullStopCase{"a_non_ASCII_letter", "caf\xc3\xa9", "caf\xc3\xa9."},
+                      FullStopCase{"empty", "", ""}),
     [](const auto& param) { return std::string(param.param.name); });
 
 struct CaptionCase {
@@ -57,16 +56,16 @@ TEST_P(Caption, IsTheProgramFileNameCutAtItsFirstDot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Executables, Caption,
-    ::testing::Values(
-        CaptionCase{"no_dot", "/usr/bin/corvalin", "corvalin"},
-        CaptionCase{"an_extension", "C:/Tools/Corvalin.exe", "Corvalin"},
-        CaptionCase{"upper_case_after_the_first", "/opt/CORVALIN.App.bin", "Corvalin"},
-        CaptionCase{"a_dot_in_the_folder", "/home/a.b/vat", "vat"},
-        CaptionCase{"a_leading_dot", "/tmp/.hidden", ""},
-        CaptionCase{"no_folder", "VAT.EXE", "Vat"},
-        // The bytes of a character beyond ASCII are left as they are.
-        CaptionCase{"a_non_ASCII_letter", "/opt/\xc3\x89TAT", "\xc3\x89tat"},
-        kBackslash),
+    ::testing::Values(CaptionCase{"no_dot", "/usr/bin/corvalin", "corvalin"},
+                      CaptionCase{"an_extension", "C:/Tools/Corvalin.exe", "Corvalin"},
+                      CaptionCase{"upper_case_after_the_first", "/opt/CORVALIN.App.bin",
+                                  "Corvalin"},
+                      CaptionCase{"a_dot_in_the_folder", "/home/a.b/vat", "vat"},
+                      CaptionCase{"a_leading_dot", "/tmp/.hidden", ""},
+                      CaptionCase{"no_folder", "VAT.EXE", "Vat"},
+                      // The bytes of a character beyond ASCII are left as they are.
+                      CaptionCase{"a_non_ASCII_letter", "/opt/\xc3\x89TAT", "\xc3\x89tat"},
+                      kBackslash),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "Application.h"
 #include "Dispatch.h"
 #include "temporary_directory.h"
 
@@ -101,6 +102,7 @@ Control& Find(const QObject& window, const char* name) {
         corvalin::test::UseOffscreenPlatformUnlessChosen(); \
         QApplication application(argc, argv);               \
         QApplication::setQuitOnLastWindowClosed(false);     \
+        corvalin::SetUpApplication();                       \
         TestObject test;                                    \
         return QTest::qExec(&test, argc, argv);             \
     }

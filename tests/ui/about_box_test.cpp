@@ -10,7 +10,7 @@
 
 #include "AboutU.h"
 #include "Corvalin10tU.h"
-#include "Resources.h"
+#include "Application.h"
 #include "UiTest.h"
 
 using corvalin::TAboutForm;

@@ -35,6 +35,15 @@ QString FontOf(const design::Font& font) {
            (font.bold ? QStringLiteral(",bold") : QString());
 }
 
+// The same from what uic made: the family and weight of the widget's font, the height its design
+// gives in "pixelHeight".
+QString FontOf(const QWidget& widget) {
+    const QVariant height = widget.property("pixelHeight");
+    if (!height.isValid()) return {};
+    return widget.font().family() + QStringLiteral(",%1").arg(height.toInt()) +
+           (widget.font().bold() ? QStringLiteral(",bold") : QString());
+}
+
 // Every control of the description against the widget uic made of the same design.
 void CompareControls(const design::Form& form, const QWidget& window) {
     for (const design::Control& control : form.controls) {
@@ -45,7 +54,7 @@ void CompareControls(const design::Form& form, const QWidget& window) {
         QCOMPARE(QRect(b.left, b.top, b.width, b.height), widget->geometry());
         QCOMPARE(Text(control.text), TextOf(*widget));
         QCOMPARE(Text(control.accessibleName), widget->accessibleName());
-        QCOMPARE(FontOf(control.font), widget->property("designFont").toString());
+        QCOMPARE(FontOf(control.font), FontOf(*widget));
         if (auto* edit = qobject_cast<const QLineEdit*>(widget)) {
             QCOMPARE(control.readOnly, edit->isReadOnly());
             QCOMPARE(control.kind, design::Kind::Edit);
@@ -57,7 +66,7 @@ void CompareControls(const design::Form& form, const QWidget& window) {
         }
     }
     QCOMPARE(Text(form.caption), window.windowTitle());
-    QCOMPARE(FontOf(form.font), window.property("designFont").toString());
+    QCOMPARE(FontOf(form.font), FontOf(window));
 }
 
 }  // namespace

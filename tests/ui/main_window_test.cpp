@@ -25,7 +25,7 @@
 #include "Corvalin10tU.h"
 #include "DecimalSeparator.h"
 #include "ErrorReport.h"
-#include "Palette.h"
+#include "Look.h"
 #include "UiTest.h"
 
 using corvalin::TMainForm;
@@ -293,10 +293,10 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
 
     void choosing_from_the_quantity_list_recalculates_once_and_leaving_the_box_not_again() {
         auto form = ShowMainForm();
-        // A lone "-" cannot be converted, so every recalculation reports once: the reports
-        // count the recalculations.
-        TypeOver(Box(*form, "ExVatPriceBox"), "-");
-        QCOMPARE(Reports().size(), 1);
+        // A price of 1e308 overflows at any quantity above 1, so every recalculation reports
+        // once: the reports count the recalculations.
+        TypeOver(Box(*form, "ExVatPriceBox"), "1e308");
+        QCOMPARE(Reports().size(), 0);
 
         ChooseFromTheList(QtyCombo(*form), "5");
         QCOMPARE(Reports().size(), 1);
@@ -306,8 +306,8 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
 
     void typing_a_listed_quantity_and_leaving_the_box_recalculates_once() {
         auto form = ShowMainForm();
-        TypeOver(Box(*form, "ExVatPriceBox"), "-");
-        QCOMPARE(Reports().size(), 1);
+        TypeOver(Box(*form, "ExVatPriceBox"), "1e308");
+        QCOMPARE(Reports().size(), 0);
 
         TypeOver(*QtyCombo(*form).lineEdit(), "5");
         QCOMPARE(Reports().size(), 1);
@@ -339,7 +339,9 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         QCOMPARE(Amounts(*form), (QStringList{"100", "1", "100", "2", "102"}));
     }
 
-    void a_pasted_rate_takes_effect_on_the_release_of_the_tab_that_enters_the_rate_box() {
+    // No key release follows a paste with the mouse: the rate takes effect at once, so no figure
+    // belongs to the old rate; the Tab that then enters the box changes nothing.
+    void a_rate_pasted_with_the_mouse_takes_effect_at_once() {
         WriteFileBytes(kRateFile, "17.5\r\n");
         auto form = ShowMainForm();
         TypeOver(Box(*form, "ExVatPriceBox"), "100");
@@ -347,28 +349,31 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         QLineEdit& rate = Box(*form, "VatRateBox");
         QGuiApplication::clipboard()->setText(QStringLiteral("20"));
         rate.selectAll();
-        rate.paste();  // as from the context menu: a change, but no key
+        rate.paste();  // Qt's own paste, as a control's own menu makes it: a change, but no key
         QCOMPARE(rate.text(), QStringLiteral("20"));
-        QCOMPARE(Box(*form, "VatBox").text(), QStringLiteral("17.5"));
+        QCOMPARE(Amounts(*form), (QStringList{"100", "1", "100", "20", "120"}));
 
         QTest::mouseClick(&Box(*form, "TotalPriceBox"), Qt::LeftButton);
         KeyClickOnFocus(Qt::Key_Tab);
         QVERIFY(rate.hasFocus());
         QCOMPARE(Amounts(*form), (QStringList{"100", "1", "100", "20", "120"}));
+        QCOMPARE(Reports(), QStringList{});
     }
 
-    void a_letter_after_a_lone_minus_in_the_price_box_is_reported_twice() {
+    // A lone sign is not yet a number: no report, the figures emptied, and the next key completes
+    // it; a letter after it vanishes as anywhere else.
+    void a_minus_typed_before_a_price_waits_for_its_digits() {
+        WriteFileBytes(kRateFile, "20\r\n");
         auto form = ShowMainForm();
         QLineEdit& price = Box(*form, "ExVatPriceBox");
-        const QString lonely = QStringLiteral("'-' is not a valid floating point value.");
+        TypeOver(price, "100");
         TypeOver(price, "-");
-        QCOMPARE(Reports(), QStringList{lonely});
-
-        // The filter takes the 'a' out again; its nested run and then the outer run each fail
-        // on the lone minus.
+        QCOMPARE(Amounts(*form), (QStringList{"-", "1", "", "", ""}));
         QTest::keyClicks(&price, "a");
-        QCOMPARE(Reports(), (QStringList{lonely, lonely}));
         QCOMPARE(price.text(), QStringLiteral("-"));
+        QTest::keyClicks(&price, "5");
+        QCOMPARE(Amounts(*form), (QStringList{"-5", "1", "-5", "-1", "-6"}));
+        QCOMPARE(Reports(), QStringList{});
     }
 
     void a_letter_typed_inside_a_price_vanishes_and_the_cursor_stays_where_it_was() {
@@ -616,7 +621,7 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         });
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        TypeOver(Box(*form, "ExVatPriceBox"), "-");  // every recalculation now fails
+        TypeOver(*QtyCombo(*form).lineEdit(), "x");  // every recalculation now fails
         QCOMPARE(reported.size(), 1);
 
         QLineEdit& rate = Box(*form, "VatRateBox");

@@ -86,15 +86,13 @@ def centred_over(report, main):
 
 def report(scratch, env, program, probe):
     """A failure is reported once, centred over the main window; Enter, Escape or Space closes the
-    report for good: the key's release in the box does not start the failed step again."""
+    report for good: the key's release in the rate box does not start the failed step again."""
     windows = wine_desktop.WindowsSession(program, probe, scratch, env)
     windows.start()
-    message = "'-' is not a valid floating point value."
-    # A lone minus in the price box, then in the rate box (whose key releases recalculate).
-    windows.press("Tab", "Tab")
-    for closing_key in ("Return", "Escape", "space"):
-        windows.type("-")
-        state = windows.wait_for(lambda s: len(s["reports"]) == 1, "the report of a lone minus")
+    message = "'a' is not a valid floating point value."
+
+    def reported_and_closed(closing_key):
+        state = windows.wait_for(lambda s: len(s["reports"]) == 1, "the report of quantity 'a'")
         shown = state["reports"][0]
         expect("the report's text", shown["text"], message)
         expect("the report's caption", shown["caption"], application_title(program))
@@ -105,17 +103,22 @@ def report(scratch, env, program, probe):
         windows.wait_for(lambda s: not s["reports"], f"the report closed by {closing_key}")
         # Long enough for a second report to have come, were the release to count.
         time.sleep(1.0)
-        state = windows.state()
-        expect(f"reports after {closing_key}", state["reports"], [])
-        expect("the rate box", state["boxes"]["VatRateBox"], "-")
-        windows.press("BackSpace")
-        windows.type("5")
-        windows.wait_for(lambda s: s["boxes"]["VatRateBox"] == "5", "the rate 5")
-        windows.press("BackSpace")
-    windows.type("5")
+        expect(f"reports after {closing_key}", windows.state()["reports"], [])
+
+    windows.press("shift+Tab")  # to the quantity, its text selected
+    windows.type("a")
+    reported_and_closed("Return")
+    # Into the rate box: the Tab's release there recalculates, and fails on the quantity again.
+    windows.press("shift+Tab")
+    reported_and_closed("Escape")
+    windows.type("7")
+    reported_and_closed("space")
+    windows.press("Tab", "End", "shift+Home")
+    windows.type("2")
+    windows.wait_for(lambda s: boxes(s) == ["0", "2", "0", "0", "0", "7"], "quantity 2")
     menu(windows, "Exit")
     expect("the exit code", windows.wait_for_exit("Exit"), 0)
-    expect("Vat.dat", windows.rate_file(), b"5\r\n")
+    expect("Vat.dat", windows.rate_file(), b"7\r\n")
 
 
 def comma(scratch, env, program, probe):
@@ -201,6 +204,8 @@ def high_dpi(scratch, env, program, probe, pictures=None):
             time.sleep(0.5)
             windows.screenshot(os.path.join(pictures, "windows-about-192dpi.png"))
         windows.press("Escape")
+        windows.wait_for(lambda s: not s["about"]["visible"] and s["active"] == "TMainForm",
+                         "the About box closed by Escape")
         menu(windows, "Exit")
         windows.wait_for_exit("Exit")
     finally:

@@ -1,4 +1,7 @@
-#include "Resources.h"
+#include "Application.h"
+
+#include "Accessibility.h"
+#include "Look.h"
 
 // Q_INIT_RESOURCE declares a function of the global namespace, so it is called from out here.
 static void InitCorvalinResources() {
@@ -7,9 +10,19 @@ static void InitCorvalinResources() {
 
 namespace corvalin {
 
+namespace {
+
 void InitResources() {
     static const bool registered = (InitCorvalinResources(), true);
     static_cast<void>(registered);
+}
+
+}  // namespace
+
+void SetUpApplication() {
+    InstallFontSubstitutes();
+    InitResources();
+    InstallAccessibility();
 }
 
 QIcon ProgramIcon() {

@@ -1,0 +1,40 @@
+// The main window's controls and frame lines in a client area wider than designed.
+#include <gtest/gtest.h>
+
+#include "WidenedLayout.h"
+
+namespace {
+
+using corvalin::kDesignedClientWidth;
+using corvalin::Rect;
+using corvalin::Widened;
+using corvalin::WidenedX;
+
+TEST(WidenedLayout, TheDesignedWidthAndANarrowerOneLeaveEverythingWhereItWas) {
+    for (const int width : {kDesignedClientWidth, 300, 0}) {
+        EXPECT_EQ(WidenedX(505, width), 505);
+        EXPECT_EQ(Widened({200, 68, 77, 28}, width, true), (Rect{200, 68, 77, 28}));
+    }
+}
+
+TEST(WidenedLayout, TwiceTheWidthDoublesEveryDistanceAndEveryBox) {
+    const int width = 2 * kDesignedClientWidth;
+    for (const int x : {25, 125, 185, 290, 390, 505}) EXPECT_EQ(WidenedX(x, width), 2 * x);
+    EXPECT_EQ(Widened({200, 68, 77, 28}, width, true), (Rect{400, 68, 154, 28}));
+    // A label moves with its column and keeps the width of its text.
+    EXPECT_EQ(Widened({200, 30, 78, 20}, width, false), (Rect{400, 30, 78, 20}));
+}
+
+// Both edges are rounded the same way, so boxes and lines that meet at the designed width meet
+// at every width, and a box stays between the lines of its column.
+TEST(WidenedLayout, ABoxStaysBetweenTheLinesOfItsColumnAtEveryWidth) {
+    const Rect subTotal{200, 68, 77, 28};
+    for (int width = kDesignedClientWidth; width <= 4000; width += 7) {
+        const Rect box = Widened(subTotal, width, true);
+        EXPECT_GT(box.x, WidenedX(185, width)) << width;
+        EXPECT_LT(box.x + box.width, WidenedX(290, width)) << width;
+        EXPECT_GE(box.width, subTotal.width) << width;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#include "Look.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStringList>
+#include <QStyleOptionMenuItem>
+#include <QVariant>
+
+namespace corvalin {
+
+namespace {
+
+const QColor kBlack(0, 0, 0);
+const QColor kWhite(255, 255, 255);
+// 8.8:1 against white, so selected text stays readable.
+const QColor kSelection(0, 70, 160);
+// Text that cannot be used: 5.1:1 on white, 4.7:1 on the main window's yellow.
+const QColor kUnavailableText(110, 110, 110);
+const QColor kTipBackground(255, 255, 225);
+// Behind the main window's menu bar: the face of a desktop's menus and dialogs; the client area
+// has its design colour.
+const QColor kMenuFace(240, 240, 240);
+
+double Channel(int value) {
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double RelativeLuminance(QColor colour) {
+    return 0.2126 * Channel(colour.red()) + 0.7152 * Channel(colour.green()) +
+           0.0722 * Channel(colour.blue());
+}
+
+}  // namespace
+
+void ApplyMainWindowLook(QMainWindow& window) {
+    ApplyDesignedFonts(window);
+    window.setPalette(ProgramPalette(kMenuFace));
+    // Owned by the window, whose children go in the order they came: the bar before its style.
+    auto* const barStyle = new MenuBarStyle(*window.menuBar());
+    barStyle->setParent(&window);
+    window.menuBar()->setStyle(barStyle);
+}
+
+void ApplyDialogLook(QDialog& dialog) {
+    ApplyDesignedFonts(dialog);
+    dialog.setPalette(ProgramPalette(dialog.palette().color(QPalette::Window)));
+}
+
+void ApplyDesignedFonts(QWidget& window) {
+    QList<QWidget*> controls = window.findChildren<QWidget*>();
+    controls.prepend(&window);
+    for (QWidget* control : controls) {
+        const QVariant pixelHeight = control->property("pixelHeight");
+        if (!pixelHeight.isValid()) continue;
+        const QFont designed = control->font();
+        control->setFont(PixelFont(designed.family(), pixelHeight.toInt(), designed.bold()));
+    }
+}
+
+QFont PixelFont(const QString& family, int pixelHeight, bool bold) {
+    QFont font(family);
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    return font;
+}
+
+void InstallFontSubstitutes() {
+    // A substitute is only used when the named family is missing; repeated calls add nothing.
+    const QStringList standIn{QStringLiteral("DejaVu Sans")};
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), standIn);
+    QFont::insertSubstitutions(QStringLiteral("Arial"), standIn);
+}
+
+QPalette ProgramPalette(QColor face) {
+    // The three-dimensional edges of buttons, frames and scroll bars are shades of the face.
+    QPalette palette(kBlack, face, face.lighter(150), face.darker(200), face.darker(150), kBlack,
+                     kWhite, kWhite, face);
+    palette.setColor(QPalette::AlternateBase, kWhite);
+    palette.setColor(QPalette::Highlight, kSelection);
+    palette.setColor(QPalette::HighlightedText, kWhite);
+    palette.setColor(QPalette::ToolTipBase, kTipBackground);
+    palette.setColor(QPalette::ToolTipText, kBlack);
+    palette.setColor(QPalette::PlaceholderText, kUnavailableText);
+    palette.setColor(QPalette::Link, kSelection);
+    palette.setColor(QPalette::LinkVisited, kSelection.darker(130));
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, kUnavailableText);
+    }
+    // A selection in a window that has lost the focus keeps its colours, as in an active one.
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, kSelection);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, kWhite);
+    return palette;
+}
+
+double ContrastRatio(QColor a, QColor b) {
+    const double la = RelativeLuminance(a);
+    const double lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A style of the same kind as the application's, so the bar looks like the rest of the window.
+MenuBarStyle::MenuBarStyle(QMenuBar& bar) : QProxyStyle(QApplication::style()->name()), bar_(bar) {
+    // Alt is pressed in whichever control has the keyboard.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool MenuBarStyle::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    bool held = altHeld_;
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (key.key() == Qt::Key_Alt && !key.isAutoRepeat()) held = type == QEvent::KeyPress;
+    } else if (type == QEvent::ApplicationDeactivate) {
+        held = false;
+    }
+    if (held != altHeld_) {
+        altHeld_ = held;
+        bar_.update();
+    }
+    return QProxyStyle::eventFilter(watched, event);
+}
+
+int MenuBarStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                            QStyleHintReturn* returnData) const {
+    if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+    if (hint == SH_UnderlineShortcut && widget == &bar_) {
+        return altHeld_ || bar_.activeAction() != nullptr ? 1 : 0;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+void MenuBarStyle::drawControl(ControlElement element, const QStyleOption* option,
+                               QPainter* painter, const QWidget* widget) const {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element == CE_MenuBarItem && item != nullptr && (item->state & State_Selected)) {
+        // The current item is drawn as if pressed: in the selection colours.
+        QStyleOptionMenuItem current = *item;
+        current.state |= State_Sunken;
+        QProxyStyle::drawControl(element, &current, painter, widget);
+        return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+}  // namespace corvalin
