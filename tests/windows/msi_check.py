@@ -25,6 +25,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from xml.etree import ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
@@ -109,6 +110,34 @@ def source_pictures(source):
             for size in ICON_SIZES}
 
 
+def check_manifest(text):
+    """What Windows reads from the manifest, read as XML: Windows refuses to start a program
+    whose manifest is not well formed."""
+    asm_v1, asm_v3 = "urn:schemas-microsoft-com:asm.v1", "urn:schemas-microsoft-com:asm.v3"
+    compatibility = "urn:schemas-microsoft-com:compatibility.v1"
+    settings_2005 = "http://schemas.microsoft.com/SMI/2005/WindowsSettings"
+    settings_2016 = "http://schemas.microsoft.com/SMI/2016/WindowsSettings"
+    try:
+        root = ElementTree.fromstring(text)
+    except ElementTree.ParseError as error:
+        raise SessionFailed(f"the .exe's manifest is not well-formed XML: {error}") from None
+    controls = root.find(f"{{{asm_v1}}}dependency/{{{asm_v1}}}dependentAssembly/"
+                         f"{{{asm_v1}}}assemblyIdentity")
+    expect("the manifest's dependency",
+           controls is not None and (controls.get("name"), controls.get("version")),
+           ("Microsoft.Windows.Common-Controls", "6.0.0.0"))
+    level = root.find(f".//{{{asm_v3}}}requestedExecutionLevel")
+    expect("the manifest's execution level", level is not None and level.get("level"), "asInvoker")
+    systems = {element.get("Id") for element in root.iter(f"{{{compatibility}}}supportedOS")}
+    expect("the manifest's supported systems (Windows 7, 8, 8.1, 10 and 11)", systems, {
+        "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+        "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
+    for namespace, name, wanted in ((settings_2005, "dpiAware", "true/pm"),
+                                    (settings_2016, "dpiAwareness", "PerMonitorV2, PerMonitor")):
+        element = root.find(f".//{{{namespace}}}{name}")
+        expect(f"the manifest's {name}", element is not None and element.text, wanted)
+
+
 def check_program_resources(source, build, version):
     program = open(os.path.join(build, "msi-stage", "bin", "corvalin.exe"), "rb").read()
     found = pe_resources.resources(program)
@@ -121,11 +150,7 @@ def check_program_resources(source, build, version):
     manifest = found.get((pe_resources.RT_MANIFEST, 1), b"").decode("utf-8", "replace")
     expect("the .exe's manifest", manifest,
            open(os.path.join(build, "windows-resources", "corvalin.manifest")).read())
-    for needed in ("Microsoft.Windows.Common-Controls", 'level="asInvoker"',
-                   "PerMonitorV2, PerMonitor", "true/pm",
-                   "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"):
-        if needed not in manifest:
-            raise SessionFailed(f"the .exe's manifest lacks {needed}")
+    check_manifest(manifest)
     strings = pe_resources.version_strings(found)
     for name, wanted in (("ProductName", "Corvalin"), ("ProductVersion", version),
                          ("FileVersion", version), ("CompanyName", "The Corvalin team"),
@@ -316,6 +341,8 @@ def session(source, work, version, display_env):
         print("the uninstall removed every file, the shortcut and the entry, and kept Vat.dat")
     finally:
         wine.stop()
+        # The prefix is made anew by every run; a few hundred megabytes are not kept for nothing.
+        shutil.rmtree(wine.prefix, ignore_errors=True)
 
 
 def main():
