@@ -10,6 +10,7 @@ packages=(
     openbox qt6-gtk-platformtheme dbus dbus-daemon at-spi2-core python3-pyatspi
     weston qt6-wayland
     appstream desktop-file-utils librsvg2-bin
+    wixl msitools
     clang-14 libclang-rt-14-dev
     dpkg-dev file lintian
     googletest g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine wine64 locales

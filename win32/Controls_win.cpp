@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "Text_win.h"
+#include "resource-ids.h"
 
 namespace corvalin {
 
@@ -268,8 +269,8 @@ void Form::Register(const wchar_t* className, HBRUSH background) {
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = background;
     windowClass.lpszClassName = className;
-    // The program's icon, when the executable carries one (its first icon resource).
-    windowClass.hIcon = LoadIconW(Instance(), MAKEINTRESOURCEW(1));
+    // The program's icon, from the executable's resources.
+    windowClass.hIcon = LoadIconW(Instance(), MAKEINTRESOURCEW(CORVALIN_ICON));
     RegisterClassExW(&windowClass);
 }
 
