@@ -63,6 +63,9 @@ def main():
     parser.add_argument("--runs", type=int, default=21)
     parser.add_argument("--warmup", type=int, default=3)
     args = parser.parse_args()
+    # Each run starts in a folder of its own.
+    args.program = os.path.abspath(args.program)
+    args.floor = os.path.abspath(args.floor)
 
     server, display = start_xvfb()
     env = dict(os.environ, DISPLAY=display, WINEPREFIX=args.prefix, WINEDEBUG="-all",
