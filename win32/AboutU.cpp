@@ -79,8 +79,6 @@ TAboutForm::TAboutForm(HWND owner) {
     if (programLabel_ == nullptr || versionLabel_ == nullptr || memoDesign_ == nullptr) {
         throw std::logic_error("The About box's design lacks its title, version or note");
     }
-    logo_ = LoadLogo(L"LOGO");
-    logo2x_ = LoadLogo(L"LOGO2X");
     Layout();
 
     const design::Bounds& designed = kDesign.bounds;
@@ -162,6 +160,9 @@ void TAboutForm::SetVersionCaption(const std::string& caption) {
 
 void TAboutForm::Show() {
     if (IsWindowVisible(Handle())) return;
+    // Decoded when the box is first shown, not at every start of the program.
+    if (logo_ == nullptr) logo_ = LoadLogo(L"LOGO");
+    if (logo2x_ == nullptr) logo2x_ = LoadLogo(L"LOGO2X");
     ShowWindow(Handle(), SW_SHOW);
     // The note is first in the box's Tab order: it takes the focus when the box is shown.
     SetFocus(memo_.Handle());

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
 #include "Text_win.h"
 #include "resource-ids.h"
 
@@ -79,6 +81,21 @@ void Control::Adopt(HWND handle) {
     handle_ = handle;
     SetPropW(handle_, kWrapperProperty, this);
     if (background) brush_ = CreateSolidBrush(ColourRef(*background));
+    SetWindowSubclass(handle_, Watch, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void Control::Saw(UINT message) {
+    if (message == WM_GETOBJECT && onFirstAccessibilityQuery) {
+        // Before the system answers this very query.
+        std::exchange(onFirstAccessibilityQuery, nullptr)();
+    }
+}
+
+LRESULT CALLBACK Control::Watch(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                UINT_PTR, DWORD_PTR data) {
+    reinterpret_cast<Control*>(data)->Saw(message);
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, Watch, 1);
+    return DefSubclassProc(window, message, wParam, lParam);
 }
 
 void Control::Place(Scale scale) const {

@@ -76,14 +76,21 @@ class Control {
     void SetFont(HFONT font) const;
     void SetText(std::wstring_view text) const;
 
+    // The first time a screen reader (or any accessibility client) asks for the control's
+    // interface: what only such a client needs is set up then, not at every start.
+    std::function<void()> onFirstAccessibilityQuery;
+
     // Notifications that Windows sends to the parent.
     virtual void Command(WORD /*code*/) {}
     virtual HBRUSH ControlColour(HDC dc);
 
   protected:
     void Adopt(HWND handle);
+    // Called by the control's window procedure with every message it gets.
+    void Saw(UINT message);
 
   private:
+    static LRESULT CALLBACK Watch(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     HWND handle_ = nullptr;
     HBRUSH brush_ = nullptr;
 };

@@ -174,7 +174,9 @@ void TMainForm::CreateControls() {
             if (!designed.readOnly) {
                 edit.onPaste = [this, box, &shown] { return shown.Paste(binding_, box); };
             }
-            NameForScreenReaders(edit.Handle(), Wide(designed.accessibleName));
+            edit.onFirstAccessibilityQuery = [&edit, &designed] {
+                NameForScreenReaders(edit.Handle(), Wide(designed.accessibleName));
+            };
         } else if (name == "QtyCombo") {
             qtyCombo_.bounds = designed.bounds;
             qtyCombo_.id = DesignedId(kDesign, designed);
@@ -192,7 +194,9 @@ void TMainForm::CreateControls() {
                 binding_.ChooseQtyItem(Narrow(item));
             };
             qtyCombo_.onPaste = [this, &shown] { return shown.Paste(binding_, Box::Qty); };
-            NameForScreenReaders(qtyCombo_.Handle(), Wide(designed.accessibleName));
+            qtyCombo_.onFirstAccessibilityQuery = [this, &designed] {
+                NameForScreenReaders(qtyCombo_.Handle(), Wide(designed.accessibleName));
+            };
         }
     }
     for (const design::Control& designed : kDesign.controls) {

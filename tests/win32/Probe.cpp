@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include "Controls_win.h"
 #include "Designs.h"
 #include "Text_win.h"
@@ -96,6 +98,27 @@ std::vector<HWND> Reports(DWORD thread) {
     return found;
 }
 
+// The name a screen reader reads for a control, through its accessibility interface (MSAA).
+std::string AccessibleName(HWND control) {
+    IAccessible* accessible = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&accessible)))) {
+        return "";
+    }
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::string text;
+    if (SUCCEEDED(accessible->get_accName(self, &name)) && name != nullptr) {
+        text = Narrow(std::wstring_view(name, SysStringLen(name)));
+        SysFreeString(name);
+    }
+    accessible->Release();
+    return text;
+}
+
 int State() {
     const HWND main = FindWindowW(L"TMainForm", nullptr);
     if (main == nullptr) {
@@ -114,6 +137,15 @@ int State() {
         const HWND box = GetDlgItem(main, DesignedId(design::kMainForm, designed));
         out += std::string(first ? "" : ", ") + Quoted(designed.name) + ": " +
                (box == nullptr ? std::string("null") : Quoted(TextOf((box))));
+        first = false;
+    }
+    out += "}, \"names\": {";
+    first = true;
+    for (const design::Control& designed : design::kMainForm.controls) {
+        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown) continue;
+        const HWND box = GetDlgItem(main, DesignedId(design::kMainForm, designed));
+        out += std::string(first ? "" : ", ") + Quoted(designed.name) + ": " +
+               (box == nullptr ? std::string("null") : Quoted(AccessibleName(box)));
         first = false;
     }
     out += "}";
@@ -183,6 +215,7 @@ int EndSession() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     const std::string_view command = argc > 1 ? argv[1] : "state";
     if (command == "state") return State();

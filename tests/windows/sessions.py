@@ -49,6 +49,12 @@ def typing(scratch, env, program, probe):
     state = windows.start()
     expect("the caption", state["main"]["caption"], TITLE)
     expect("the boxes at the start", boxes(state), ["0", "1", "", "", "", "0"])
+    # A screen reader names each edit box by the label made just before it. (The quantity's name,
+    # "Quantity", is set through the accessibility property service, which wine does not consult.)
+    names = state["names"]
+    expect("the boxes' accessible names",
+           [names[box] for box in BOXES if box != "QtyCombo"],
+           ["Price", "Sub Total", "VAT", "Total Price", "VAT rate = "])
     windows.type("100")
     windows.press("Tab", "Tab")
     windows.type("17.5")
