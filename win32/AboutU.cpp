@@ -48,6 +48,30 @@ TAboutForm::TAboutForm(HWND owner) {
     scale_ = {GetDpiForWindow(Handle())};
     fonts_.Rescale(scale_);
 
+    const design::Bounds& designed = kDesign.bounds;
+    RECT frame{0, 0, scale_(designed.width), scale_(designed.height)};
+    AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, scale_.dpi);
+    const Size size{frame.right - frame.left, frame.bottom - frame.top};
+    const POINT wanted{scale_(designed.left), scale_(designed.top)};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromPoint(wanted, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const Point at = FittedPosition({wanted.x, wanted.y}, size,
+                                    {work.left, work.top, work.right - work.left,
+                                     work.bottom - work.top});
+    SetWindowPos(Handle(), nullptr, at.x, at.y, size.width, size.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+TAboutForm::~TAboutForm() {
+    DestroyWindow(Handle());
+    if (logo_ != nullptr) DeleteObject(logo_);
+    if (logo2x_ != nullptr) DeleteObject(logo2x_);
+    DeleteObject(background_);
+}
+
+void TAboutForm::CreateControls() {
     for (const design::Control& designed : kDesign.controls) {
         if (designed.kind == design::Kind::Memo) {
             memoDesign_ = &designed;
@@ -79,29 +103,7 @@ TAboutForm::TAboutForm(HWND owner) {
     if (programLabel_ == nullptr || versionLabel_ == nullptr || memoDesign_ == nullptr) {
         throw std::logic_error("The About box's design lacks its title, version or note");
     }
-    Layout();
 
-    const design::Bounds& designed = kDesign.bounds;
-    RECT frame{0, 0, scale_(designed.width), scale_(designed.height)};
-    AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, scale_.dpi);
-    const Size size{frame.right - frame.left, frame.bottom - frame.top};
-    const POINT wanted{scale_(designed.left), scale_(designed.top)};
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromPoint(wanted, MONITOR_DEFAULTTONEAREST), &monitor);
-    const RECT& work = monitor.rcWork;
-    const Point at = FittedPosition({wanted.x, wanted.y}, size,
-                                    {work.left, work.top, work.right - work.left,
-                                     work.bottom - work.top});
-    SetWindowPos(Handle(), nullptr, at.x, at.y, size.width, size.height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-TAboutForm::~TAboutForm() {
-    DestroyWindow(Handle());
-    if (logo_ != nullptr) DeleteObject(logo_);
-    if (logo2x_ != nullptr) DeleteObject(logo2x_);
-    DeleteObject(background_);
 }
 
 void TAboutForm::Layout() {
@@ -146,23 +148,30 @@ void TAboutForm::SetCaption(Label& label, const std::string& caption) {
     // A label changes its size only when its text changes.
     if (WindowText(label.control.Handle()) == text) return;
     label.control.SetText(text);
-    FitToText(label);
+    if (laidOut_) FitToText(label);
     InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 void TAboutForm::SetProgramCaption(const std::string& caption) {
-    SetCaption(*programLabel_, caption);
+    if (programLabel_ != nullptr) SetCaption(*programLabel_, caption);
 }
 
 void TAboutForm::SetVersionCaption(const std::string& caption) {
-    SetCaption(*versionLabel_, caption);
+    if (versionLabel_ != nullptr) SetCaption(*versionLabel_, caption);
 }
 
 void TAboutForm::Show() {
     if (IsWindowVisible(Handle())) return;
-    // Decoded when the box is first shown, not at every start of the program.
-    if (logo_ == nullptr) logo_ = LoadLogo(L"LOGO");
-    if (logo2x_ == nullptr) logo2x_ = LoadLogo(L"LOGO2X");
+    // Measuring a label loads its font, and three of the box's fonts serve nothing else: the
+    // labels take their sizes, and the logo is decoded, when the box is first shown, not at
+    // every start of the program.
+    if (!laidOut_) {
+        laidOut_ = true;
+        CreateControls();
+        Layout();
+        logo_ = LoadLogo(L"LOGO");
+        logo2x_ = LoadLogo(L"LOGO2X");
+    }
     ShowWindow(Handle(), SW_SHOW);
     // The note is first in the box's Tab order: it takes the focus when the box is shown.
     SetFocus(memo_.Handle());
@@ -180,13 +189,14 @@ void TAboutForm::PaintLogo(HDC canvas, const design::Control& image) {
     const RECT at = scale_(image.bounds);
     SetStretchBltMode(canvas, HALFTONE);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(canvas, at.left, at.top, at.right - at.left, at.bottom - at.top, source, 0, 0,
+    GdiAlphaBlend(canvas, at.left, at.top, at.right - at.left, at.bottom - at.top, source, 0, 0,
                size.bmWidth, size.bmHeight, blend);
     SelectObject(source, before);
     DeleteDC(source);
 }
 
 void TAboutForm::FormPaint(HDC canvas) {
+    if (!laidOut_) return;
     Spread(*programLabel_);
     Spread(*versionLabel_);
     for (const design::Control& designed : kDesign.controls) {
@@ -228,7 +238,7 @@ LRESULT TAboutForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_DPICHANGED: {
             scale_ = {HIWORD(wParam)};
-            Layout();
+            if (laidOut_) Layout();
             const auto* suggested = reinterpret_cast<const RECT*>(lParam);
             SetWindowPos(Handle(), nullptr, suggested->left, suggested->top,
                          suggested->right - suggested->left, suggested->bottom - suggested->top,

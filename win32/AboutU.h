@@ -39,6 +39,8 @@ class TAboutForm : public Form {
         const design::Control* designed = nullptr;
         bool spread = false;  // spans the centred width, not its text's
     };
+    // The controls are made, and laid out, when the box is first shown.
+    void CreateControls();
     void Layout();
     void FitToText(Label& label);
     void Spread(Label& label);
@@ -55,6 +57,7 @@ class TAboutForm : public Form {
     const design::Control* memoDesign_ = nullptr;
     HBITMAP logo_ = nullptr;
     HBITMAP logo2x_ = nullptr;
+    bool laidOut_ = false;
 };
 
 }  // namespace corvalin

@@ -90,9 +90,11 @@ TMainForm::TMainForm(Report report)
     scale_ = {GetDpiForWindow(Handle())};
     fonts_.Rescale(scale_);
     ReadDecimalSeparator();
+    // Placed before its controls are made: the size the placement gives the window lays them
+    // out once, not twice.
+    PlaceOnScreen();
     CreateControls();
     Layout();
-    PlaceOnScreen();
 
     keyWatcher = this;
     keyPresses_ = SetWindowsHookExW(WH_GETMESSAGE, SeeKeyPress, nullptr, GetCurrentThreadId());
