@@ -81,8 +81,16 @@ void TMainForm::LoadDesign() {
     new FocusedWheel(*ui_->QtyCombo);  // owned by the combo
 
     for (QWidget* control : ui_->ClientArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        designed_.push_back(
-            {control, control->geometry(), qobject_cast<QLabel*>(control) == nullptr});
+        // A box widens; a label keeps the width of its text, and a label left of its box keeps
+        // its distance to it.
+        Widening widening = Widening::Stretch;
+        if (const auto* label = qobject_cast<QLabel*>(control)) {
+            const QWidget* buddy = label->buddy();
+            widening = buddy != nullptr && buddy->x() >= label->geometry().right()
+                           ? Widening::RightEdge
+                           : Widening::LeftEdge;
+        }
+        designed_.push_back({control, control->geometry(), widening});
     }
     ui_->ClientArea->SetResize([this](int width) { Widen(width); });
 
@@ -132,7 +140,7 @@ void TMainForm::Widen(int width) {
     for (const DesignedControl& designed : designed_) {
         const QRect& g = designed.geometry;
         const Rect widened =
-            Widened({g.x(), g.y(), g.width(), g.height()}, width, designed.stretch);
+            Widened({g.x(), g.y(), g.width(), g.height()}, width, designed.widening);
         designed.control->setGeometry(widened.x, widened.y, widened.width, widened.height);
     }
 }

@@ -55,7 +55,8 @@ CutEdges Cut(const QLineEdit& box) {
 }
 
 // Painted over the box: at each cut edge the text fades into the box's colour, and an ellipsis
-// in the text's colour stands at the very edge.
+// in the text's colour stands at the very edge. Where the text is cut is known only once the box
+// has painted (it scrolls its text as it paints), and the mark paints right after it, over it.
 class CutMark : public QWidget {
   public:
     explicit CutMark(QLineEdit& box) : QWidget(&box), box_(box) {
@@ -64,67 +65,53 @@ class CutMark : public QWidget {
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
         box.installEventFilter(this);
-        connect(&box, &QLineEdit::textChanged, this, &CutMark::Update);
-        connect(&box, &QLineEdit::cursorPositionChanged, this, &CutMark::Update);
-        Update();
+        connect(&box, &QLineEdit::textChanged, this, [this] { UpdateTip(box_); });
+        setGeometry(box.rect());
     }
-
-    CutEdges Edges() const { return isVisibleTo(&box_) ? edges_ : CutEdges{}; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if (watched == &box_ && (type == QEvent::Resize || type == QEvent::FontChange ||
-                                 type == QEvent::StyleChange || type == QEvent::Show)) {
-            Update();
+        if (watched == &box_ && event->type() == QEvent::Resize) {
+            setGeometry(box_.rect());
+            UpdateTip(box_);  // a wider box may show the whole text
         }
         return QWidget::eventFilter(watched, event);
     }
 
     void paintEvent(QPaintEvent* /*event*/) override {
+        const CutEdges edges = Cut(box_);
+        if (!edges.left && !edges.right) return;
         QPainter painter(this);
         const QColor base = box_.palette().color(box_.backgroundRole());
         QColor clear = base;
         clear.setAlpha(0);
         const QString ellipsis(QChar(0x2026));
         const QFontMetrics metrics = box_.fontMetrics();
-        const QRect area = TextArea(box_);
-        const int dots = metrics.horizontalAdvance(ellipsis);
+        // The text shows into the margins beside its area, up to the box's frame.
+        const QRect area = TextArea(box_).adjusted(-kLineEditTextMargin, 0, kLineEditTextMargin, 0);
+        const int dots = metrics.horizontalAdvance(ellipsis) + kLineEditTextMargin;
         painter.setFont(box_.font());
         painter.setPen(box_.palette().color(box_.foregroundRole()));
-        const auto mark = [&](int solidFrom, int solidTo, int fadeFrom, int fadeTo, int dotsX) {
-            QLinearGradient fade(fadeFrom, 0, fadeTo, 0);
+        // The solid part from `solid` to `edge`, the fade over the kFadeWidth pixels before it.
+        const auto mark = [&](int edge, int solid, int direction) {
+            const int fadeStart = solid - direction * kFadeWidth;
+            QLinearGradient fade(fadeStart, 0, solid, 0);
             fade.setColorAt(0, clear);
             fade.setColorAt(1, base);
-            painter.fillRect(QRect(QPoint(std::min(fadeFrom, fadeTo), area.top()),
-                                   QPoint(std::max(fadeFrom, fadeTo), area.bottom())),
+            painter.fillRect(QRect(QPoint(std::min(fadeStart, solid), area.top()),
+                                   QPoint(std::max(fadeStart, solid), area.bottom())),
                              fade);
-            painter.fillRect(QRect(QPoint(solidFrom, area.top()), QPoint(solidTo, area.bottom())),
-                             base);
-            painter.drawText(QRect(dotsX, area.top(), dots, area.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter, ellipsis);
+            const QRect solidPart(QPoint(std::min(edge, solid), area.top()),
+                                  QPoint(std::max(edge, solid), area.bottom()));
+            painter.fillRect(solidPart, base);
+            painter.drawText(solidPart, Qt::AlignHCenter | Qt::AlignVCenter, ellipsis);
         };
-        if (edges_.right) {
-            const int solid = area.right() + 1 - dots;
-            mark(solid, area.right() + 1, solid - kFadeWidth, solid, solid);
-        }
-        if (edges_.left) {
-            const int solid = area.left() + dots;
-            mark(area.left() - 1, solid, solid + kFadeWidth, solid, area.left());
-        }
+        if (edges.right) mark(area.right(), area.right() + 1 - dots, 1);
+        if (edges.left) mark(area.left(), area.left() - 1 + dots, -1);
     }
 
   private:
-    void Update() {
-        UpdateTip(box_);  // a wider box may show the whole text
-        edges_ = Cut(box_);
-        setGeometry(box_.rect());
-        setVisible(edges_.left || edges_.right);
-        update();
-    }
-
     QLineEdit& box_;
-    CutEdges edges_;
 };
 
 }  // namespace
@@ -144,7 +131,7 @@ void MarkCutEdges(QLineEdit& box) {
 CutEdges MarkedEdges(const QLineEdit& box) {
     const auto* const mark =
         box.findChild<const CutMark*>(QLatin1String(kMarkName), Qt::FindDirectChildrenOnly);
-    return mark == nullptr ? CutEdges{} : mark->Edges();
+    return mark == nullptr ? CutEdges{} : Cut(box);
 }
 
 }  // namespace corvalin
