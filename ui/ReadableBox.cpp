@@ -129,8 +129,9 @@ void MarkCutEdges(QLineEdit& box) {
 }
 
 CutEdges MarkedEdges(const QLineEdit& box) {
+    // Found by its name: the class has no meta-object of its own for findChild to tell it by.
     const auto* const mark =
-        box.findChild<const CutMark*>(QLatin1String(kMarkName), Qt::FindDirectChildrenOnly);
+        box.findChild<const QWidget*>(QLatin1String(kMarkName), Qt::FindDirectChildrenOnly);
     return mark == nullptr ? CutEdges{} : Cut(box);
 }
 

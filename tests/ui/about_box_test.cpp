@@ -83,6 +83,20 @@ class AboutBoxTest : public QObject {
                  qPrintable("unexpected message box: " + unexpected.join(" | ")));
     }
 
+    // The contact note is text to read and copy: Tab leaves it as it is, typing changes nothing.
+    void tab_in_the_contact_note_writes_nothing_into_it() {
+        About();
+        QVERIFY(QTest::qWaitForWindowExposed(aboutForm_.get()));
+        auto& note = Find<QPlainTextEdit>(*aboutForm_, "Memo1");
+        const QString written = note.toPlainText();
+        note.setFocus();
+        QVERIFY(note.isReadOnly());
+        QTest::keyClick(&note, Qt::Key_Tab);
+        QTest::keyClicks(&note, "x");
+        QCOMPARE(note.toPlainText(), written);
+        QVERIFY(!written.contains(QLatin1Char('\t')));
+    }
+
     void is_created_hidden_with_its_design_the_logo_and_the_program_icon() {
         QVERIFY(!aboutForm_->isVisible());
         QCOMPARE(aboutForm_->windowTitle(), QStringLiteral("AboutForm"));
