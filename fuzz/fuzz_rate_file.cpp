@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "RateFile.h"
+#include "RateText.h"
 
 namespace {
 

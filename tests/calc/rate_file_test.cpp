@@ -37,7 +37,7 @@
 
 #include "Calculator.h"
 #include "Errors.h"
-#include "NumberText.h"
+#include "NumberToText.h"
 #include "RateFile.h"
 #include "case_name.h"
 #include "generated_bytes.h"
