@@ -18,6 +18,7 @@ void InstallAccessibility();
 // What a screen reader learns of a drop-down: its accessible name as its name and its
 // text as its value. On Linux, Qt's own interface gives the text as the name as well, so the
 // quantity would be read out as "1, combo box" instead of by what it is.
+// Qt 6.4: a later Qt no longer needs this when, without it, AT-SPI names the quantity "Quantity".
 class ComboAccessible : public QAccessibleWidget {
   public:
     explicit ComboAccessible(QComboBox& combo);
@@ -29,6 +30,8 @@ class ComboAccessible : public QAccessibleWidget {
 // edit. Qt's own interface for a line edit reports it as editable even when it is read-only, and
 // Qt 6.4 does not pass the read-only state on to AT-SPI, so a result box would be announced as an
 // edit field the user could type into.
+// Qt 6.4: a later Qt no longer needs this when, without it, AT-SPI gives the subtotal box the
+// read-only state and not the editable one (tests/e2e/screen_reader_session.py checks both).
 class ReadOnlyTextAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
   public:
     explicit ReadOnlyTextAccessible(QLineEdit& box);

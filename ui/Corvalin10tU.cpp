@@ -18,7 +18,7 @@
 #include "Dispatch.h"
 #include "FocusedWheel.h"
 #include "Look.h"
-#include "NumberText.h"
+#include "NumberToText.h"
 #include "RateFile.h"
 #include "Version.h"
 #include "WindowPlacement.h"
@@ -75,6 +75,8 @@ void TMainForm::LoadDesign() {
     for (QLabel* label : ui_->ClientArea->findChildren<QLabel*>()) FitLabelToText(*label);
     // On Linux a screen reader reads an editable drop-down's edit field, not the drop-down, and
     // would announce the quantity by its number alone.
+    // Qt 6.4: a later Qt no longer needs this when, without it, AT-SPI names the edit field of the
+    // quantity "Quantity" (tests/e2e/screen_reader_session.py).
     ui_->QtyCombo->lineEdit()->setAccessibleName(ui_->QtyCombo->accessibleName());
 
     new FocusedWheel(*ui_->QtyCombo);  // owned by the combo
@@ -148,6 +150,8 @@ bool TMainForm::event(QEvent* event) {
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {
     // F10 takes the keyboard into the menu bar, as a tap of Alt does: the bar listens for Alt.
+    // Qt 6.4: a later Qt no longer needs this when, without it, F10 alone shows the first bar item
+    // selected (alt_and_f10_put_the_keyboard_on_the_first_menu_item_and_show_it).
     if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier) {
         QKeyEvent altOverride(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
         QCoreApplication::sendEvent(this, &altOverride);

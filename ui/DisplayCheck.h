@@ -8,6 +8,8 @@ namespace corvalin {
 // Why the windows cannot be shown, when the environment names no display and no Qt platform.
 std::optional<std::string> MissingDisplay();
 
+// Qt 6.4: a failure to start the platform aborts the process after several lines; a later Qt no
+// longer needs this guard when it exits with one line of its own and a failing code.
 // While it lives, a failure of Qt to start its platform (a display that is named but cannot be
 // opened) ends the process with one line and exit code 1 instead of Qt's abort; Qt's other
 // messages of that time are held back and printed once the platform has started.

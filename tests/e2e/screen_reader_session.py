@@ -87,8 +87,9 @@ def check_main_window(pyatspi, app):
         box = wait_for(f"the text '{name}'", lambda name=name: node_named(app, "text", name))
         expect(f"what '{name}' is labelled by", labelled_by(pyatspi, box), [label])
         seen = states(pyatspi, box)
-        # Text that is not editable is read-only text to AT-SPI (this Qt passes no separate
-        # "read-only" state on; a later one adds it, which must then agree).
+        # Text that is not editable is read-only text to AT-SPI.
+        # Qt 6.4: passes no separate "read-only" state on; a later Qt that adds it shows here as
+        # "read-only" among the states of the subtotal box, which must then agree.
         expect(f"'{name}' editable", "editable" in seen, editable)
         if editable:
             expect(f"'{name}' read-only", "read-only" in seen, False)
