@@ -14,7 +14,8 @@ import sys
 import tempfile
 import time
 
-WINDOW_TITLE = "Corvalin - v1.1"
+# The version comes from the project's (the test's environment gives it).
+WINDOW_TITLE = "Corvalin - v" + os.environ["CORVALIN_VERSION"]
 
 # Generous, because the tests of the whole tree share two cores; none is reached when all is well.
 SERVER_START_SECONDS = 15

@@ -21,13 +21,13 @@ import os
 import sys
 import time
 
-from desktop import (SessionFailed, activate, window_origin, clipboard, dark_theme, expect, find_window,
+from desktop import (WINDOW_TITLE, SessionFailed, activate, window_origin, clipboard, dark_theme, expect, find_window,
                      frame_geometry, grab_window, main_with_scratch, press, run, start_program,
                      start_window_manager, stop, text_contrast, type_text, visible_windows,
                      wait_until_gone, window_property)
 
 SCREEN = (1280, 800)
-MAIN_TITLE = "Corvalin - v1.1"
+MAIN_TITLE = WINDOW_TITLE
 ABOUT_TITLE = "AboutForm"
 REPORT_TITLE = "corvalin"  # the executable's name
 YELLOW = (248, 249, 204)

@@ -15,7 +15,7 @@ import os
 import sys
 import time
 
-from desktop import (SessionFailed, expect, find_window, main_with_scratch, press,
+from desktop import (WINDOW_TITLE, SessionFailed, expect, find_window, main_with_scratch, press,
                      require_accessibility_bus, run, start_accessibility_bus, start_program, stop,
                      type_text, STEP_SECONDS)
 
@@ -80,7 +80,7 @@ def text_of(node):
 
 
 def check_main_window(pyatspi, app):
-    wait_for("the main window", lambda: node_named(app, "frame", "Corvalin - v1.1"))
+    wait_for("the main window", lambda: node_named(app, "frame", WINDOW_TITLE))
     amounts = {"Price (Ex Vat)": "100", "Sub Total (Ex Vat)": "100", "VAT": "17.5",
                "Total Price": "117.5", "VAT rate": "17.5"}
     for name, label, editable in BOXES:
@@ -103,7 +103,7 @@ def check_main_window(pyatspi, app):
 def check_about_box(pyatspi, app):
     about = wait_for("the About box", lambda: node_named(app, "dialog", "AboutForm"))
     names = {node.name for node in descendants(about)}
-    for name in ("Corvalin logo", "Contact note", "Corvalin - v1.1"):
+    for name in ("Corvalin logo", "Contact note", WINDOW_TITLE):
         if name not in names:
             raise SessionFailed(f"nothing named '{name}' in the About box: {sorted(names)}")
 

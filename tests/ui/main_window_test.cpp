@@ -27,6 +27,7 @@
 #include "ErrorReport.h"
 #include "Look.h"
 #include "UiTest.h"
+#include "Version.h"
 
 using corvalin::TMainForm;
 using corvalin::test::Find;
@@ -177,7 +178,8 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
   private slots:
     void a_first_start_without_a_rate_file_shows_the_design_texts_and_rate_0_and_saves_it() {
         auto form = ShowMainForm();
-        QCOMPARE(form->windowTitle(), QStringLiteral("Corvalin - v1.1"));
+        QCOMPARE(form->windowTitle(),
+                 QStringLiteral("Corvalin - v") + QLatin1String(corvalin::kVersionNumber));
         QCOMPARE(Amounts(*form), (QStringList{"0", "1", "", "", ""}));
         QCOMPARE(Box(*form, "VatRateBox").text(), QStringLiteral("0"));
         QCOMPARE(form->centralWidget()->size(), QSize(527, 159));
