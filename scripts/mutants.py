@@ -211,7 +211,7 @@ def main():
     seed = options.seed if options.seed is not None else random.randrange(1 << 30)
     tests = build / "tests" / "calc" / "corvalin_calc_tests"
     configure = ["cmake", "-S", str(ROOT), "-B", str(build), "-DCMAKE_BUILD_TYPE=Release",
-                 "-DCORVALIN_BUILD_UI=OFF", "-DCORVALIN_BUILD_BENCH=OFF", "-DCORVALIN_BUILD_TESTS=ON",
+                 "-DCORVALIN_BUILD_UI=OFF", "-DCORVALIN_BUILD_BENCH=OFF", "-DBUILD_TESTING=ON",
                  "-DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST"]
     build_tests = ["nice", "cmake", "--build", str(build), "-j", options.jobs, "--target",
                    "corvalin_calc_tests"]
