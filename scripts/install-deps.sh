@@ -12,6 +12,7 @@ packages=(
     clang-14 libclang-rt-14-dev
     dpkg-dev file lintian
     googletest g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine wine64
+    bindfs e2fsprogs
 )
 
 missing=()
