@@ -1381,6 +1381,43 @@ TEST_F(RateFileTest, WithoutProcTheSaveTakesANamedNewFile) {
     }
 }
 
+// Once for real: bindfs, a FUSE file system, here with modes and owners that cannot change (every
+// file 0644), no unnamed files and no renameat2 flags, as a vfat or network mount may have.
+TEST_F(RateFileTest, AFuseFileSystemWithoutModeChangesIsSavedTo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no FUSE on Windows";
+#else
+    if (std::system("command -v bindfs >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "bindfs is not installed (scripts/install-deps.sh installs it)";
+    fs::create_directory("disk");
+    fs::create_directory("mount");
+    WriteBytes("disk/Vat.dat", "20\r\n");
+    ASSERT_EQ(chmod("disk/Vat.dat", 0644), 0);
+    if (std::system("bindfs --chmod-deny --chown-deny -p 0644,a+D disk mount 2>bindfs.log") != 0) {
+        GTEST_SKIP() << "FUSE cannot be mounted here (bindfs: " << ReadBytes("bindfs.log")
+                     << "); needs /dev/fuse and root";
+    }
+    fs::current_path("mount");
+    std::optional<double> loaded;
+    std::optional<std::string> message;
+    std::string trace;
+    {
+        WatchedFileOperations files;
+        loaded = LoadedRate(files);
+        message = SaveMessage("17.5", files);
+        trace = files.Trace();
+    }
+    const std::vector<std::string> entries = Entries(".");
+    fs::current_path(directory_.Path());
+    ASSERT_EQ(std::system("fusermount -u mount || umount mount"), 0);
+    EXPECT_EQ(loaded, 20);
+    EXPECT_EQ(message, std::nullopt) << trace;
+    EXPECT_EQ(entries, std::vector<std::string>{kRateFileName});
+    EXPECT_EQ(ReadBytes("disk/Vat.dat"), "17.5\r\n");
+    EXPECT_EQ(Entries("disk"), std::vector<std::string>{kRateFileName});
+#endif
+}
+
 // ---------------------------------------------------------------------------------------------
 // The name is the one looked at when the new file takes it.
 
