@@ -151,7 +151,15 @@ void PutInPlace(FileOperations& files, const Directory& directory, NewFile& repl
         // Until the swap back is done, the new file's name holds what is not the program's own,
         // which it must never remove.
         replacement.Renamed();
-        files.Exchange(directory, newName, name);
+        try {
+            files.Exchange(directory, newName, name);
+        } catch (const std::system_error& failure) {
+            // The name was taken away in the meantime, and the new file with it: what was swapped
+            // out goes back under the name.
+            if (failure.code() != std::errc::no_such_file_or_directory) throw;
+            files.RenameNoReplace(directory, newName, name);
+            throw std::system_error(FileError::ReplacedMeanwhile);
+        }
         files.Remove(directory, newName);
         throw std::system_error(FileError::ReplacedMeanwhile);
     }

@@ -608,8 +608,13 @@ TEST_F(RateFileTest, ANamedNewFileIsWrittenBesideTheOldOneUnderARandomName) {
     for (const std::string& created : files.created)
         EXPECT_TRUE(IsNewFileName(created, kRateFileName)) << created;
     EXPECT_NE(files.created[0], files.created[1]);
+#ifdef _WIN32
+    // A plain rename: nothing to remove.
+    EXPECT_TRUE(files.removed.empty());
+#else
     // The two names swapped: the new file's name is the old file's last, and goes with it.
     EXPECT_EQ(files.removed, files.created);
+#endif
     ExpectOnlyTheOldFile("18.5\r\n");
 }
 
@@ -1316,6 +1321,9 @@ class NoModesFileOperations : public WatchedFileOperations {
 };
 
 TEST_F(RateFileTest, WhereModesCannotChangeTheSaveGoesOnIfTheModeIsTheOneWanted) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no permission bits of this kind";
+#endif
     struct ModesCase {
         int refusal;
         std::uint32_t fixedMode;
@@ -1339,10 +1347,6 @@ TEST_F(RateFileTest, WhereModesCannotChangeTheSaveGoesOnIfTheModeIsTheOneWanted)
             files.fixedMode = c.fixedMode;
             files.noUnnamedFiles = !unnamedFiles;
             const std::optional<std::string> message = SaveMessage("17.5", files);
-#ifdef _WIN32
-            // Windows has no modes to set; the fake's refusal is the only failure.
-            if (c.refusal == EIO) continue;
-#endif
             if (c.reason) {
                 EXPECT_EQ(message, SaveFailure(*c.reason)) << files.Trace();
                 ExpectOnlyTheOldFile();
@@ -1373,7 +1377,7 @@ TEST_F(RateFileTest, WithoutProcTheSaveTakesANamedNewFile) {
         EXPECT_EQ(SaveMessage("17.5", files), std::nullopt) << files.Trace();
         ExpectOnlyTheOldFile("17.5\r\n");
         // Where the system has unnamed files, one was tried first.
-        if (files.Position(Step::CreateUnnamed) < files.steps.size()) {
+        if (files.Position(Step::Link) < files.steps.size()) {
             EXPECT_LT(files.Position(Step::Link), files.Position(Step::CreateNew)) << files.Trace();
         }
         ASSERT_EQ(files.created.size(), 1u) << files.Trace();
