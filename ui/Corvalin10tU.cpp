@@ -12,7 +12,6 @@
 #include <QPainter>
 
 #include "AboutU.h"
-#include "AutoSizeLabel.h"
 #include "ClientArea.h"
 #include "DecimalSeparator.h"
 #include "Dispatch.h"
@@ -72,7 +71,7 @@ TMainForm::~TMainForm() {
 void TMainForm::LoadDesign() {
     ui_->setupUi(this);
     ApplyMainWindowLook(*this);
-    for (QLabel* label : ui_->ClientArea->findChildren<QLabel*>()) FitLabelToText(*label);
+    for (QLabel* label : ui_->ClientArea->findChildren<QLabel*>()) label->adjustSize();
     // On Linux a screen reader reads an editable drop-down's edit field, not the drop-down, and
     // would announce the quantity by its number alone.
     // Qt 6.4: a later Qt no longer needs this when, without it, AT-SPI names the edit field of the
