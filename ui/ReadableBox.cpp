@@ -16,8 +16,10 @@ namespace corvalin {
 namespace {
 
 // Qt keeps this margin between the edit area and the text on either side.
+// Qt 6.4: a private constant of QLineEdit; a later Qt that changes it shows in
+// a_result_too_long_for_its_box_shows_its_first_digits_and_the_whole_text_as_a_tip.
 constexpr int kLineEditTextMargin = 2;
-// Qt's cursor rectangle starts this far left of the cursor's line.
+// Qt's cursor rectangle starts this far left of the cursor's line (Qt 6.4, QWidgetLineControl).
 constexpr int kCursorRectOffset = 5;
 // How far the digits fade out at a cut edge, in window pixels.
 constexpr int kFadeWidth = 18;

@@ -16,7 +16,7 @@ import os
 import sys
 import time
 
-from desktop import (SessionFailed, expect, find_window, main_with_scratch, press,
+from desktop import (WINDOW_TITLE, SessionFailed, expect, find_window, main_with_scratch, press,
                      require_accessibility_bus, run, start_accessibility_bus, start_program, stop,
                      type_text, STEP_SECONDS)
 
@@ -81,15 +81,16 @@ def text_of(node):
 
 
 def check_main_window(pyatspi, app):
-    wait_for("the main window", lambda: node_named(app, "frame", "Corvalin - v1.1"))
+    wait_for("the main window", lambda: node_named(app, "frame", WINDOW_TITLE))
     amounts = {"Price (Ex Vat)": "100", "Sub Total (Ex Vat)": "100", "VAT": "17.5",
                "Total Price": "117.5", "VAT rate": "17.5"}
     for name, label, editable in BOXES:
         box = wait_for(f"the text '{name}'", lambda name=name: node_named(app, "text", name))
         expect(f"what '{name}' is labelled by", labelled_by(pyatspi, box), [label])
         seen = states(pyatspi, box)
-        # Text that is not editable is read-only text to AT-SPI (this Qt passes no separate
-        # "read-only" state on; a later one adds it, which must then agree).
+        # Text that is not editable is read-only text to AT-SPI.
+        # Qt 6.4: passes no separate "read-only" state on; a later Qt that adds it shows here as
+        # "read-only" among the states of the subtotal box, which must then agree.
         expect(f"'{name}' editable", "editable" in seen, editable)
         if editable:
             expect(f"'{name}' read-only", "read-only" in seen, False)
@@ -103,7 +104,7 @@ def check_main_window(pyatspi, app):
 def check_about_box(pyatspi, app):
     about = wait_for("the About box", lambda: node_named(app, "dialog", "AboutForm"))
     names = {node.name for node in descendants(about)}
-    for name in ("Corvalin logo", "Contact note", "Corvalin - v1.1"):
+    for name in ("Corvalin logo", "Contact note", WINDOW_TITLE):
         if name not in names:
             raise SessionFailed(f"nothing named '{name}' in the About box: {sorted(names)}")
 

@@ -9,9 +9,10 @@
 #include <QPlainTextEdit>
 
 #include "AboutU.h"
-#include "Corvalin10tU.h"
 #include "Application.h"
+#include "Corvalin10tU.h"
 #include "UiTest.h"
+#include "Version.h"
 
 using corvalin::TAboutForm;
 using corvalin::TMainForm;
@@ -51,7 +52,8 @@ class AboutBoxTest : public QObject {
     void VerifyCentredLines() {
         // Both lines span 400 pixels centred on the 392-pixel box: 392 / 2 - 200 = -4.
         const Line program = Read(Label("ProgramLabel"));
-        QCOMPARE(program.text, QStringLiteral("Corvalin - v1.1"));
+        QCOMPARE(program.text,
+                 QStringLiteral("Corvalin - v") + QLatin1String(corvalin::kVersionNumber));
         QCOMPARE(program.geometry.x(), -4);
         QCOMPARE(program.geometry.width(), 400);
         QVERIFY(program.alignment & Qt::AlignHCenter);

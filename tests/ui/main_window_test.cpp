@@ -29,6 +29,7 @@
 #include "Look.h"
 #include "ReadableBox.h"
 #include "UiTest.h"
+#include "Version.h"
 
 using corvalin::TMainForm;
 using corvalin::test::Find;
@@ -179,7 +180,8 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
   private slots:
     void a_first_start_without_a_rate_file_shows_the_design_texts_and_rate_0_and_saves_it() {
         auto form = ShowMainForm();
-        QCOMPARE(form->windowTitle(), QStringLiteral("Corvalin - v1.1"));
+        QCOMPARE(form->windowTitle(),
+                 QStringLiteral("Corvalin - v") + QLatin1String(corvalin::kVersionNumber));
         QCOMPARE(Amounts(*form), (QStringList{"0", "1", "", "", ""}));
         QCOMPARE(Box(*form, "VatRateBox").text(), QStringLiteral("0"));
         QCOMPARE(form->centralWidget()->size(), QSize(527, 159));
@@ -412,35 +414,6 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         overdue.start(5000);
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(form->isVisible());
-    }
-
-    void every_box_tells_a_screen_reader_what_it_holds_data() {
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("price") << "ExVatPriceBox"
-                               << "Price (Ex Vat)";
-        QTest::newRow("quantity") << "QtyCombo"
-                                  << "Quantity";
-        QTest::newRow("subtotal") << "SubTotalBox"
-                                  << "Sub Total (Ex Vat)";
-        QTest::newRow("VAT") << "VatBox"
-                             << "VAT";
-        QTest::newRow("total") << "TotalPriceBox"
-                               << "Total Price";
-        QTest::newRow("rate") << "VatRateBox"
-                              << "VAT rate";
-    }
-
-    void every_box_tells_a_screen_reader_what_it_holds() {
-        QFETCH(const QString, control);
-        QFETCH(const QString, name);
-        auto form = ShowMainForm();
-        QWidget* widget = &Find<QWidget>(*form, qPrintable(control));
-        // An editable drop-down is read through its edit field.
-        if (auto* const combo = qobject_cast<QComboBox*>(widget)) widget = combo->lineEdit();
-        QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(widget);
-        QVERIFY(accessible != nullptr);
-        QCOMPARE(accessible->text(QAccessible::Name), name);
     }
 
     void no_label_and_no_quantity_is_clipped() {
@@ -696,28 +669,45 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         QCOMPARE(quantity.currentText(), QStringLiteral("2"));
     }
 
-    void a_screen_reader_hears_each_box_by_its_label_and_the_quantity_by_its_name_data() {
+    void every_box_tells_a_screen_reader_its_name_and_its_label_data() {
         QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("label");
         QTest::newRow("price") << "ExVatPriceBox"
+                               << "Price (Ex Vat)"
                                << "Label1";
         QTest::newRow("quantity") << "QtyCombo"
+                                  << "Quantity"
                                   << "Label3";
         QTest::newRow("subtotal") << "SubTotalBox"
+                                  << "Sub Total (Ex Vat)"
                                   << "Label4";
         QTest::newRow("VAT") << "VatBox"
+                             << "VAT"
                              << "Label6";
         QTest::newRow("total") << "TotalPriceBox"
+                               << "Total Price"
                                << "Label7";
         QTest::newRow("rate") << "VatRateBox"
+                              << "VAT rate"
                               << "Label8";
     }
 
-    void a_screen_reader_hears_each_box_by_its_label_and_the_quantity_by_its_name() {
+    // Each box is heard by its name and by its label, and the quantity by its name as well.
+    void every_box_tells_a_screen_reader_its_name_and_its_label() {
         QFETCH(const QString, control);
+        QFETCH(const QString, name);
         QFETCH(const QString, label);
         auto form = ShowMainForm();
         QWidget& box = Find<QWidget>(*form, qPrintable(control));
+
+        // An editable drop-down is read through its edit field.
+        QWidget* read = &box;
+        if (auto* const combo = qobject_cast<QComboBox*>(read)) read = combo->lineEdit();
+        QAccessibleInterface* const readAs = QAccessible::queryAccessibleInterface(read);
+        QVERIFY(readAs != nullptr);
+        QCOMPARE(readAs->text(QAccessible::Name), name);
+
         QCOMPARE(Find<QLabel>(*form, qPrintable(label)).buddy(), &box);
         QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(&box);
         const auto labels = accessible->relations(QAccessible::Label);
