@@ -9,7 +9,6 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QVariant>
-#include <QWidget>
 
 namespace corvalin {
 
@@ -58,32 +57,36 @@ CutEdges Cut(const QLineEdit& box) {
 
 // Painted over the box: at each cut edge the text fades into the box's colour, and an ellipsis
 // in the text's colour stands at the very edge. Where the text is cut is known only once the box
-// has painted (it scrolls its text as it paints), and the mark paints right after it, over it.
-class CutMark : public QWidget {
+// has painted (it scrolls its text as it paints), so the mark is painted in the box's own paint
+// event, right after the box, rather than by a widget of its own, which would cost every repaint
+// of the box a second paint event.
+class CutMark : public QObject {
   public:
-    explicit CutMark(QLineEdit& box) : QWidget(&box), box_(box) {
+    explicit CutMark(QLineEdit& box) : QObject(&box), box_(box) {
         setObjectName(QLatin1String(kMarkName));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
         box.installEventFilter(this);
         connect(&box, &QLineEdit::textChanged, this, [this] { UpdateTip(box_); });
-        setGeometry(box.rect());
     }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &box_ && event->type() == QEvent::Resize) {
-            setGeometry(box_.rect());
+        if (watched != &box_) return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::Resize) {
             UpdateTip(box_);  // a wider box may show the whole text
+        } else if (event->type() == QEvent::Paint) {
+            // QObject::event is public: the box's own painting, through its virtual event().
+            static_cast<QObject&>(box_).event(event);
+            Paint();
+            return true;
         }
-        return QWidget::eventFilter(watched, event);
+        return QObject::eventFilter(watched, event);
     }
 
-    void paintEvent(QPaintEvent* /*event*/) override {
+  private:
+    void Paint() {
         const CutEdges edges = Cut(box_);
         if (!edges.left && !edges.right) return;
-        QPainter painter(this);
+        QPainter painter(&box_);
         const QColor base = box_.palette().color(box_.backgroundRole());
         QColor clear = base;
         clear.setAlpha(0);
@@ -112,7 +115,6 @@ class CutMark : public QWidget {
         if (edges.left) mark(area.left(), area.left() - 1 + dots, -1);
     }
 
-  private:
     QLineEdit& box_;
 };
 
@@ -133,7 +135,7 @@ void MarkCutEdges(QLineEdit& box) {
 CutEdges MarkedEdges(const QLineEdit& box) {
     // Found by its name: the class has no meta-object of its own for findChild to tell it by.
     const auto* const mark =
-        box.findChild<const QWidget*>(QLatin1String(kMarkName), Qt::FindDirectChildrenOnly);
+        box.findChild<const QObject*>(QLatin1String(kMarkName), Qt::FindDirectChildrenOnly);
     return mark == nullptr ? CutEdges{} : Cut(box);
 }
 
