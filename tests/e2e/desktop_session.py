@@ -168,15 +168,16 @@ def dark_session(scratch, env, program_path, shots):
         until(first_item_selected)
         press(env, "Escape")
 
-        # A price of "-" fails every recalculation: the report comes at once.
-        run(["xdotool", "mousemove", str(origin[0] + 70), str(origin[1] + 82),
+        # A quantity of "x" fails every recalculation: the report comes at once.
+        run(["xdotool", "mousemove", str(origin[0] + 150), str(origin[1] + 82),
              "click", "1"], env)
         press(env, "ctrl+a")
-        type_text(env, "-")
+        type_text(env, "x")
         report_comes_and_goes(env, program, window, "Return")
-        # Into the rate box by Tab, whose release recalculates: the report again, closed in turn
-        # by Enter and by Escape, whose releases land in the rate box.
-        press(env, "Tab", "Tab")
+        # Into the rate box by Tab (the price and the total lie between), whose release
+        # recalculates: the report again, closed in turn by Enter and by Escape, whose releases
+        # land in the rate box.
+        press(env, "Tab", "Tab", "Tab")
         report_comes_and_goes(env, program, window, "Return")
         press(env, "shift+Tab", "Tab")
         report_comes_and_goes(env, program, window, "Escape")
