@@ -5,7 +5,8 @@
 
 #include "Calculator.h"
 #include "Extended.h"
-#include "NumberText.h"
+#include "NumberToText.h"
+#include "TextToNumber.h"
 #ifdef CORVALIN_X87_BASELINE
 #include "X87Steps.h"
 #endif

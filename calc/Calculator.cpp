@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "Extended.h"
-#include "NumberText.h"
+#include "NumberToText.h"
 #include "Quendallib.h"
+#include "TextToNumber.h"
 
 namespace corvalin {
 

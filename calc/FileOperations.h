@@ -8,22 +8,12 @@
 #include <system_error>
 #include <vector>
 
+#include "FileError.h"
+
 // The file system calls that loading and replacing the rate file go through. The class's own
 // functions are the platform's (PosixFileOperations.cpp or WindowsFileOperations.cpp); a test
 // derives from it to watch the calls or to make one of them fail.
 namespace corvalin {
-
-// The failures that the system has no error number for. They take part in std::error_code like
-// the system's own, so every failure of a file operation is one std::system_error.
-enum class FileError {
-    NotRegularFile = 1,  // a name for a pipe, a device, a socket: never opened, never replaced
-    ForeignLink,         // a symbolic link that belongs to another user
-    FolderGone,          // the directory was removed while the program had it open
-    AppendOnlyFolder,    // a directory from which no name could be removed again
-    ReplacedMeanwhile,   // the name stood for something else by the time the new file took it
-};
-const std::error_category& FileErrorCategory() noexcept;
-std::error_code make_error_code(FileError error) noexcept;
 
 // An open directory in which names are looked up, created and renamed, so that every step of a
 // replacement happens in the same directory even if a name on the way to it changes meanwhile.
@@ -113,6 +103,3 @@ class FileOperations {
 };
 
 }  // namespace corvalin
-
-template <>
-struct std::is_error_code_enum<corvalin::FileError> : std::true_type {};

@@ -1,10 +1,13 @@
+// A number to a box text: rounded to 15 significant digits (half up, after an exact expansion where
+// the shortest text has more), trailing zeros dropped, in plain or exponent form as the magnitude
+// asks, with the user's decimal separator.
+#include "NumberToText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
-
-#include "NumberText.h"
 
 namespace corvalin {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Errors.h"
-#include "NumberText.h"
 #include "Quendallib.h"
+#include "TextToNumber.h"
 
 namespace corvalin {
 namespace {

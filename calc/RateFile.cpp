@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "Errors.h"
-#include "NumberText.h"
+#include "TextToNumber.h"
 
 namespace corvalin {
 namespace {

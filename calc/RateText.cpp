@@ -1,4 +1,6 @@
 // The bytes of the rate file: reading a number from them and writing one.
+#include "RateText.h"
+
 #include <algorithm>
 #include <array>
 #include <cfloat>
@@ -11,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "RateFile.h"
 
 namespace corvalin {
 namespace {

@@ -11,26 +11,6 @@
 namespace corvalin {
 namespace {
 
-class FileErrors : public std::error_category {
-  public:
-    const char* name() const noexcept override { return "file"; }
-    std::string message(int condition) const override {
-        switch (static_cast<FileError>(condition)) {
-            case FileError::NotRegularFile:
-                return "Not a regular file";
-            case FileError::ForeignLink:
-                return "A symbolic link that belongs to another user";
-            case FileError::FolderGone:
-                return "the folder no longer exists";
-            case FileError::AppendOnlyFolder:
-                return "the folder is append-only, so a new file could never be removed from it";
-            case FileError::ReplacedMeanwhile:
-                return "the file was replaced by something else while it was being saved";
-        }
-        return "Unknown file error";
-    }
-};
-
 [[noreturn]] void Throw(std::errc error) {
     throw std::system_error(std::make_error_code(error));
 }
@@ -171,7 +151,15 @@ void PutInPlace(FileOperations& files, const Directory& directory, NewFile& repl
         // Until the swap back is done, the new file's name holds what is not the program's own,
         // which it must never remove.
         replacement.Renamed();
-        files.Exchange(directory, newName, name);
+        try {
+            files.Exchange(directory, newName, name);
+        } catch (const std::system_error& failure) {
+            // The name was taken away in the meantime, and the new file with it: what was swapped
+            // out goes back under the name.
+            if (failure.code() != std::errc::no_such_file_or_directory) throw;
+            files.RenameNoReplace(directory, newName, name);
+            throw std::system_error(FileError::ReplacedMeanwhile);
+        }
         files.Remove(directory, newName);
         throw std::system_error(FileError::ReplacedMeanwhile);
     }
@@ -234,15 +222,6 @@ void RemoveStaleNewFiles(FileOperations& files, const Directory& directory, std:
 }
 
 }  // namespace
-
-const std::error_category& FileErrorCategory() noexcept {
-    static const FileErrors category;
-    return category;
-}
-
-std::error_code make_error_code(FileError error) noexcept {
-    return {static_cast<int>(error), FileErrorCategory()};
-}
 
 FoundFile::FoundFile(FileOperations& files, const std::string& name)
     : files_(files), directory_(files.OpenWorkingDirectory()), name_(name) {

@@ -1,9 +1,13 @@
+// A box text to a number: the text is checked against the accepted form as it is read, its digits
+// gathered and scaled by a power of ten from calc/PowersOfTen.h in extended precision, and the
+// result rounded to double once, so a typed amount reads the same on every platform.
+#include "TextToNumber.h"
+
 #include <cstdint>
 #include <string>
 
 #include "Errors.h"
 #include "Extended.h"
-#include "NumberText.h"
 #include "PowersOfTen.h"
 
 namespace corvalin {

@@ -17,7 +17,9 @@ endfunction()
 
 set(packaging_dir ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${packaging_dir})
-corvalin_gzip(${PROJECT_SOURCE_DIR}/dist/corvalin.1 ${packaging_dir}/corvalin.1.gz)
+# The manual page names the project version.
+configure_file(${PROJECT_SOURCE_DIR}/dist/corvalin.1.in ${packaging_dir}/corvalin.1 @ONLY)
+corvalin_gzip(${packaging_dir}/corvalin.1 ${packaging_dir}/corvalin.1.gz)
 corvalin_gzip(${PROJECT_SOURCE_DIR}/dist/debian/changelog ${packaging_dir}/changelog.gz)
 
 install(FILES ${packaging_dir}/corvalin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -19,7 +19,7 @@ ExternalProject_Add(corvalin_windows
         "-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/x86_64-w64-mingw32.cmake"
         -DCMAKE_BUILD_TYPE=Release
         -DCORVALIN_BUILD_UI=ON
-        -DCORVALIN_BUILD_TESTS=ON
+        -DBUILD_TESTING=ON
         -DCORVALIN_BUILD_BENCH=ON
         -DCORVALIN_GTEST_SOURCE_DIR=/usr/src/googletest
     BUILD_COMMAND "${CMAKE_COMMAND}" --build <BINARY_DIR> --target corvalin corvalin_probe

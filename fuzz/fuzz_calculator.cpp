@@ -30,7 +30,8 @@
 #include "Calculator.h"
 #include "Errors.h"
 #include "FuzzCheck.h"
-#include "NumberText.h"
+#include "NumberToText.h"
+#include "TextToNumber.h"
 #include "Quendallib.h"
 #include "ReadingReference.h"
 

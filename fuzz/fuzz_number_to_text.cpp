@@ -10,7 +10,8 @@
 
 #include "Errors.h"
 #include "FuzzCheck.h"
-#include "NumberText.h"
+#include "NumberToText.h"
+#include "TextToNumber.h"
 #include "WritingReference.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "Errors.h"
 #include "FuzzCheck.h"
-#include "NumberText.h"
 #include "PastedAmount.h"
 #include "Quendallib.h"
+#include "TextToNumber.h"
 
 namespace {
 

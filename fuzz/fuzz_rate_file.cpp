@@ -1,4 +1,5 @@
-// The rate file's reader over any bytes a file might hold.
+// The rate file's reader over any bytes a file might hold, and its load and save over a file system
+// that fails or races at every call as the same bytes decide (FakeFiles.h).
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -9,8 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "Calculator.h"
+#include "Errors.h"
+#include "FakeFiles.h"
 #include "FuzzCheck.h"
-#include "RateFile.h"
+#include "RateText.h"
 
 namespace {
 
@@ -68,11 +72,28 @@ void CheckAgainstWitness(std::string_view bytes, double rate) {
     }
 }
 
+// A load and a save in a folder that the bytes make up and then fail or race at every call.
+void LoadAndSave(std::string_view bytes) {
+    corvalin::fuzz::FakeFiles files(bytes);
+    files.Populate(bytes.substr(0, 64));
+    corvalin::Calculator calculator([](const std::exception&) {});
+    corvalin::LoadRate(calculator, files);
+    calculator.UserEdit(corvalin::Box::VatRate, "17.5");
+    bool saved = true;
+    try {
+        corvalin::SaveRate(calculator, files);
+    } catch (const corvalin::EInOutError&) {
+        saved = false;
+    }
+    files.CheckAfterSave(FormatRate(17.5), saved);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     bool failed = false;
+    LoadAndSave(bytes);
     const std::optional<double> rate = Read(bytes, failed);
     Require(failed == !rate.has_value(), "a read fails exactly when it gives no rate");
     if (!rate) return 0;
@@ -89,3 +110,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(FormatRate(*loaded) == saved, "a saved rate loads and saves to the same bytes", saved);
     return 0;
 }
+

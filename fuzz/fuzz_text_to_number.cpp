@@ -12,7 +12,7 @@
 
 #include "Errors.h"
 #include "FuzzCheck.h"
-#include "NumberText.h"
+#include "TextToNumber.h"
 #include "ReadingReference.h"
 
 namespace {

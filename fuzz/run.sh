@@ -33,7 +33,7 @@ targets=("$@")
 bash scripts/install-deps.sh
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALIN_BUILD_UI=OFF \
-    -DCORVALIN_BUILD_TESTS=OFF -DCORVALIN_BUILD_BENCH=OFF -DCORVALIN_BUILD_FUZZ=ON >/dev/null
+    -DBUILD_TESTING=OFF -DCORVALIN_BUILD_BENCH=OFF -DCORVALIN_BUILD_FUZZ=ON >/dev/null
 nice -n 19 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
 # What each target reads: the filter looks at 30 characters; a double is 8 bytes; the rest get room

@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, whatever Corvalin needs to build, test and run that this machine lacks.
+# Installs, with apt-get, what Corvalin needs that this machine lacks:
+#   install-deps.sh run     what building and running the program needs (scripts/run.sh);
+#   install-deps.sh         that and everything the tests, the benchmarks, the fuzzing and the
+#                           builds for other platforms need (scripts/test.sh).
 set -euo pipefail
 
-packages=(
-    cmake g++ make pkg-config python3
+run_packages=(
+    cmake g++ make
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core
+)
+test_packages=(
+    pkg-config python3
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-base-dev-tools libgl-dev
-    xvfb xauth xdotool xclip x11-utils imagemagick fonts-dejavu-core
+    xvfb xauth xdotool xclip x11-utils imagemagick
     openbox qt6-gtk-platformtheme dbus dbus-daemon at-spi2-core python3-pyatspi
     weston qt6-wayland
     appstream desktop-file-utils librsvg2-bin
-    wixl msitools
     clang-14 libclang-rt-14-dev
     dpkg-dev file lintian
     googletest g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine wine64 locales
+    bindfs e2fsprogs weston qt6-wayland wixl msitools inotify-tools
 )
+
+case "${1:-all}" in
+    run) packages=("${run_packages[@]}") ;;
+    all) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *)
+        echo "usage: $0 [run]" >&2
+        exit 2
+        ;;
+esac
 
 sudo_cmd=()
 [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
@@ -32,7 +47,7 @@ fi
 
 # wine takes the Windows user locale from LANG only where the C library has that locale: the
 # Windows program's comma test runs in German.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+if [[ "${1:-all}" == all ]] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
     "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
 

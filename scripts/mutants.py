@@ -115,11 +115,14 @@ def changes_of_line(line, droppable):
     return found
 
 
-def candidates(root):
-    """Every change of every line of calc/, as (path, line number, description, changed line)."""
+def candidates(root, only=None):
+    """Every change of every line of calc/, as (path, line number, description, changed line);
+    with `only`, of the files whose names it matches."""
     out = []
     for path in sorted((root / "calc").glob("*.[ch]*")):
         if path.suffix not in (".cpp", ".h"):
+            continue
+        if only and not re.search(only, path.name):
             continue
         # The Windows file operations are not built here, so no change of them could be caught.
         if path.name.startswith("Windows"):
@@ -196,6 +199,8 @@ def main():
     parser.add_argument("--build", default=os.environ.get("CORVALIN_MUTANTS_BUILD_DIR", "build-mutants"))
     parser.add_argument("--test-timeout", type=int, default=60)
     parser.add_argument("--jobs", default=str(min(os.cpu_count() or 1, 2)))
+    parser.add_argument("--only", default=None,
+                        help="draw from the files of calc/ whose names match this regular expression")
     options = parser.parse_args()
 
     build = (ROOT / options.build).resolve()
@@ -211,7 +216,7 @@ def main():
     seed = options.seed if options.seed is not None else random.randrange(1 << 30)
     tests = build / "tests" / "calc" / "corvalin_calc_tests"
     configure = ["cmake", "-S", str(ROOT), "-B", str(build), "-DCMAKE_BUILD_TYPE=Release",
-                 "-DCORVALIN_BUILD_UI=OFF", "-DCORVALIN_BUILD_BENCH=OFF", "-DCORVALIN_BUILD_TESTS=ON",
+                 "-DCORVALIN_BUILD_UI=OFF", "-DCORVALIN_BUILD_BENCH=OFF", "-DBUILD_TESTING=ON",
                  "-DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST"]
     build_tests = ["nice", "cmake", "--build", str(build), "-j", options.jobs, "--target",
                    "corvalin_calc_tests"]
@@ -224,7 +229,7 @@ def main():
     if status != 0:
         sys.exit("the unchanged tree fails its own tests:\n" + output[-3000:])
 
-    pool = candidates(ROOT)
+    pool = candidates(ROOT, options.only)
     drawn = random.Random(seed).sample(pool, min(options.count, len(pool)))
     equivalent = load_equivalent()
     print(f"{len(drawn)} of {len(pool)} one-line changes of calc/, seed {seed}")

@@ -2,6 +2,7 @@
 # How many one-line faults of the calculation core do its tests catch?
 #
 #   bash scripts/mutants.sh [N] [SEED]      N random changes (60 when not given); SEED repeats a draw
+#   bash scripts/mutants.sh N SEED --only 'RateFile|ReplaceFile'    from those files of calc/ only
 #
 # Draws N random one-line changes of calc/ (a comparison flipped, a constant off by one, a
 # statement dropped, an operator swapped, a condition negated, ...), builds each in build-mutants/

@@ -12,7 +12,7 @@ bash scripts/install-deps.sh >&2
 # immediate binding. -g is left out because the package ships the program stripped.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CXXFLAGS_MAINT_STRIP=-g
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-      -DCORVALIN_BUILD_UI=ON -DCORVALIN_BUILD_TESTS=OFF -DCORVALIN_BUILD_BENCH=OFF \
+      -DCORVALIN_BUILD_UI=ON -DBUILD_TESTING=OFF -DCORVALIN_BUILD_BENCH=OFF \
       -DCORVALIN_BUILD_FUZZ=OFF \
       -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
       -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >&2

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the calculation core and the shell, with their tests, for the other platforms it must compute the same
-# digits on, and runs them there:
+# Builds the calculation core and the shell, with their tests, for the other platforms the core
+# must compute the same digits on, and runs them there:
 #   - Linux aarch64 (Debian's cross compiler, run under qemu-user);
 #   - Windows x64 (mingw-w64, run under wine, with its own wine prefix in the build folder);
 #   - this machine with a 64-bit long double and the portable 128-bit steps.
@@ -16,7 +16,7 @@ platforms=("$@")
 
 gtest_source=/usr/src/googletest
 core_only=(-DCMAKE_BUILD_TYPE=Release -DCORVALIN_BUILD_UI=OFF -DCORVALIN_BUILD_BENCH=OFF
-           -DCORVALIN_BUILD_TESTS=ON -DCORVALIN_GTEST_SOURCE_DIR="$gtest_source")
+           -DBUILD_TESTING=ON -DCORVALIN_GTEST_SOURCE_DIR="$gtest_source")
 
 # Runs the tests of one build and prints its count line from GoogleTest's summaries.
 run_tests() {

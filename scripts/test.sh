@@ -8,12 +8,13 @@ jobs=$(nproc)
 
 bash scripts/install-deps.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCORVALIN_BUILD_UI=ON -DCORVALIN_BUILD_TESTS=ON -DCORVALIN_BUILD_BENCH=ON >/dev/null
+# The configure output stays: it says which tests are left out, and why.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCORVALIN_BUILD_UI=ON -DBUILD_TESTING=ON -DCORVALIN_BUILD_BENCH=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs" | tee build/ctest.log
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALIN_BUILD_UI=OFF \
-      -DCORVALIN_BUILD_BENCH=OFF -DCORVALIN_SANITIZE=address,undefined >/dev/null
+      -DBUILD_TESTING=ON -DCORVALIN_BUILD_BENCH=OFF -DCORVALIN_SANITIZE=address,undefined
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" | tee build-sanitize/ctest.log
 

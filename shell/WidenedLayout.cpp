@@ -11,11 +11,18 @@ int WidenedX(int x, int clientWidth) {
                             (2LL * kDesignedClientWidth));
 }
 
-Rect Widened(const Rect& designed, int clientWidth, bool stretch) {
+Rect Widened(const Rect& designed, int clientWidth, Widening widening) {
     const int left = WidenedX(designed.x, clientWidth);
-    const int width =
-        stretch ? WidenedX(designed.x + designed.width, clientWidth) - left : designed.width;
-    return {left, designed.y, width, designed.height};
+    const int right = WidenedX(designed.x + designed.width, clientWidth);
+    switch (widening) {
+        case Widening::Stretch:
+            return {left, designed.y, right - left, designed.height};
+        case Widening::RightEdge:
+            return {right - designed.width, designed.y, designed.width, designed.height};
+        case Widening::LeftEdge:
+            break;
+    }
+    return {left, designed.y, designed.width, designed.height};
 }
 
 }  // namespace corvalin

@@ -13,9 +13,16 @@ inline constexpr int kDesignedClientWidth = 527;
 // columns, their boxes and the frame lines between them widen together.
 int WidenedX(int x, int clientWidth);
 
-// A control designed at `designed`, in a client area `clientWidth` wide: both edges move with the
-// width when `stretch` (a box, which then shows more digits), the left edge alone otherwise (a
-// label keeps the width of its text). Heights and vertical places stay as designed.
-Rect Widened(const Rect& designed, int clientWidth, bool stretch);
+// How a control follows a wider window.
+enum class Widening {
+    Stretch,    // both edges move: a box, which then shows more digits
+    LeftEdge,   // the left edge moves and the width stays: a label above its box
+    RightEdge,  // the right edge moves and the width stays: a label left of its box, which keeps
+                // its distance to it
+};
+
+// A control designed at `designed`, in a client area `clientWidth` wide. Heights and vertical
+// places stay as designed.
+Rect Widened(const Rect& designed, int clientWidth, Widening widening);
 
 }  // namespace corvalin

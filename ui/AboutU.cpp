@@ -6,7 +6,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 
-#include "AutoSizeLabel.h"
 #include "Look.h"
 #include "WindowPlacement.h"
 #include "ui_AboutForm.h"
@@ -17,6 +16,15 @@ namespace {
 
 constexpr int kCentredLabelWidth = 400;
 constexpr QSize kLogoSize(297, 57);
+
+// Labels are sized to their text (QLabel::adjustSize) when their text or font changes: each keeps
+// its left and top edges. Setting a label's bounds never re-measures it. A caption equal to the
+// one shown changes nothing.
+void SetLabelCaption(QLabel& label, const QString& caption) {
+    if (label.text() == caption) return;
+    label.setText(caption);
+    label.adjustSize();
+}
 
 void SpreadCentred(QLabel& label, int clientWidth) {
     label.resize(kCentredLabelWidth, label.height());
@@ -62,7 +70,7 @@ void TAboutForm::showEvent(QShowEvent* event) {
     if (!std::exchange(labelsFitted_, true)) {
         for (QLabel* label :
              {ui_->ProgramLabel, ui_->Label2, ui_->Label3, ui_->Label4, ui_->VersionLabel}) {
-            FitLabelToText(*label);
+            label->adjustSize();
         }
         ShowLogo();
     }

@@ -44,16 +44,25 @@ QString ComboAccessible::text(QAccessible::Text kind) const {
     return QAccessibleWidget::text(kind);
 }
 
+namespace {
+
+// Found by its name: the class has no meta-object of its own for findChild to tell it by.
+const char kEditsName[] = "AccessibleEdits";
+
+}  // namespace
+
 AccessibleEdits::AccessibleEdits(QLineEdit& box, Replace replace)
-    : QObject(&box), replace_(std::move(replace)) {}
+    : QObject(&box), replace_(std::move(replace)) {
+    setObjectName(QLatin1String(kEditsName));
+}
 
 void AccessibleEdits::Apply(QLineEdit& box, int start, int end, const QString& text) {
     const auto size = static_cast<int>(box.text().size());
     start = std::clamp(start, 0, size);
     end = std::clamp(end, start, size);
-    if (auto* const edits =
-            box.findChild<AccessibleEdits*>(QString(), Qt::FindDirectChildrenOnly)) {
-        edits->replace_(start, end, text);
+    if (QObject* const edits =
+            box.findChild<QObject*>(QLatin1String(kEditsName), Qt::FindDirectChildrenOnly)) {
+        static_cast<AccessibleEdits*>(edits)->replace_(start, end, text);
         return;
     }
     box.setText(box.text().left(start) + text + box.text().mid(end));

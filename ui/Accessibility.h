@@ -21,6 +21,7 @@ void InstallAccessibility();
 // What a screen reader learns of a drop-down: its accessible name as its name and its
 // text as its value. On Linux, Qt's own interface gives the text as the name as well, so the
 // quantity would be read out as "1, combo box" instead of by what it is.
+// Qt 6.4: a later Qt no longer needs this when, without it, AT-SPI names the quantity "Quantity".
 class ComboAccessible : public QAccessibleWidget {
   public:
     explicit ComboAccessible(QComboBox& combo);
@@ -49,6 +50,9 @@ class AccessibleEdits : public QObject {
 // read-only, and Qt 6.4 does not pass the read-only state on to AT-SPI, so a result box would be
 // announced as an edit field the user could type into. And its edits set the box's text the way
 // the program's own writes do, which runs no handler: the figures would not follow.
+// Qt 6.4: a later Qt no longer needs the read-only half when, without it, AT-SPI gives the subtotal
+// box the read-only state and not the editable one (tests/e2e/screen_reader_session.py checks
+// both); the edits through the box's handler stay this program's own.
 class TextBoxAccessible : public QAccessibleWidget,
                           public QAccessibleTextInterface,
                           public QAccessibleEditableTextInterface {

@@ -201,6 +201,8 @@ void BoxControls::BindQtyCombo(QComboBox& combo) {
         // Qt chooses the list item that matches the typed text when the box loses the focus, as
         // if the user had chosen it; keeping the current item in step with the text makes that a
         // no-op, so typing "5" and leaving the box is one edit, not an edit and a choice.
+        // Qt 6.4: a later Qt no longer needs this when, without it, typing a listed quantity and
+        // leaving the box still recalculates once (main_window_test checks it).
         const int match = combo.findText(text, Qt::MatchFixedString);
         if (match >= 0 && match != combo.currentIndex()) {
             const QSignalBlocker quiet(combo);

@@ -2,11 +2,6 @@
 // runs the event loop until the main window is closed, and destroys the windows in the reverse
 // order, the main window last, whose destruction saves the rate. SIGTERM, SIGINT and SIGHUP take
 // the same way out.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -22,28 +17,9 @@
 #include "QuitSignals.h"
 #include "StartupProbe.h"
 
-namespace {
-
-// A launcher may start the program with standard input, output or error closed. The next file or
-// connection opened would then take that number, and a warning meant for standard error would go
-// into the display connection: each closed one is held open on /dev/null before anything opens.
-// A standard error whose reader has gone must not end the program either: a write there fails with
-// EPIPE instead of raising SIGPIPE.
-void SettleStandardStreams() {
-    for (int stream = 0; stream <= 2; ++stream) {
-        if (fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
-        const int opened = open("/dev/null", stream == 0 ? O_RDONLY : O_WRONLY);
-        // open takes the lowest free number, which is this one; anything else is closed again.
-        if (opened >= 0 && opened != stream) close(opened);
-    }
-    std::signal(SIGPIPE, SIG_IGN);
-}
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
-    SettleStandardStreams();
     using namespace corvalin;
+    SettleStandardStreams();
     if (const std::optional<std::string> missing = MissingDisplay()) {
         std::cerr << *missing << '\n';
         return 1;

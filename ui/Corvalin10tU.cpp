@@ -12,13 +12,12 @@
 #include <QPainter>
 
 #include "AboutU.h"
-#include "AutoSizeLabel.h"
 #include "ClientArea.h"
 #include "DecimalSeparator.h"
 #include "Dispatch.h"
 #include "FocusedWheel.h"
 #include "Look.h"
-#include "NumberText.h"
+#include "NumberToText.h"
 #include "RateFile.h"
 #include "Version.h"
 #include "WidenedLayout.h"
@@ -73,16 +72,26 @@ TMainForm::~TMainForm() {
 void TMainForm::LoadDesign() {
     ui_->setupUi(this);
     ApplyMainWindowLook(*this);
-    for (QLabel* label : ui_->ClientArea->findChildren<QLabel*>()) FitLabelToText(*label);
+    for (QLabel* label : ui_->ClientArea->findChildren<QLabel*>()) label->adjustSize();
     // On Linux a screen reader reads an editable drop-down's edit field, not the drop-down, and
     // would announce the quantity by its number alone.
+    // Qt 6.4: a later Qt no longer needs this when, without it, AT-SPI names the edit field of the
+    // quantity "Quantity" (tests/e2e/screen_reader_session.py).
     ui_->QtyCombo->lineEdit()->setAccessibleName(ui_->QtyCombo->accessibleName());
 
     new FocusedWheel(*ui_->QtyCombo);  // owned by the combo
 
     for (QWidget* control : ui_->ClientArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        designed_.push_back(
-            {control, control->geometry(), qobject_cast<QLabel*>(control) == nullptr});
+        // A box widens; a label keeps the width of its text, and a label left of its box keeps
+        // its distance to it.
+        Widening widening = Widening::Stretch;
+        if (const auto* label = qobject_cast<QLabel*>(control)) {
+            const QWidget* buddy = label->buddy();
+            widening = buddy != nullptr && buddy->x() >= label->geometry().right()
+                           ? Widening::RightEdge
+                           : Widening::LeftEdge;
+        }
+        designed_.push_back({control, control->geometry(), widening});
     }
     ui_->ClientArea->SetResize([this](int width) { Widen(width); });
 
@@ -132,7 +141,7 @@ void TMainForm::Widen(int width) {
     for (const DesignedControl& designed : designed_) {
         const QRect& g = designed.geometry;
         const Rect widened =
-            Widened({g.x(), g.y(), g.width(), g.height()}, width, designed.stretch);
+            Widened({g.x(), g.y(), g.width(), g.height()}, width, designed.widening);
         designed.control->setGeometry(widened.x, widened.y, widened.width, widened.height);
     }
 }
@@ -169,6 +178,8 @@ bool TMainForm::event(QEvent* event) {
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {
     // F10 takes the keyboard into the menu bar, as a tap of Alt does: the bar listens for Alt.
+    // Qt 6.4: a later Qt no longer needs this when, without it, F10 alone shows the first bar item
+    // selected (alt_and_f10_put_the_keyboard_on_the_first_menu_item_and_show_it).
     if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier) {
         QKeyEvent altOverride(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
         QCoreApplication::sendEvent(this, &altOverride);

@@ -10,6 +10,7 @@
 #include "BoxControls.h"
 #include "Calculator.h"
 #include "ErrorReport.h"
+#include "WidenedLayout.h"
 
 class QPainter;
 
@@ -61,7 +62,7 @@ class TMainForm : public QMainWindow {
     struct DesignedControl {
         QWidget* control;
         QRect geometry;
-        bool stretch;  // a box widens; a label keeps the width of its text
+        Widening widening;
     };
 
     std::unique_ptr<Ui::MainForm> ui_;

@@ -13,8 +13,6 @@ namespace corvalin {
 
 namespace {
 
-constexpr char kNeedsDisplay[] = "Corvalin needs a graphical display: ";
-
 struct HeldMessage {
     QtMsgType type;
     QString category;
@@ -83,13 +81,6 @@ void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString
 }
 
 }  // namespace
-
-std::optional<std::string> MissingDisplay() {
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        if (!qEnvironmentVariableIsEmpty(name)) return std::nullopt;
-    }
-    return std::string(kNeedsDisplay) + "neither DISPLAY nor WAYLAND_DISPLAY is set.";
-}
 
 PlatformStartGuard::PlatformStartGuard() {
     qInstallMessageHandler(HoldOrFail);

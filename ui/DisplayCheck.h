@@ -5,9 +5,15 @@
 
 namespace corvalin {
 
+// How every line about a missing display begins.
+inline constexpr char kNeedsDisplay[] = "Corvalin needs a graphical display: ";
+
 // Why the windows cannot be shown, when the environment names no display and no Qt platform.
+// Each system has its own file: DisplayCheck_posix.cpp, DisplayCheck_win.cpp.
 std::optional<std::string> MissingDisplay();
 
+// Qt 6.4: a failure to start the platform aborts the process after several lines; a later Qt no
+// longer needs this guard when it exits with one line of its own and a failing code.
 // While it lives, a failure of Qt to start its platform ends the process with one line and exit
 // code 1 instead of Qt's abort. The line names the cause Qt gave for each platform it tried: a
 // display that is named but cannot be opened (X or Wayland), no X display named, or a platform

@@ -55,4 +55,8 @@ void CloseReportsOnQuit() {
     }
 }
 
+void ReportOnStandardError(const std::exception& failure) {
+    std::cerr << WithFullStop(failure.what()) << std::endl;
+}
+
 }  // namespace corvalin

@@ -16,4 +16,8 @@ void ErrorReport(const std::exception& failure);
 // error first, so that a logout never hides a failure.
 void CloseReportsOnQuit();
 
+// A failure as one line on standard error, worded as the error report words it: for the ways out
+// on which nobody may be there to close a box.
+void ReportOnStandardError(const std::exception& failure);
+
 }  // namespace corvalin

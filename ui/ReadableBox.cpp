@@ -9,15 +9,16 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QVariant>
-#include <QWidget>
 
 namespace corvalin {
 
 namespace {
 
 // Qt keeps this margin between the edit area and the text on either side.
+// Qt 6.4: a private constant of QLineEdit; a later Qt that changes it shows in
+// a_result_too_long_for_its_box_shows_its_first_digits_and_the_whole_text_as_a_tip.
 constexpr int kLineEditTextMargin = 2;
-// Qt's cursor rectangle starts this far left of the cursor's line.
+// Qt's cursor rectangle starts this far left of the cursor's line (Qt 6.4, QWidgetLineControl).
 constexpr int kCursorRectOffset = 5;
 // How far the digits fade out at a cut edge, in window pixels.
 constexpr int kFadeWidth = 18;
@@ -55,76 +56,66 @@ CutEdges Cut(const QLineEdit& box) {
 }
 
 // Painted over the box: at each cut edge the text fades into the box's colour, and an ellipsis
-// in the text's colour stands at the very edge.
-class CutMark : public QWidget {
+// in the text's colour stands at the very edge. Where the text is cut is known only once the box
+// has painted (it scrolls its text as it paints), so the mark is painted in the box's own paint
+// event, right after the box, rather than by a widget of its own, which would cost every repaint
+// of the box a second paint event.
+class CutMark : public QObject {
   public:
-    explicit CutMark(QLineEdit& box) : QWidget(&box), box_(box) {
+    explicit CutMark(QLineEdit& box) : QObject(&box), box_(box) {
         setObjectName(QLatin1String(kMarkName));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
         box.installEventFilter(this);
-        connect(&box, &QLineEdit::textChanged, this, &CutMark::Update);
-        connect(&box, &QLineEdit::cursorPositionChanged, this, &CutMark::Update);
-        Update();
+        connect(&box, &QLineEdit::textChanged, this, [this] { UpdateTip(box_); });
     }
-
-    CutEdges Edges() const { return isVisibleTo(&box_) ? edges_ : CutEdges{}; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if (watched == &box_ && (type == QEvent::Resize || type == QEvent::FontChange ||
-                                 type == QEvent::StyleChange || type == QEvent::Show)) {
-            Update();
+        if (watched != &box_) return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::Resize) {
+            UpdateTip(box_);  // a wider box may show the whole text
+        } else if (event->type() == QEvent::Paint) {
+            // QObject::event is public: the box's own painting, through its virtual event().
+            static_cast<QObject&>(box_).event(event);
+            Paint();
+            return true;
         }
-        return QWidget::eventFilter(watched, event);
+        return QObject::eventFilter(watched, event);
     }
 
-    void paintEvent(QPaintEvent* /*event*/) override {
-        QPainter painter(this);
+  private:
+    void Paint() {
+        const CutEdges edges = Cut(box_);
+        if (!edges.left && !edges.right) return;
+        QPainter painter(&box_);
         const QColor base = box_.palette().color(box_.backgroundRole());
         QColor clear = base;
         clear.setAlpha(0);
         const QString ellipsis(QChar(0x2026));
         const QFontMetrics metrics = box_.fontMetrics();
-        const QRect area = TextArea(box_);
-        const int dots = metrics.horizontalAdvance(ellipsis);
+        // The text shows into the margins beside its area, up to the box's frame.
+        const QRect area = TextArea(box_).adjusted(-kLineEditTextMargin, 0, kLineEditTextMargin, 0);
+        const int dots = metrics.horizontalAdvance(ellipsis) + kLineEditTextMargin;
         painter.setFont(box_.font());
         painter.setPen(box_.palette().color(box_.foregroundRole()));
-        const auto mark = [&](int solidFrom, int solidTo, int fadeFrom, int fadeTo, int dotsX) {
-            QLinearGradient fade(fadeFrom, 0, fadeTo, 0);
+        // The solid part from `solid` to `edge`, the fade over the kFadeWidth pixels before it.
+        const auto mark = [&](int edge, int solid, int direction) {
+            const int fadeStart = solid - direction * kFadeWidth;
+            QLinearGradient fade(fadeStart, 0, solid, 0);
             fade.setColorAt(0, clear);
             fade.setColorAt(1, base);
-            painter.fillRect(QRect(QPoint(std::min(fadeFrom, fadeTo), area.top()),
-                                   QPoint(std::max(fadeFrom, fadeTo), area.bottom())),
+            painter.fillRect(QRect(QPoint(std::min(fadeStart, solid), area.top()),
+                                   QPoint(std::max(fadeStart, solid), area.bottom())),
                              fade);
-            painter.fillRect(QRect(QPoint(solidFrom, area.top()), QPoint(solidTo, area.bottom())),
-                             base);
-            painter.drawText(QRect(dotsX, area.top(), dots, area.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter, ellipsis);
+            const QRect solidPart(QPoint(std::min(edge, solid), area.top()),
+                                  QPoint(std::max(edge, solid), area.bottom()));
+            painter.fillRect(solidPart, base);
+            painter.drawText(solidPart, Qt::AlignHCenter | Qt::AlignVCenter, ellipsis);
         };
-        if (edges_.right) {
-            const int solid = area.right() + 1 - dots;
-            mark(solid, area.right() + 1, solid - kFadeWidth, solid, solid);
-        }
-        if (edges_.left) {
-            const int solid = area.left() + dots;
-            mark(area.left() - 1, solid, solid + kFadeWidth, solid, area.left());
-        }
-    }
-
-  private:
-    void Update() {
-        UpdateTip(box_);  // a wider box may show the whole text
-        edges_ = Cut(box_);
-        setGeometry(box_.rect());
-        setVisible(edges_.left || edges_.right);
-        update();
+        if (edges.right) mark(area.right(), area.right() + 1 - dots, 1);
+        if (edges.left) mark(area.left(), area.left() - 1 + dots, -1);
     }
 
     QLineEdit& box_;
-    CutEdges edges_;
 };
 
 }  // namespace
@@ -142,9 +133,10 @@ void MarkCutEdges(QLineEdit& box) {
 }
 
 CutEdges MarkedEdges(const QLineEdit& box) {
+    // Found by its name: the class has no meta-object of its own for findChild to tell it by.
     const auto* const mark =
-        box.findChild<const CutMark*>(QLatin1String(kMarkName), Qt::FindDirectChildrenOnly);
-    return mark == nullptr ? CutEdges{} : mark->Edges();
+        box.findChild<const QObject*>(QLatin1String(kMarkName), Qt::FindDirectChildrenOnly);
+    return mark == nullptr ? CutEdges{} : Cut(box);
 }
 
 }  // namespace corvalin

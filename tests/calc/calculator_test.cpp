@@ -28,60 +28,79 @@ TEST_F(CalculatorTest, StartsWithThePriceZeroAndOneItem) {
     EXPECT_EQ(calculator.VatRate(), 0.0);
 }
 
-// --- from the price --------------------------------------------------------------------------
+// --- a typed amount ---------------------------------------------------------------------------
 
-struct PriceCase {
+struct AmountCase {
     char separator;
     const char* rate;
     const char* quantity;
-    const char* typed;  // into the price box, key by key
-    const char* price;  // what the price box then shows
+    Box typedInto;  // the price box or the total box, key by key
+    const char* typed;
+    const char* price;  // what the boxes then show
     const char* subTotal;
     const char* vat;
     const char* total;
 };
 
-void PrintTo(const PriceCase& c, std::ostream* out) {
-    *out << "rate " << c.rate << ", quantity " << c.quantity << ", price " << c.typed;
+void PrintTo(const AmountCase& c, std::ostream* out) {
+    *out << "rate " << c.rate << ", quantity " << c.quantity
+         << (c.typedInto == Box::TotalPrice ? ", total " : ", price ") << c.typed;
 }
 
-class TypingAPrice : public CalculatorTest, public ::testing::WithParamInterface<PriceCase> {};
+class TypingAnAmount : public CalculatorTest, public ::testing::WithParamInterface<AmountCase> {};
 
-TEST_P(TypingAPrice, FillsSubtotalVatAndTotal) {
-    const PriceCase& c = GetParam();
+// A typed price fills the subtotal, the VAT and the total; a typed total works the price back and
+// refills the rest.
+TEST_P(TypingAnAmount, FillsTheOtherBoxes) {
+    const AmountCase& c = GetParam();
     calculator.SetDecimalSeparator(c.separator);
     SetRate(c.rate);
     TypeKeys(Box::Qty, c.quantity);
-    TypeKeys(Box::ExVatPrice, c.typed);
+    TypeKeys(c.typedInto, c.typed);
     EXPECT_EQ(AllTexts(), (Texts{c.price, c.quantity, c.subTotal, c.vat, c.total, c.rate}));
     EXPECT_EQ(reports, Reports{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, TypingAPrice,
+    Table, TypingAnAmount,
     ::testing::Values(
-        PriceCase{'.', "17.5", "2", "12.5", "12.5", "25", "4.375", "29.375"},
+        // From the price.
+        AmountCase{'.', "17.5", "2", Box::ExVatPrice, "12.5", "12.5", "25", "4.375", "29.375"},
         // A rate of 0: no VAT, and the total is the subtotal.
-        PriceCase{'.', "0", "1", "19.99", "19.99", "19.99", "0", "19.99"},
-        PriceCase{'.', "5", "1", "100", "100", "100", "5", "105"},  // a rate of one character
+        AmountCase{'.', "0", "1", Box::ExVatPrice, "19.99", "19.99", "19.99", "0", "19.99"},
+        // A rate of one character.
+        AmountCase{'.', "5", "1", Box::ExVatPrice, "100", "100", "100", "5", "105"},
         // The rate is held as a double: 15.6 is 15.6, not the single-precision 15.6000003814697.
-        PriceCase{'.', "15.6", "1", "100", "100", "100", "15.6", "115.6"},
-        PriceCase{'.', "15.6", "3", "9", "9", "27", "4.212", "31.212"},
+        AmountCase{'.', "15.6", "1", Box::ExVatPrice, "100", "100", "100", "15.6", "115.6"},
+        AmountCase{'.', "15.6", "3", Box::ExVatPrice, "9", "9", "27", "4.212", "31.212"},
         // Letters typed into the price vanish at once; the amounts are those of 12.
-        PriceCase{'.', "17.5", "1", "12x", "12", "12", "2.1", "14.1"},
+        AmountCase{'.', "17.5", "1", Box::ExVatPrice, "12x", "12", "12", "2.1", "14.1"},
         // Tiny amounts are written in exponent form, which the total's filter keeps, and the
         // typed price is not overwritten.
-        PriceCase{'.', "17.5", "1", "0.00001", "0.00001", "1E-5", "1.75E-6", "1.175E-5"},
+        AmountCase{'.', "17.5", "1", Box::ExVatPrice, "0.00001", "0.00001", "1E-5", "1.75E-6",
+                   "1.175E-5"},
         // 740216852316915 * 1.0005 = 740586960743073.4575; doubles there are 1/8 apart, so the
         // total is the double 740586960743073.5, whose 16th digit rounds the shown text up.
-        PriceCase{'.', "0.05", "1", "740216852316915", "740216852316915", "740216852316915",
-                  "370108426158.458", "740586960743074"},
+        AmountCase{'.', "0.05", "1", Box::ExVatPrice, "740216852316915", "740216852316915",
+                   "740216852316915", "370108426158.458", "740586960743074"},
         // The VAT is worked from the subtotal as its box shows it: the product is the double
         // 178204.16494070080807..., shown as 178204.164940701; 0.175 of the shown subtotal is
         // 31185.728864622675, while 0.175 of the product would be 31185.72886462264... ("...226").
-        PriceCase{'.', "17.5", "11", "16200.3786309728", "16200.3786309728", "178204.164940701",
-                  "31185.7288646227", "209389.893805324"},
-        PriceCase{',', "17,5", "2", "12,5", "12,5", "25", "4,375", "29,375"}));
+        AmountCase{'.', "17.5", "11", Box::ExVatPrice, "16200.3786309728", "16200.3786309728",
+                   "178204.164940701", "31185.7288646227", "209389.893805324"},
+        AmountCase{',', "17,5", "2", Box::ExVatPrice, "12,5", "12,5", "25", "4,375", "29,375"},
+        // From the total.
+        AmountCase{'.', "17.5", "1", Box::TotalPrice, "117.5", "100", "100", "17.5", "117.5"},
+        AmountCase{'.', "17.5", "1", Box::TotalPrice, "1", "0.851063829787234", "0.851063829787234",
+                   "0.148936170212766", "1"},
+        // 100 / 1.2 / 3 shows as ...778; times 3 the subtotal shows ...334, and the
+        // total recomputed from it, 100.000000000000008, shows as "100" again.
+        AmountCase{'.', "20", "3", Box::TotalPrice, "100", "27.7777777777778", "83.3333333333334",
+                   "16.6666666666667", "100"},
+        // The worked-back price keeps the exponent form the amounts are written in.
+        AmountCase{'.', "17.5", "1", Box::TotalPrice, "1.175E-5", "1E-5", "1E-5", "1.75E-6",
+                   "1.175E-5"},
+        AmountCase{',', "17,5", "2", Box::TotalPrice, "117,5", "50", "100", "17,5", "117,5"}));
 
 TEST_F(CalculatorTest, ANewRateTakesEffectOnTheKeyReleaseOnly) {
     SetRate("17.5");
@@ -137,47 +156,6 @@ TEST_F(CalculatorTest, AFaultFlagLeftUpByOtherCodeFailsNoCalculation) {
     }
     EXPECT_EQ(reports, Reports{});
 }
-
-// --- from a typed total ----------------------------------------------------------------------
-
-struct WorkBackCase {
-    char separator;
-    const char* rate;
-    const char* quantity;
-    const char* total;
-    const char* price;
-    const char* subTotal;
-    const char* vat;
-};
-
-void PrintTo(const WorkBackCase& c, std::ostream* out) {
-    *out << "rate " << c.rate << ", quantity " << c.quantity << ", total " << c.total;
-}
-
-class TypingATotal : public CalculatorTest, public ::testing::WithParamInterface<WorkBackCase> {};
-
-TEST_P(TypingATotal, WorksThePriceBackAndRefillsTheRest) {
-    const WorkBackCase& c = GetParam();
-    calculator.SetDecimalSeparator(c.separator);
-    SetRate(c.rate);
-    TypeKeys(Box::Qty, c.quantity);
-    TypeKeys(Box::TotalPrice, c.total);
-    EXPECT_EQ(AllTexts(), (Texts{c.price, c.quantity, c.subTotal, c.vat, c.total, c.rate}));
-    EXPECT_EQ(reports, Reports{});
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    WorkedExamples, TypingATotal,
-    ::testing::Values(WorkBackCase{'.', "17.5", "1", "117.5", "100", "100", "17.5"},
-                      WorkBackCase{'.', "17.5", "1", "1", "0.851063829787234", "0.851063829787234",
-                                   "0.148936170212766"},
-                      // 100 / 1.2 / 3 shows as ...778; times 3 the subtotal shows ...334, and the
-                      // total recomputed from it, 100.000000000000008, shows as "100" again.
-                      WorkBackCase{'.', "20", "3", "100", "27.7777777777778", "83.3333333333334",
-                                   "16.6666666666667"},
-                      // The worked-back price keeps the exponent form the amounts are written in.
-                      WorkBackCase{'.', "17.5", "1", "1.175E-5", "1E-5", "1E-5", "1.75E-6"},
-                      WorkBackCase{',', "17,5", "2", "117,5", "50", "100", "17,5"}));
 
 TEST_F(CalculatorTest, ATotalThatWorksBackToThePriceInPlaceChangesNothingElse) {
     TypeKeys(Box::TotalPrice, "0");

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "NumberText.h"
+#include "NumberToText.h"
 #include "case_name.h"
 
 namespace corvalin {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "Errors.h"
-#include "NumberText.h"
 #include "PastedAmount.h"
 #include "Quendallib.h"
+#include "TextToNumber.h"
 #include "case_name.h"
 
 namespace corvalin {

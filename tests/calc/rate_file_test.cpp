@@ -37,7 +37,7 @@
 
 #include "Calculator.h"
 #include "Errors.h"
-#include "NumberText.h"
+#include "NumberToText.h"
 #include "RateFile.h"
 #include "case_name.h"
 #include "generated_bytes.h"
@@ -608,8 +608,13 @@ TEST_F(RateFileTest, ANamedNewFileIsWrittenBesideTheOldOneUnderARandomName) {
     for (const std::string& created : files.created)
         EXPECT_TRUE(IsNewFileName(created, kRateFileName)) << created;
     EXPECT_NE(files.created[0], files.created[1]);
+#ifdef _WIN32
+    // A plain rename: nothing to remove.
+    EXPECT_TRUE(files.removed.empty());
+#else
     // The two names swapped: the new file's name is the old file's last, and goes with it.
     EXPECT_EQ(files.removed, files.created);
+#endif
     ExpectOnlyTheOldFile("18.5\r\n");
 }
 
@@ -1316,6 +1321,9 @@ class NoModesFileOperations : public WatchedFileOperations {
 };
 
 TEST_F(RateFileTest, WhereModesCannotChangeTheSaveGoesOnIfTheModeIsTheOneWanted) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no permission bits of this kind";
+#endif
     struct ModesCase {
         int refusal;
         std::uint32_t fixedMode;
@@ -1339,10 +1347,6 @@ TEST_F(RateFileTest, WhereModesCannotChangeTheSaveGoesOnIfTheModeIsTheOneWanted)
             files.fixedMode = c.fixedMode;
             files.noUnnamedFiles = !unnamedFiles;
             const std::optional<std::string> message = SaveMessage("17.5", files);
-#ifdef _WIN32
-            // Windows has no modes to set; the fake's refusal is the only failure.
-            if (c.refusal == EIO) continue;
-#endif
             if (c.reason) {
                 EXPECT_EQ(message, SaveFailure(*c.reason)) << files.Trace();
                 ExpectOnlyTheOldFile();
@@ -1373,12 +1377,49 @@ TEST_F(RateFileTest, WithoutProcTheSaveTakesANamedNewFile) {
         EXPECT_EQ(SaveMessage("17.5", files), std::nullopt) << files.Trace();
         ExpectOnlyTheOldFile("17.5\r\n");
         // Where the system has unnamed files, one was tried first.
-        if (files.Position(Step::CreateUnnamed) < files.steps.size()) {
+        if (files.Position(Step::Link) < files.steps.size()) {
             EXPECT_LT(files.Position(Step::Link), files.Position(Step::CreateNew)) << files.Trace();
         }
         ASSERT_EQ(files.created.size(), 1u) << files.Trace();
         EXPECT_TRUE(IsNewFileName(files.created[0], kRateFileName));
     }
+}
+
+// Once for real: bindfs, a FUSE file system, here with modes and owners that cannot change (every
+// file 0644), no unnamed files and no renameat2 flags, as a vfat or network mount may have.
+TEST_F(RateFileTest, AFuseFileSystemWithoutModeChangesIsSavedTo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no FUSE on Windows";
+#else
+    if (std::system("command -v bindfs >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "bindfs is not installed (scripts/install-deps.sh installs it)";
+    fs::create_directory("disk");
+    fs::create_directory("mount");
+    WriteBytes("disk/Vat.dat", "20\r\n");
+    ASSERT_EQ(chmod("disk/Vat.dat", 0644), 0);
+    if (std::system("bindfs --chmod-deny --chown-deny -p 0644,a+D disk mount 2>bindfs.log") != 0) {
+        GTEST_SKIP() << "FUSE cannot be mounted here (bindfs: " << ReadBytes("bindfs.log")
+                     << "); needs /dev/fuse and root";
+    }
+    fs::current_path("mount");
+    std::optional<double> loaded;
+    std::optional<std::string> message;
+    std::string trace;
+    {
+        WatchedFileOperations files;
+        loaded = LoadedRate(files);
+        message = SaveMessage("17.5", files);
+        trace = files.Trace();
+    }
+    const std::vector<std::string> entries = Entries(".");
+    fs::current_path(directory_.Path());
+    ASSERT_EQ(std::system("fusermount -u mount || umount mount"), 0);
+    EXPECT_EQ(loaded, 20);
+    EXPECT_EQ(message, std::nullopt) << trace;
+    EXPECT_EQ(entries, std::vector<std::string>{kRateFileName});
+    EXPECT_EQ(ReadBytes("disk/Vat.dat"), "17.5\r\n");
+    EXPECT_EQ(Entries("disk"), std::vector<std::string>{kRateFileName});
+#endif
 }
 
 // ---------------------------------------------------------------------------------------------

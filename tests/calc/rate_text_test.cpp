@@ -393,7 +393,7 @@ std::vector<FormatCase> FormatCases() {
         {DBL_MAX, "1.79769e+308\r\n"},
         {kSmallestDenormal, "4.94066e-324\r\n"},
         {-1.0 / 3, "-0.333333\r\n"},
-        // Beyond the range, so that an infinity never reads back as a number (see RateFile.h).
+        // Beyond the range, so that an infinity never reads back as a number (see RateText.h).
         {kInf, "1e+999\r\n"},
         {-kInf, "-1e+999\r\n"},
         {std::numeric_limits<double>::quiet_NaN(), "0\r\n"},

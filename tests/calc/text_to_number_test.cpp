@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "Errors.h"
-#include "NumberText.h"
+#include "TextToNumber.h"
 #include "case_name.h"
 
 namespace corvalin {

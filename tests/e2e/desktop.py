@@ -14,7 +14,8 @@ import sys
 import tempfile
 import time
 
-WINDOW_TITLE = "Corvalin - v1.1"
+# The version comes from the project's (the test's environment gives it).
+WINDOW_TITLE = "Corvalin - v" + os.environ["CORVALIN_VERSION"]
 
 # Generous, because the tests of the whole tree share two cores; none is reached when all is well.
 SERVER_START_SECONDS = 15
@@ -160,6 +161,32 @@ def copy_focused_box(env):
 def expect(what, seen, wanted):
     if seen != wanted:
         raise SessionFailed(f"{what}: expected {wanted!r}, saw {seen!r}")
+
+
+def until(check, seconds=STEP_SECONDS):
+    """Runs `check` until it passes, at most `seconds` long, and returns what it returns: a check
+    raises SessionFailed while what it looks for is not there yet, and the last failure is the
+    one reported. So a test waits as long as a busy machine needs, and no longer."""
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            return check()
+        except SessionFailed:
+            if time.monotonic() >= deadline:
+                raise
+        time.sleep(0.1)
+
+
+def stays_away(env, program, title, seconds):
+    """Watches for `seconds` that no window with this title comes back; what is checked is an
+    absence, which only a length of time can show."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if visible_windows(env, title):
+            raise SessionFailed(f"the window '{title}' came back")
+        if program.poll() is not None:
+            raise SessionFailed(f"corvalin exited with {program.returncode}")
+        time.sleep(0.1)
 
 
 def wait_for_exit(program, what):
@@ -381,5 +408,13 @@ def start_accessibility_bus(env, scratch):
         stdout=subprocess.DEVNULL,
         stderr=open(os.path.join(scratch, "at-spi.log"), "wb"),
     )
-    time.sleep(1)  # the launcher registers itself on the session bus
+    def registered():
+        # The launcher registers its bus on the session bus as it starts.
+        answer = subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+            env=env, capture_output=True, text=True, timeout=STEP_SECONDS)
+        if "boolean true" not in answer.stdout:
+            raise SessionFailed("the accessibility bus launcher did not register on the session bus")
+    until(registered)
     return launcher, dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")

@@ -19,15 +19,15 @@ Usage: desktop_session.py <corvalin executable> <folder for the screenshots>
 
 import os
 import sys
-import time
 
-from desktop import (SessionFailed, activate, window_origin, clipboard, dark_theme, expect, find_window,
+from desktop import (WINDOW_TITLE, SessionFailed, activate, window_origin, clipboard, dark_theme, expect, find_window,
                      frame_geometry, grab_window, main_with_scratch, press, run, start_program,
-                     start_window_manager, stop, text_contrast, type_text, visible_windows,
+                     start_window_manager, stays_away, stop, text_contrast, type_text, until,
+                     visible_windows,
                      wait_until_gone, window_property)
 
 SCREEN = (1280, 800)
-MAIN_TITLE = "Corvalin - v1.1"
+MAIN_TITLE = WINDOW_TITLE
 ABOUT_TITLE = "AboutForm"
 REPORT_TITLE = "corvalin"  # the executable's name
 YELLOW = (248, 249, 204)
@@ -85,10 +85,11 @@ def report_comes_and_goes(env, program, main_window, closing_key):
                         frame_geometry(env, main_window))
     press(env, closing_key)
     wait_until_gone(env, program, REPORT_TITLE)
-    # Were the key's release taken for a key of the rate box, the report would be back by now.
-    time.sleep(1.5)
-    if visible_windows(env, REPORT_TITLE):
-        raise SessionFailed(f"the report came back after {closing_key} closed it")
+    # Were the key's release taken for a key of the rate box, the report would be back within this.
+    try:
+        stays_away(env, program, REPORT_TITLE, 1.5)
+    except SessionFailed:
+        raise SessionFailed(f"the report came back after {closing_key} closed it") from None
 
 
 def open_about(env):
@@ -103,17 +104,20 @@ def dark_session(scratch, env, program_path, shots):
     program = start_program(program_path, scratch, env)
     try:
         window = find_window(env, program)
-        time.sleep(0.5)  # openbox frames and places the window
-        expect("the main window's place", frame_geometry(env, window)[:2], (190, 220))
+        # openbox frames and places the window in steps of its own.
+        until(lambda: expect("the main window's place", frame_geometry(env, window)[:2],
+                             (190, 220)))
         activate(env, window, MAIN_BLANK_SPOT)
 
         # The About box, opened by the keyboard: its place, its texts, its frame, and Escape.
         open_about(env)
         about = find_window(env, program, ABOUT_TITLE)
-        time.sleep(1)
-        expect("the About box's place", frame_geometry(env, about)[:2], (294, 243))
-        picture = grab_window(env, about, os.path.join(shots, "dark-about.png"))
-        expect_readable("the About box on a dark theme", picture, ABOUT_TEXTS)
+        until(lambda: expect("the About box's place", frame_geometry(env, about)[:2], (294, 243)))
+
+        def about_readable():
+            picture = grab_window(env, about, os.path.join(shots, "dark-about.png"))
+            expect_readable("the About box on a dark theme", picture, ABOUT_TEXTS)
+        until(about_readable)
         hints = [int(v, 16) for v in window_property(env, about, "_MOTIF_WM_HINTS").split(",")]
         if hints[2] & (MWM_DECOR_MINIMIZE | MWM_DECOR_MAXIMIZE):
             raise SessionFailed(f"the About box asks for minimise or maximise buttons: {hints}")
@@ -128,10 +132,13 @@ def dark_session(scratch, env, program_path, shots):
         # A total of 1 at 15.6 %: results longer than their boxes.
         press(env, "Tab")
         type_text(env, "1")
-        time.sleep(0.5)
-        picture = grab_window(env, window, os.path.join(shots, "dark-main.png"))
-        expect_readable("the main window on a dark theme", picture, MAIN_TEXTS,
-                        (0, client_top(picture)))
+
+        def main_readable():
+            picture = grab_window(env, window, os.path.join(shots, "dark-main.png"))
+            expect_readable("the main window on a dark theme", picture, MAIN_TEXTS,
+                            (0, client_top(picture)))
+            return picture
+        picture = until(main_readable)
         menu = picture.region(0, 0, picture.width, client_top(picture))
         contrast, _ = text_contrast(menu)
         if contrast < MINIMUM_CONTRAST:
@@ -151,23 +158,26 @@ def dark_session(scratch, env, program_path, shots):
 
         # Alt takes the keyboard into the menu bar, onto its first item, drawn selected.
         press(env, "alt")
-        time.sleep(0.5)
-        picture = grab_window(env, window, os.path.join(shots, "dark-menu.png"))
-        selected = sum(1 for rgb in picture.region(0, 0, 60, client_top(picture))
-                       if rgb == SELECTION)
-        if selected < 100:
-            raise SessionFailed(f"Alt shows no selected menu item ({selected} selected pixels)")
+
+        def first_item_selected():
+            picture = grab_window(env, window, os.path.join(shots, "dark-menu.png"))
+            selected = sum(1 for rgb in picture.region(0, 0, 60, client_top(picture))
+                           if rgb == SELECTION)
+            if selected < 100:
+                raise SessionFailed(f"Alt shows no selected menu item ({selected} selected pixels)")
+        until(first_item_selected)
         press(env, "Escape")
 
-        # A price of "-" fails every recalculation: the report comes at once.
-        run(["xdotool", "mousemove", str(origin[0] + 70), str(origin[1] + 82),
+        # A quantity of "x" fails every recalculation: the report comes at once.
+        run(["xdotool", "mousemove", str(origin[0] + 150), str(origin[1] + 82),
              "click", "1"], env)
         press(env, "ctrl+a")
-        type_text(env, "-")
+        type_text(env, "x")
         report_comes_and_goes(env, program, window, "Return")
-        # Into the rate box by Tab, whose release recalculates: the report again, closed in turn
-        # by Enter and by Escape, whose releases land in the rate box.
-        press(env, "Tab", "Tab")
+        # Into the rate box by Tab (the price and the total lie between), whose release
+        # recalculates: the report again, closed in turn by Enter and by Escape, whose releases
+        # land in the rate box.
+        press(env, "Tab", "Tab", "Tab")
         report_comes_and_goes(env, program, window, "Return")
         press(env, "shift+Tab", "Tab")
         report_comes_and_goes(env, program, window, "Escape")
@@ -181,22 +191,27 @@ def scaled_session(scratch, env, program_path, shots, scale):
     program = start_program(program_path, scratch, env)
     try:
         window = find_window(env, program)
-        time.sleep(0.5)
-        x, y, width, height = frame_geometry(env, window)
-        designed = (round(190 * scale), round(220 * scale))
-        # Where the designed place fits, there; otherwise moved just enough (a device pixel of
-        # rounding allowed).
-        wanted = (min(designed[0], SCREEN[0] - width), min(designed[1], SCREEN[1] - height))
-        if abs(x - wanted[0]) > 1 or abs(y - wanted[1]) > 1:
-            raise SessionFailed(f"at scale {scale} the main window's frame is at {(x, y)} "
-                                f"({width} x {height}), expected {wanted}")
+
+        def placed():
+            x, y, width, height = frame_geometry(env, window)
+            designed = (round(190 * scale), round(220 * scale))
+            # Where the designed place fits, there; otherwise moved just enough (a device pixel of
+            # rounding allowed).
+            wanted = (min(designed[0], SCREEN[0] - width), min(designed[1], SCREEN[1] - height))
+            if abs(x - wanted[0]) > 1 or abs(y - wanted[1]) > 1:
+                raise SessionFailed(f"at scale {scale} the main window's frame is at {(x, y)} "
+                                    f"({width} x {height}), expected {wanted}")
+        until(placed)
         if scale == 2:
             open_about(env)
             about = find_window(env, program, ABOUT_TITLE)
-            time.sleep(0.5)
-            ax, ay, aw, ah = frame_geometry(env, about)
-            if ax < 0 or ay < 0 or ax + aw > SCREEN[0] or ay + ah > SCREEN[1]:
-                raise SessionFailed(f"at scale 2 the About box lies off the screen: {(ax, ay, aw, ah)}")
+
+            def on_the_screen():
+                ax, ay, aw, ah = frame_geometry(env, about)
+                if ax < 0 or ay < 0 or ax + aw > SCREEN[0] or ay + ah > SCREEN[1]:
+                    raise SessionFailed(
+                        f"at scale 2 the About box lies off the screen: {(ax, ay, aw, ah)}")
+            until(on_the_screen)
             run(["import", "-window", "root", os.path.join(shots, "scale-2.png")], env)
     finally:
         stop(program)

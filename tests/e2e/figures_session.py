@@ -20,12 +20,12 @@ import subprocess
 import sys
 import time
 
-from desktop import (STEP_SECONDS, SessionFailed, copy_focused_box, expect,
+from desktop import (STEP_SECONDS, WINDOW_TITLE, SessionFailed, copy_focused_box, expect,
                      find_window, grab_window, main_with_scratch, press, run, start_program,
                      start_window_manager, stop, type_text, visible_windows, wait_until_gone,
                      window_origin)
 
-MAIN_TITLE = "Corvalin - v1.1"
+MAIN_TITLE = WINDOW_TITLE
 REPORT_TITLE = "corvalin"
 ABOUT_TITLE = "AboutForm"
 DESIGNED_CLIENT_WIDTH = 527

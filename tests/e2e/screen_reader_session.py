@@ -5,8 +5,9 @@ Runs inside a D-Bus session of its own (the test command starts it under dbus-ru
 the AT-SPI bus on it and Xvfb as the display. Starts Corvalin with Vat.dat "17.5", types a price,
 and reads the tree as a screen reader does: every box's name, role, states and the label it is
 labelled by; the results as read-only text holding the amounts; the quantity by its name; then
-the About box, a dialog named by its caption with a named logo and note; then a report, an alert
-named by its caption.
+the About box, a dialog named by its caption with a named logo and note; then edits through the
+accessibility interface, as dictation and voice control make them (setTextContents and insertText
+on the price box), which recalculate the figures; then a report, an alert named by its caption.
 
 Usage: dbus-run-session -- python3 screen_reader_session.py <corvalin executable>
 """
@@ -15,7 +16,7 @@ import os
 import sys
 import time
 
-from desktop import (SessionFailed, expect, find_window, main_with_scratch, press,
+from desktop import (WINDOW_TITLE, SessionFailed, expect, find_window, main_with_scratch, press,
                      require_accessibility_bus, run, start_accessibility_bus, start_program, stop,
                      type_text, STEP_SECONDS)
 
@@ -80,15 +81,16 @@ def text_of(node):
 
 
 def check_main_window(pyatspi, app):
-    wait_for("the main window", lambda: node_named(app, "frame", "Corvalin - v1.1"))
+    wait_for("the main window", lambda: node_named(app, "frame", WINDOW_TITLE))
     amounts = {"Price (Ex Vat)": "100", "Sub Total (Ex Vat)": "100", "VAT": "17.5",
                "Total Price": "117.5", "VAT rate": "17.5"}
     for name, label, editable in BOXES:
         box = wait_for(f"the text '{name}'", lambda name=name: node_named(app, "text", name))
         expect(f"what '{name}' is labelled by", labelled_by(pyatspi, box), [label])
         seen = states(pyatspi, box)
-        # Text that is not editable is read-only text to AT-SPI (this Qt passes no separate
-        # "read-only" state on; a later one adds it, which must then agree).
+        # Text that is not editable is read-only text to AT-SPI.
+        # Qt 6.4: passes no separate "read-only" state on; a later Qt that adds it shows here as
+        # "read-only" among the states of the subtotal box, which must then agree.
         expect(f"'{name}' editable", "editable" in seen, editable)
         if editable:
             expect(f"'{name}' read-only", "read-only" in seen, False)
@@ -102,7 +104,7 @@ def check_main_window(pyatspi, app):
 def check_about_box(pyatspi, app):
     about = wait_for("the About box", lambda: node_named(app, "dialog", "AboutForm"))
     names = {node.name for node in descendants(about)}
-    for name in ("Corvalin logo", "Contact note", "Corvalin - v1.1"):
+    for name in ("Corvalin logo", "Contact note", WINDOW_TITLE):
         if name not in names:
             raise SessionFailed(f"nothing named '{name}' in the About box: {sorted(names)}")
 
@@ -116,8 +118,24 @@ def check_report(pyatspi, app):
     report = wait_for("the report", alert)
     expect("the report's name", report.name, "corvalin")
     texts = {node.name for node in descendants(report)}
-    if "'-' is not a valid floating point value." not in texts:
+    if "'x' is not a valid floating point value." not in texts:
         raise SessionFailed(f"the report does not say what failed: {sorted(texts)}")
+
+
+def check_accessible_edits(pyatspi, app):
+    """Sets and inserts text in the price box as assistive technology does; the figures follow."""
+    price = node_named(app, "text", "Price (Ex Vat)")
+    total = node_named(app, "text", "Total Price")
+    editable = price.queryEditableText()
+    if not editable.setTextContents("\u20ac 12,50"):
+        raise SessionFailed("setTextContents on the price box was refused")
+    wait_for("the total of a price set to '€ 12,50'",
+             lambda: True if text_of(total) == "14.6875" else None)
+    expect("the price set through AT-SPI", text_of(price), "12.50")
+    editable.insertText(0, "1", 1)
+    wait_for("the total of a price with a '1' inserted",
+             lambda: True if text_of(total) == "132.1875" else None)
+    expect("the price after an insert through AT-SPI", text_of(price), "112.50")
 
 
 def session(scratch, env, program_path):
@@ -139,9 +157,11 @@ def session(scratch, env, program_path):
         press(env, "F10", "Right", "Return")  # About
         check_about_box(pyatspi, app)
         press(env, "Escape")
+        check_accessible_edits(pyatspi, app)
         run(["xdotool", "windowfocus", "--sync", window], env)
-        press(env, "ctrl+a")
-        type_text(env, "-")
+        # The quantity, three Tabs on from the price, is not filtered: a letter is no number.
+        press(env, "Tab", "Tab", "Tab")
+        type_text(env, "x")
         check_report(pyatspi, app)
         press(env, "Return")
     finally:

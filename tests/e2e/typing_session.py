@@ -15,11 +15,10 @@ message and a screenshot of the whole screen instead of hanging it.
 import os
 import subprocess
 import sys
-import time
 
-from desktop import (copy_focused_box, clipboard, expect, find_window,
-                     main_with_scratch, press, run, start_program, stop, type_text, wait_for_exit,
-                     STEP_SECONDS)
+from desktop import (SessionFailed, copy_focused_box, clipboard, expect, find_window, grab_window,
+                     main_with_scratch, press, run, start_program, stop, type_text, until,
+                     wait_for_exit, STEP_SECONDS)
 
 STARTING_RATE_FILE = b"17.5\r\n"
 PRICE = "100"
@@ -51,8 +50,15 @@ def session(env, scratch, program_path, screenshot):
         press(env, "Tab")  # total -> rate box, whole text selected, so typing replaces it
         type_text(env, NEW_RATE)
         clipboard(env)  # barrier: the rate keys are handled before the picture is taken
-        time.sleep(0.5)  # the repaint is queued behind the keys
-        run(["import", "-window", window, screenshot], env)
+        # The repaint is queued behind the keys: the picture is taken once two grabs in a row agree.
+        grabs = []
+
+        def painted():
+            picture = grab_window(env, window, screenshot)
+            grabs.append(picture.region(0, 0, picture.width, picture.height))
+            if len(grabs) < 2 or grabs[-1] != grabs[-2]:
+                raise SessionFailed("the window was still being painted")
+        until(painted)
 
         press(env, "shift+Tab")  # back to the total, which the rate's key release recalculated
         expect("total after typing the rate", copy_focused_box(env), TOTAL_AT_NEW_RATE)

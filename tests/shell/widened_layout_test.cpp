@@ -9,20 +9,23 @@ using corvalin::kDesignedClientWidth;
 using corvalin::Rect;
 using corvalin::Widened;
 using corvalin::WidenedX;
+using corvalin::Widening;
 
 TEST(WidenedLayout, TheDesignedWidthAndANarrowerOneLeaveEverythingWhereItWas) {
     for (const int width : {kDesignedClientWidth, 300, 0}) {
         EXPECT_EQ(WidenedX(505, width), 505);
-        EXPECT_EQ(Widened({200, 68, 77, 28}, width, true), (Rect{200, 68, 77, 28}));
+        EXPECT_EQ(Widened({200, 68, 77, 28}, width, Widening::Stretch), (Rect{200, 68, 77, 28}));
     }
 }
 
 TEST(WidenedLayout, TwiceTheWidthDoublesEveryDistanceAndEveryBox) {
     const int width = 2 * kDesignedClientWidth;
     for (const int x : {25, 125, 185, 290, 390, 505}) EXPECT_EQ(WidenedX(x, width), 2 * x);
-    EXPECT_EQ(Widened({200, 68, 77, 28}, width, true), (Rect{400, 68, 154, 28}));
+    EXPECT_EQ(Widened({200, 68, 77, 28}, width, Widening::Stretch), (Rect{400, 68, 154, 28}));
     // A label moves with its column and keeps the width of its text.
-    EXPECT_EQ(Widened({200, 30, 78, 20}, width, false), (Rect{400, 30, 78, 20}));
+    EXPECT_EQ(Widened({200, 30, 78, 20}, width, Widening::LeftEdge), (Rect{400, 30, 78, 20}));
+    // "VAT rate = " ends where its box begins less 8 pixels, as designed.
+    EXPECT_EQ(Widened({185, 130, 92, 20}, width, Widening::RightEdge), (Rect{462, 130, 92, 20}));
 }
 
 // Both edges are rounded the same way, so boxes and lines that meet at the designed width meet
@@ -30,7 +33,7 @@ TEST(WidenedLayout, TwiceTheWidthDoublesEveryDistanceAndEveryBox) {
 TEST(WidenedLayout, ABoxStaysBetweenTheLinesOfItsColumnAtEveryWidth) {
     const Rect subTotal{200, 68, 77, 28};
     for (int width = kDesignedClientWidth; width <= 4000; width += 7) {
-        const Rect box = Widened(subTotal, width, true);
+        const Rect box = Widened(subTotal, width, Widening::Stretch);
         EXPECT_GT(box.x, WidenedX(185, width)) << width;
         EXPECT_LT(box.x + box.width, WidenedX(290, width)) << width;
         EXPECT_GE(box.width, subTotal.width) << width;

@@ -9,9 +9,10 @@
 #include <QPlainTextEdit>
 
 #include "AboutU.h"
-#include "Corvalin10tU.h"
 #include "Application.h"
+#include "Corvalin10tU.h"
 #include "UiTest.h"
+#include "Version.h"
 
 using corvalin::TAboutForm;
 using corvalin::TMainForm;
@@ -51,7 +52,8 @@ class AboutBoxTest : public QObject {
     void VerifyCentredLines() {
         // Both lines span 400 pixels centred on the 392-pixel box: 392 / 2 - 200 = -4.
         const Line program = Read(Label("ProgramLabel"));
-        QCOMPARE(program.text, QStringLiteral("Corvalin - v1.1"));
+        QCOMPARE(program.text,
+                 QStringLiteral("Corvalin - v") + QLatin1String(corvalin::kVersionNumber));
         QCOMPARE(program.geometry.x(), -4);
         QCOMPARE(program.geometry.width(), 400);
         QVERIFY(program.alignment & Qt::AlignHCenter);
@@ -81,6 +83,20 @@ class AboutBoxTest : public QObject {
         QVERIFY2(reports.isEmpty(), qPrintable(reports.join(" | ")));
         QVERIFY2(unexpected.isEmpty(),
                  qPrintable("unexpected message box: " + unexpected.join(" | ")));
+    }
+
+    // The contact note is text to read and copy: Tab leaves it as it is, typing changes nothing.
+    void tab_in_the_contact_note_writes_nothing_into_it() {
+        About();
+        QVERIFY(QTest::qWaitForWindowExposed(aboutForm_.get()));
+        auto& note = Find<QPlainTextEdit>(*aboutForm_, "Memo1");
+        const QString written = note.toPlainText();
+        note.setFocus();
+        QVERIFY(note.isReadOnly());
+        QTest::keyClick(&note, Qt::Key_Tab);
+        QTest::keyClicks(&note, "x");
+        QCOMPARE(note.toPlainText(), written);
+        QVERIFY(!written.contains(QLatin1Char('\t')));
     }
 
     void is_created_hidden_with_its_design_the_logo_and_the_program_icon() {

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -26,7 +27,9 @@
 #include "DecimalSeparator.h"
 #include "ErrorReport.h"
 #include "Look.h"
+#include "ReadableBox.h"
 #include "UiTest.h"
+#include "Version.h"
 
 using corvalin::TMainForm;
 using corvalin::test::Find;
@@ -177,7 +180,8 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
   private slots:
     void a_first_start_without_a_rate_file_shows_the_design_texts_and_rate_0_and_saves_it() {
         auto form = ShowMainForm();
-        QCOMPARE(form->windowTitle(), QStringLiteral("Corvalin - v1.1"));
+        QCOMPARE(form->windowTitle(),
+                 QStringLiteral("Corvalin - v") + QLatin1String(corvalin::kVersionNumber));
         QCOMPARE(Amounts(*form), (QStringList{"0", "1", "", "", ""}));
         QCOMPARE(Box(*form, "VatRateBox").text(), QStringLiteral("0"));
         QCOMPARE(form->centralWidget()->size(), QSize(527, 159));
@@ -410,35 +414,6 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         overdue.start(5000);
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(form->isVisible());
-    }
-
-    void every_box_tells_a_screen_reader_what_it_holds_data() {
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("price") << "ExVatPriceBox"
-                               << "Price (Ex Vat)";
-        QTest::newRow("quantity") << "QtyCombo"
-                                  << "Quantity";
-        QTest::newRow("subtotal") << "SubTotalBox"
-                                  << "Sub Total (Ex Vat)";
-        QTest::newRow("VAT") << "VatBox"
-                             << "VAT";
-        QTest::newRow("total") << "TotalPriceBox"
-                               << "Total Price";
-        QTest::newRow("rate") << "VatRateBox"
-                              << "VAT rate";
-    }
-
-    void every_box_tells_a_screen_reader_what_it_holds() {
-        QFETCH(const QString, control);
-        QFETCH(const QString, name);
-        auto form = ShowMainForm();
-        QWidget* widget = &Find<QWidget>(*form, qPrintable(control));
-        // An editable drop-down is read through its edit field.
-        if (auto* const combo = qobject_cast<QComboBox*>(widget)) widget = combo->lineEdit();
-        QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(widget);
-        QVERIFY(accessible != nullptr);
-        QCOMPARE(accessible->text(QAccessible::Name), name);
     }
 
     void no_label_and_no_quantity_is_clipped() {
@@ -694,28 +669,45 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         QCOMPARE(quantity.currentText(), QStringLiteral("2"));
     }
 
-    void a_screen_reader_hears_each_box_by_its_label_and_the_quantity_by_its_name_data() {
+    void every_box_tells_a_screen_reader_its_name_and_its_label_data() {
         QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("label");
         QTest::newRow("price") << "ExVatPriceBox"
+                               << "Price (Ex Vat)"
                                << "Label1";
         QTest::newRow("quantity") << "QtyCombo"
+                                  << "Quantity"
                                   << "Label3";
         QTest::newRow("subtotal") << "SubTotalBox"
+                                  << "Sub Total (Ex Vat)"
                                   << "Label4";
         QTest::newRow("VAT") << "VatBox"
+                             << "VAT"
                              << "Label6";
         QTest::newRow("total") << "TotalPriceBox"
+                               << "Total Price"
                                << "Label7";
         QTest::newRow("rate") << "VatRateBox"
+                              << "VAT rate"
                               << "Label8";
     }
 
-    void a_screen_reader_hears_each_box_by_its_label_and_the_quantity_by_its_name() {
+    // Each box is heard by its name and by its label, and the quantity by its name as well.
+    void every_box_tells_a_screen_reader_its_name_and_its_label() {
         QFETCH(const QString, control);
+        QFETCH(const QString, name);
         QFETCH(const QString, label);
         auto form = ShowMainForm();
         QWidget& box = Find<QWidget>(*form, qPrintable(control));
+
+        // An editable drop-down is read through its edit field.
+        QWidget* read = &box;
+        if (auto* const combo = qobject_cast<QComboBox*>(read)) read = combo->lineEdit();
+        QAccessibleInterface* const readAs = QAccessible::queryAccessibleInterface(read);
+        QVERIFY(readAs != nullptr);
+        QCOMPARE(readAs->text(QAccessible::Name), name);
+
         QCOMPARE(Find<QLabel>(*form, qPrintable(label)).buddy(), &box);
         QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(&box);
         const auto labels = accessible->relations(QAccessible::Label);
@@ -726,6 +718,144 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
             QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Quantity"));
             QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("1"));
         }
+    }
+
+    // --- text that arrives at once ---------------------------------------------------------
+
+    void an_amount_pasted_with_the_keyboard_is_read_as_meant_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QStringList>("amounts");
+        QTest::newRow("euro and a decimal comma")
+            << QStringLiteral("\u20AC 99,90")
+            << QStringList{"99.90", "1", "99.9", "19.98", "119.88"};
+        QTest::newRow("groups of a decimal comma")
+            << QStringLiteral("1.234,56")
+            << QStringList{"1234.56", "1", "1234.56", "246.912", "1481.472"};
+        QTest::newRow("narrow no-break spaces")
+            << QStringLiteral("-1\u202F234,5 EUR")
+            << QStringList{"-1234.5", "1", "-1234.5", "-246.9", "-1481.4"};
+    }
+
+    void an_amount_pasted_with_the_keyboard_is_read_as_meant() {
+        QFETCH(const QString, pasted);
+        QFETCH(const QStringList, amounts);
+        WriteFileBytes(kRateFile, "20\r\n");
+        auto form = ShowMainForm();
+        QLineEdit& price = Box(*form, "ExVatPriceBox");
+        QGuiApplication::clipboard()->setText(pasted);
+        price.selectAll();
+        QTest::keyClick(&price, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Amounts(*form), amounts);
+        QCOMPARE(Reports(), QStringList{});
+        // One step of the box's undo takes the paste back, as an edit.
+        QTest::keyClick(&price, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Amounts(*form), (QStringList{"0", "1", "0", "0", "0"}));
+    }
+
+    void a_paste_that_is_not_one_amount_changes_nothing_and_is_reported() {
+        WriteFileBytes(kRateFile, "20\r\n");
+        auto form = ShowMainForm();
+        QLineEdit& price = Box(*form, "ExVatPriceBox");
+        TypeOver(price, "100");
+        QGuiApplication::clipboard()->setText(QStringLiteral("12 34"));
+        price.selectAll();
+        QTest::keyClick(&price, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Reports(), QStringList{"'12 34' is not a valid floating point value."});
+        QCOMPARE(Amounts(*form), (QStringList{"100", "1", "100", "20", "120"}));
+    }
+
+    // An input method's commit of several characters arrives at once; in the rate box no key
+    // release follows it, so the figures follow at once.
+    void an_input_method_commit_in_the_rate_box_is_read_and_takes_effect_at_once() {
+        WriteFileBytes(kRateFile, "20\r\n");
+        auto form = ShowMainForm();
+        TypeOver(Box(*form, "ExVatPriceBox"), "100");
+        QLineEdit& rate = Box(*form, "VatRateBox");
+        rate.setFocus();
+        rate.selectAll();
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("7,5 %"));
+        QApplication::sendEvent(&rate, &commit);
+        QCOMPARE(Amounts(*form), (QStringList{"100", "1", "100", "7.5", "107.5"}));
+        QCOMPARE(rate.text(), QStringLiteral("7.5"));
+    }
+
+    // Dictation and voice control edit through the accessibility interface; the box's handler
+    // runs as for a typed edit, and an insert is read as an amount.
+    void edits_through_the_accessibility_interface_run_the_box_handler() {
+        WriteFileBytes(kRateFile, "20\r\n");
+        auto form = ShowMainForm();
+        QLineEdit& price = Box(*form, "ExVatPriceBox");
+        QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(&price);
+        QVERIFY(accessible != nullptr);
+        QAccessibleEditableTextInterface* const editable = accessible->editableTextInterface();
+        QVERIFY(editable != nullptr);
+        QVERIFY(accessible->state().editable);
+
+        editable->replaceText(0, static_cast<int>(price.text().size()), QStringLiteral("50"));
+        QCOMPARE(Amounts(*form), (QStringList{"50", "1", "50", "10", "60"}));
+        editable->insertText(2, QStringLiteral("0,5"));
+        QCOMPARE(Amounts(*form), (QStringList{"500.5", "1", "500.5", "100.1", "600.6"}));
+        editable->deleteText(3, 5);
+        QCOMPARE(Amounts(*form), (QStringList{"500", "1", "500", "100", "600"}));
+        QCOMPARE(Reports(), QStringList{});
+
+        // The rate box recalculates at once: no key release follows.
+        QAccessibleInterface* const rate =
+            QAccessible::queryAccessibleInterface(&Box(*form, "VatRateBox"));
+        rate->editableTextInterface()->replaceText(0, 2, QStringLiteral("10"));
+        QCOMPARE(Amounts(*form), (QStringList{"500", "1", "500", "50", "550"}));
+        // A result box stays read-only to assistive technology.
+        QAccessibleInterface* const vat =
+            QAccessible::queryAccessibleInterface(&Box(*form, "VatBox"));
+        QVERIFY(vat->editableTextInterface() == nullptr);
+    }
+
+    // Alt with a letter belongs to the menu bar: Alt+A opens the About box and types nothing.
+    void an_alt_combination_never_types_into_a_box() {
+        auto form = ShowMainForm();
+        corvalin::TAboutForm about(fixture_->reports.Sink());
+        form->SetAboutForm(about);
+        QLineEdit& quantity = *QtyCombo(*form).lineEdit();
+        TypeOver(quantity, "2");
+        QTest::keyClick(&quantity, Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY(about.isVisible());
+        QTest::keyClick(&quantity, Qt::Key_B, Qt::AltModifier);
+        QCOMPARE(quantity.text(), QStringLiteral("2"));
+        QCOMPARE(Reports(), QStringList{});
+        QCOMPARE(Find<QAction>(*form, "Exit1").text(), QStringLiteral("&Exit"));
+        QCOMPARE(Find<QAction>(*form, "About1").text(), QStringLiteral("&About"));
+    }
+
+    // --- long figures and a wider window --------------------------------------------------
+
+    void a_figure_cut_by_its_box_is_marked_at_the_cut_edge() {
+        WriteFileBytes(kRateFile, "20\r\n");
+        auto form = ShowMainForm();
+        TypeOver(*QtyCombo(*form).lineEdit(), "3");
+        TypeOver(Box(*form, "TotalPriceBox"), "123456789");
+        QLineEdit& subTotal = Box(*form, "SubTotalBox");
+        QCOMPARE(subTotal.text(), QStringLiteral("102880657.5"));
+        QVERIFY(corvalin::MarkedEdges(subTotal).right);
+        QVERIFY(!corvalin::MarkedEdges(subTotal).left);
+        QCOMPARE(subTotal.toolTip(), subTotal.text());
+        QVERIFY(!corvalin::MarkedEdges(Box(*form, "VatRateBox")).right);
+
+        // Twice as wide: the frame lines, the columns and the boxes double, and the figure fits.
+        form->resize(2 * form->width(), form->height());
+        QTRY_COMPARE(subTotal.width(), 2 * 77);
+        QCOMPARE(subTotal.x(), 2 * 200);
+        QVERIFY(!corvalin::MarkedEdges(subTotal).right);
+        QCOMPARE(subTotal.toolTip(), QString());
+        QWidget& client = Find<QWidget>(*form, "ClientArea");
+        QImage picture(client.size(), QImage::Format_RGB32);
+        client.render(&picture);
+        for (const int x : {125, 185, 290, 390, 505})
+            QVERIFY(BlackAlong(picture, 1.0, {2 * x, 25}, {2 * x, 105}));
+
+        // Never narrower than designed.
+        form->resize(100, form->height());
+        QCOMPARE(form->width(), 527);
     }
 
   private:

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <system_error>
+
+// The failures of a file operation that the system has no error number for.
+namespace corvalin {
+
+// The failures that the system has no error number for. They take part in std::error_code like
+// the system's own, so every failure of a file operation is one std::system_error.
+enum class FileError {
+    NotRegularFile = 1,  // a name for a pipe, a device, a socket: never opened, never replaced
+    ForeignLink,         // a symbolic link that belongs to another user
+    FolderGone,          // the directory was removed while the program had it open
+    AppendOnlyFolder,    // a directory from which no name could be removed again
+    ReplacedMeanwhile,   // the name stood for something else by the time the new file took it
+};
+const std::error_category& FileErrorCategory() noexcept;
+std::error_code make_error_code(FileError error) noexcept;
+
+}  // namespace corvalin
+
+template <>
+struct std::is_error_code_enum<corvalin::FileError> : std::true_type {};

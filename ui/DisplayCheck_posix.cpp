@@ -1,0 +1,16 @@
+// The display check on Linux and other POSIX systems: the windows need an X or Wayland display,
+// or a Qt platform named outright.
+#include "DisplayCheck.h"
+
+#include <QtGlobal>
+
+namespace corvalin {
+
+std::optional<std::string> MissingDisplay() {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (!qEnvironmentVariableIsEmpty(name)) return std::nullopt;
+    }
+    return std::string(kNeedsDisplay) + "neither DISPLAY nor WAYLAND_DISPLAY is set.";
+}
+
+}  // namespace corvalin
