@@ -1,20 +1,21 @@
 #!/usr/bin/env python3
 """The Windows installer as a Windows user gets it, under wine, in a new wine prefix.
 
-Builds the MSI of this tree: with scripts/package-windows.sh once the tree has the Windows program
-(win32/), before that with the stand-in program in tests/windows/standin, made and packaged the
-same way. An older build, always the stand-in, is made beside it. Then, on a private X server:
+Makes the MSI with dist/windows/make-msi.sh, the step scripts/package-windows.sh ends with: from
+the Windows program's build when there is one (the build beside the Linux build), else from the
+stand-in program in tests/installer/standin, built and packaged the same way. An older build,
+always the stand-in, is made beside it. Then, on a private X server:
 
   - the older MSI installs silently; its Start-menu shortcut starts the program in the user's
     home folder (the stand-in's title names the folder it started in);
-  - the MSI of this tree installs over it: one entry in the list of installed programs, with the
-    new version, the publisher and the icon; exactly the program and its licence in
+  - the newer MSI installs over it: one entry in the list of installed programs, with the new
+    version, the publisher and the icon; exactly the program and its licence in
     Program Files\\Corvalin; the program starts from the shortcut; the older MSI is refused;
   - the uninstall leaves none of its files, shortcut or entry, and keeps the user's Vat.dat.
 
 The program's resources (icon at every size, manifest, version block) are read from the .exe.
 
-Usage: msi_check.py <source folder> <work folder> <project version>
+Usage: msi_check.py <source folder> <work folder> <project version> [<Windows program's build>]
 """
 
 import os
@@ -81,7 +82,7 @@ def expect(what, seen, wanted):
 
 def standin_msi(source, folder, version):
     """The stand-in cross-built at the given version and packaged: (msi, build folder)."""
-    run(["cmake", "-S", os.path.join(source, "tests", "windows", "standin"), "-B", folder,
+    run(["cmake", "-S", os.path.join(source, "tests", "installer", "standin"), "-B", folder,
          f"-DCMAKE_TOOLCHAIN_FILE={source}/cmake/x86_64-w64-mingw32.cmake",
          "-DCMAKE_BUILD_TYPE=Release", f"-DCORVALIN_VERSION={version}"], seconds=BUILD_SECONDS)
     run(["cmake", "--build", folder, "-j2"], seconds=BUILD_SECONDS)
@@ -90,16 +91,11 @@ def standin_msi(source, folder, version):
     return msi, folder
 
 
-def program_msi(source, work):
-    """The MSI of this tree's Windows program, as scripts/package-windows.sh makes it."""
-    folder = os.path.join(work, "package")
-    output = run(["bash", os.path.join(source, "scripts", "package-windows.sh"), folder],
-                 seconds=BUILD_SECONDS).stdout
-    lines = output.splitlines()
-    if not lines or not lines[-1].endswith(".msi") or not os.path.isfile(lines[-1]):
-        raise SessionFailed(f"package-windows.sh printed no .msi path as its last line: "
-                            f"{output[-2000:]!r}")
-    return lines[-1], folder
+def program_msi(source, build, work):
+    """The MSI of this tree's Windows program, from its build."""
+    msi = os.path.join(work, "corvalin.msi")
+    run(["bash", os.path.join(source, "dist", "windows", "make-msi.sh"), build, msi])
+    return msi, build
 
 
 # --- What the build made ----------------------------------------------------------------------
@@ -279,9 +275,9 @@ def installed_files(wine):
     return sorted(found)
 
 
-def session(source, work, version, display_env):
-    if os.path.isdir(os.path.join(source, "win32")):
-        msi, build = program_msi(source, work)
+def session(source, work, version, program_build, display_env):
+    if program_build:
+        msi, build = program_msi(source, program_build, work)
     else:
         msi, build = standin_msi(source, os.path.join(work, "standin"), version)
     older_msi, _ = standin_msi(source, os.path.join(work, "standin-older"), OLDER_VERSION)
@@ -346,9 +342,10 @@ def session(source, work, version, display_env):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
     source, work, version = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+    program_build = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
     for tool in ("wine", "wineserver", "wixl", "x86_64-w64-mingw32-g++-posix", "Xvfb", "xdotool"):
         if shutil.which(tool) is None:
             sys.exit(f"FAIL: {tool} is not installed (scripts/install-deps.sh installs it)")
@@ -362,7 +359,7 @@ def main():
         env = {key: value for key, value in os.environ.items()
                if key not in ("WAYLAND_DISPLAY", "XAUTHORITY", "WINEPREFIX", "WINEDEBUG")}
         env["DISPLAY"] = display
-        session(source, work, version, env)
+        session(source, work, version, program_build, env)
         print("passed")
     except SessionFailed as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
