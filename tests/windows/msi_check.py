@@ -3,7 +3,7 @@
 
 Makes the MSI with dist/windows/make-msi.sh, the step scripts/package-windows.sh ends with: from
 the Windows program's build when there is one (the build beside the Linux build), else from the
-stand-in program in tests/installer/standin, built and packaged the same way. An older build,
+stand-in program in tests/windows/standin, built and packaged the same way. An older build,
 always the stand-in, is made beside it. Then, on a private X server:
 
   - the older MSI installs silently; its Start-menu shortcut starts the program in the user's
@@ -82,7 +82,7 @@ def expect(what, seen, wanted):
 
 def standin_msi(source, folder, version):
     """The stand-in cross-built at the given version and packaged: (msi, build folder)."""
-    run(["cmake", "-S", os.path.join(source, "tests", "installer", "standin"), "-B", folder,
+    run(["cmake", "-S", os.path.join(source, "tests", "windows", "standin"), "-B", folder,
          f"-DCMAKE_TOOLCHAIN_FILE={source}/cmake/x86_64-w64-mingw32.cmake",
          "-DCMAKE_BUILD_TYPE=Release", f"-DCORVALIN_VERSION={version}"], seconds=BUILD_SECONDS)
     run(["cmake", "--build", folder, "-j2"], seconds=BUILD_SECONDS)
