@@ -10,7 +10,8 @@ always the stand-in, is made beside it. Then, on a private X server:
     home folder (the stand-in's title names the folder it started in);
   - the newer MSI installs over it: one entry in the list of installed programs, with the new
     version, the publisher and the icon; exactly the program and its licence in
-    Program Files\\Corvalin; the program starts from the shortcut; the older MSI is refused;
+    Program Files\\Corvalin; the program starts from the shortcut and, closed, keeps Vat.dat in
+    the home folder (the Windows program; the stand-in writes nothing); the older MSI is refused;
   - the uninstall leaves none of its files, shortcut or entry, and keeps the user's Vat.dat.
 
 The program's resources (icon at every size, manifest, version block) are read from the .exe.
@@ -230,7 +231,7 @@ def check_shortcut(wine, user_profile):
 
 
 def open_shortcut(wine, shortcut):
-    """Opens the shortcut as the Start menu does and returns the title of the window it shows."""
+    """Opens the shortcut as the Start menu does: (window, title) of the window it shows."""
     detached(["wine", "start", "/unix", shortcut], wine.env)
     deadline = time.monotonic() + WINDOW_SECONDS
     while time.monotonic() < deadline:
@@ -240,7 +241,7 @@ def open_shortcut(wine, shortcut):
             title = run(["xdotool", "getwindowname", window], wine.env, check=False,
                         seconds=10).stdout.strip()
             if title:
-                return title
+                return window, title
         time.sleep(0.5)
     raise SessionFailed(f"no Corvalin window within {WINDOW_SECONDS} s of opening the shortcut")
 
@@ -299,7 +300,7 @@ def session(source, work, version, program_build, display_env):
         expect("installing the older MSI", wine.install(older_msi), 0)
         check_entry(wine, OLDER_VERSION, icon)
         shortcut = check_shortcut(wine, user_profile)
-        title = open_shortcut(wine, shortcut)
+        _, title = open_shortcut(wine, shortcut)
         started_in = STANDIN_TITLE.match(title)
         expect("the folder the shortcut started the program in",
                started_in and started_in.group(1).rstrip("\\"), user_profile)
@@ -313,7 +314,20 @@ def session(source, work, version, program_build, display_env):
         if open(wine.unix_path(r"C:\Program Files\Corvalin\corvalin.exe"), "rb").read() != program:
             raise SessionFailed("the installed corvalin.exe is not the one just built")
         shortcut = check_shortcut(wine, user_profile)
-        print(f"the shortcut opened a window titled {open_shortcut(wine, shortcut)!r}")
+        window, title = open_shortcut(wine, shortcut)
+        print(f"the shortcut opened a window titled {title!r}")
+        rate_file = os.path.join(wine.unix_path(user_profile), "Vat.dat")
+        if not STANDIN_TITLE.match(title):
+            # The program itself keeps the rate in the folder it was started in when its window
+            # is closed: the home folder the shortcut gave it.
+            run(["xdotool", "windowfocus", "--sync", window], wine.env, seconds=10)
+            run(["xdotool", "key", "--window", window, "alt+F4"], wine.env, seconds=10)
+            deadline = time.monotonic() + WINDOW_SECONDS
+            while not os.path.exists(rate_file) and time.monotonic() < deadline:
+                time.sleep(0.5)
+            if not os.path.exists(rate_file):
+                raise SessionFailed(f"no Vat.dat in {user_profile} after the window was closed")
+            print(f"closed, the program saved Vat.dat in {user_profile}")
         wine.end_programs()
 
         if wine.install(older_msi) == 0:
@@ -321,7 +335,6 @@ def session(source, work, version, program_build, display_env):
         check_entry(wine, version, icon)
         print("the older MSI is refused while the newer one is installed")
 
-        rate_file = os.path.join(wine.unix_path(user_profile), "Vat.dat")
         with open(rate_file, "wb") as file:
             file.write(b"20\r\n")
         expect("uninstalling", wine("msiexec", "/x", msi, "/qn", check=False).returncode, 0)
