@@ -1,20 +1,22 @@
 #!/usr/bin/env python3
 """The Windows installer as a Windows user gets it, under wine, in a new wine prefix.
 
-Builds the MSI of this tree: with scripts/package-windows.sh once the tree has the Windows program
-(win32/), before that with the stand-in program in tests/windows/standin, made and packaged the
-same way. An older build, always the stand-in, is made beside it. Then, on a private X server:
+Makes the MSI with dist/windows/make-msi.sh, the step scripts/package-windows.sh ends with: from
+the Windows program's build when there is one (the build beside the Linux build), else from the
+stand-in program in tests/windows/standin, built and packaged the same way. An older build,
+always the stand-in, is made beside it. Then, on a private X server:
 
   - the older MSI installs silently; its Start-menu shortcut starts the program in the user's
     home folder (the stand-in's title names the folder it started in);
-  - the MSI of this tree installs over it: one entry in the list of installed programs, with the
-    new version, the publisher and the icon; exactly the program and its licence in
-    Program Files\\Corvalin; the program starts from the shortcut; the older MSI is refused;
+  - the newer MSI installs over it: one entry in the list of installed programs, with the new
+    version, the publisher and the icon; exactly the program and its licence in
+    Program Files\\Corvalin; the program starts from the shortcut and, closed, keeps Vat.dat in
+    the home folder (the Windows program; the stand-in writes nothing); the older MSI is refused;
   - the uninstall leaves none of its files, shortcut or entry, and keeps the user's Vat.dat.
 
 The program's resources (icon at every size, manifest, version block) are read from the .exe.
 
-Usage: msi_check.py <source folder> <work folder> <project version>
+Usage: msi_check.py <source folder> <work folder> <project version> [<Windows program's build>]
 """
 
 import os
@@ -90,16 +92,11 @@ def standin_msi(source, folder, version):
     return msi, folder
 
 
-def program_msi(source, work):
-    """The MSI of this tree's Windows program, as scripts/package-windows.sh makes it."""
-    folder = os.path.join(work, "package")
-    output = run(["bash", os.path.join(source, "scripts", "package-windows.sh"), folder],
-                 seconds=BUILD_SECONDS).stdout
-    lines = output.splitlines()
-    if not lines or not lines[-1].endswith(".msi") or not os.path.isfile(lines[-1]):
-        raise SessionFailed(f"package-windows.sh printed no .msi path as its last line: "
-                            f"{output[-2000:]!r}")
-    return lines[-1], folder
+def program_msi(source, build, work):
+    """The MSI of this tree's Windows program, from its build."""
+    msi = os.path.join(work, "corvalin.msi")
+    run(["bash", os.path.join(source, "dist", "windows", "make-msi.sh"), build, msi])
+    return msi, build
 
 
 # --- What the build made ----------------------------------------------------------------------
@@ -234,7 +231,7 @@ def check_shortcut(wine, user_profile):
 
 
 def open_shortcut(wine, shortcut):
-    """Opens the shortcut as the Start menu does and returns the title of the window it shows."""
+    """Opens the shortcut as the Start menu does: (window, title) of the window it shows."""
     detached(["wine", "start", "/unix", shortcut], wine.env)
     deadline = time.monotonic() + WINDOW_SECONDS
     while time.monotonic() < deadline:
@@ -244,7 +241,7 @@ def open_shortcut(wine, shortcut):
             title = run(["xdotool", "getwindowname", window], wine.env, check=False,
                         seconds=10).stdout.strip()
             if title:
-                return title
+                return window, title
         time.sleep(0.5)
     raise SessionFailed(f"no Corvalin window within {WINDOW_SECONDS} s of opening the shortcut")
 
@@ -279,9 +276,9 @@ def installed_files(wine):
     return sorted(found)
 
 
-def session(source, work, version, display_env):
-    if os.path.isdir(os.path.join(source, "win32")):
-        msi, build = program_msi(source, work)
+def session(source, work, version, program_build, display_env):
+    if program_build:
+        msi, build = program_msi(source, program_build, work)
     else:
         msi, build = standin_msi(source, os.path.join(work, "standin"), version)
     older_msi, _ = standin_msi(source, os.path.join(work, "standin-older"), OLDER_VERSION)
@@ -303,7 +300,7 @@ def session(source, work, version, display_env):
         expect("installing the older MSI", wine.install(older_msi), 0)
         check_entry(wine, OLDER_VERSION, icon)
         shortcut = check_shortcut(wine, user_profile)
-        title = open_shortcut(wine, shortcut)
+        _, title = open_shortcut(wine, shortcut)
         started_in = STANDIN_TITLE.match(title)
         expect("the folder the shortcut started the program in",
                started_in and started_in.group(1).rstrip("\\"), user_profile)
@@ -317,7 +314,20 @@ def session(source, work, version, display_env):
         if open(wine.unix_path(r"C:\Program Files\Corvalin\corvalin.exe"), "rb").read() != program:
             raise SessionFailed("the installed corvalin.exe is not the one just built")
         shortcut = check_shortcut(wine, user_profile)
-        print(f"the shortcut opened a window titled {open_shortcut(wine, shortcut)!r}")
+        window, title = open_shortcut(wine, shortcut)
+        print(f"the shortcut opened a window titled {title!r}")
+        rate_file = os.path.join(wine.unix_path(user_profile), "Vat.dat")
+        if not STANDIN_TITLE.match(title):
+            # The program itself keeps the rate in the folder it was started in when its window
+            # is closed: the home folder the shortcut gave it.
+            run(["xdotool", "windowfocus", "--sync", window], wine.env, seconds=10)
+            run(["xdotool", "key", "--window", window, "alt+F4"], wine.env, seconds=10)
+            deadline = time.monotonic() + WINDOW_SECONDS
+            while not os.path.exists(rate_file) and time.monotonic() < deadline:
+                time.sleep(0.5)
+            if not os.path.exists(rate_file):
+                raise SessionFailed(f"no Vat.dat in {user_profile} after the window was closed")
+            print(f"closed, the program saved Vat.dat in {user_profile}")
         wine.end_programs()
 
         if wine.install(older_msi) == 0:
@@ -325,7 +335,6 @@ def session(source, work, version, display_env):
         check_entry(wine, version, icon)
         print("the older MSI is refused while the newer one is installed")
 
-        rate_file = os.path.join(wine.unix_path(user_profile), "Vat.dat")
         with open(rate_file, "wb") as file:
             file.write(b"20\r\n")
         expect("uninstalling", wine("msiexec", "/x", msi, "/qn", check=False).returncode, 0)
@@ -346,9 +355,10 @@ def session(source, work, version, display_env):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
     source, work, version = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+    program_build = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
     for tool in ("wine", "wineserver", "wixl", "x86_64-w64-mingw32-g++-posix", "Xvfb", "xdotool"):
         if shutil.which(tool) is None:
             sys.exit(f"FAIL: {tool} is not installed (scripts/install-deps.sh installs it)")
@@ -362,7 +372,7 @@ def main():
         env = {key: value for key, value in os.environ.items()
                if key not in ("WAYLAND_DISPLAY", "XAUTHORITY", "WINEPREFIX", "WINEDEBUG")}
         env["DISPLAY"] = display
-        session(source, work, version, env)
+        session(source, work, version, program_build, env)
         print("passed")
     except SessionFailed as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
