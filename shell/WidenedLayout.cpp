@@ -11,6 +11,13 @@ int WidenedX(int x, int clientWidth) {
                             (2LL * kDesignedClientWidth));
 }
 
+Widening WideningOf(bool label, const Rect& designed, const std::optional<Rect>& buddy) {
+    if (!label) return Widening::Stretch;
+    // The label's last column of pixels is x + width - 1: a box from there on is right of it.
+    return buddy && buddy->x >= designed.x + designed.width - 1 ? Widening::RightEdge
+                                                                 : Widening::LeftEdge;
+}
+
 Rect Widened(const Rect& designed, int clientWidth, Widening widening) {
     const int left = WidenedX(designed.x, clientWidth);
     const int right = WidenedX(designed.x + designed.width, clientWidth);

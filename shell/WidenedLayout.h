@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "FittedPosition.h"
 
 // The main window spread over a client area wider than its design, whichever front end lays it out.
@@ -20,6 +22,11 @@ enum class Widening {
     RightEdge,  // the right edge moves and the width stays: a label left of its box, which keeps
                 // its distance to it
 };
+
+// How a control of the main window follows a wider window: a box stretches; a label keeps the
+// width of its text and moves with its left edge, or, when it stands left of the box it names
+// (`buddy`), with its right edge, keeping its distance to that box.
+Widening WideningOf(bool label, const Rect& designed, const std::optional<Rect>& buddy);
 
 // A control designed at `designed`, in a client area `clientWidth` wide. Heights and vertical
 // places stay as designed.

@@ -1,5 +1,6 @@
 #include "Corvalin10tU.h"
 
+#include <optional>
 #include <utility>
 
 #include <QCloseEvent>
@@ -84,14 +85,14 @@ void TMainForm::LoadDesign() {
     for (QWidget* control : ui_->ClientArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         // A box widens; a label keeps the width of its text, and a label left of its box keeps
         // its distance to it.
-        Widening widening = Widening::Stretch;
-        if (const auto* label = qobject_cast<QLabel*>(control)) {
-            const QWidget* buddy = label->buddy();
-            widening = buddy != nullptr && buddy->x() >= label->geometry().right()
-                           ? Widening::RightEdge
-                           : Widening::LeftEdge;
-        }
-        designed_.push_back({control, control->geometry(), widening});
+        const auto* label = qobject_cast<QLabel*>(control);
+        const QWidget* buddy = label != nullptr ? label->buddy() : nullptr;
+        const QRect g = control->geometry();
+        std::optional<Rect> buddyRect;
+        if (buddy != nullptr) buddyRect = Rect{buddy->x(), buddy->y(), buddy->width(), buddy->height()};
+        const Widening widening =
+            WideningOf(label != nullptr, {g.x(), g.y(), g.width(), g.height()}, buddyRect);
+        designed_.push_back({control, g, widening});
     }
     ui_->ClientArea->SetResize([this](int width) { Widen(width); });
 

@@ -1,6 +1,7 @@
 #include "Corvalin10tU.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -10,7 +11,7 @@
 #include "Designs.h"
 #include "ErrorReport_win.h"
 #include "FittedPosition.h"
-#include "NumberText.h"
+#include "NumberToText.h"
 #include "RateFile.h"
 #include "StartupProbe_win.h"
 #include "Text_win.h"
@@ -219,10 +220,17 @@ void TMainForm::Layout() {
     fonts_.Rescale(scale_);
     for (const auto& [control, designed] : placed_) {
         // Wider than designed, the columns spread in proportion: the boxes widen with them, the
-        // labels keep the width of their text.
+        // labels keep the width of their text (and a label left of its box its distance to it).
         const design::Bounds& b = designed->bounds;
-        const Rect widened = Widened({b.left, b.top, b.width, b.height}, clientWidth_,
-                                     designed->kind != design::Kind::Label);
+        std::optional<Rect> buddy;
+        if (!designed->buddy.empty()) {
+            const design::Bounds& named = Designed(designed->buddy).bounds;
+            buddy = Rect{named.left, named.top, named.width, named.height};
+        }
+        const Rect widened =
+            Widened({b.left, b.top, b.width, b.height}, clientWidth_,
+                    WideningOf(designed->kind == design::Kind::Label,
+                               {b.left, b.top, b.width, b.height}, buddy));
         control->bounds = {widened.x, widened.y, widened.width, widened.height};
         control->SetFont(fonts_.Get(designed->font, kDesign.font));
         if (designed->kind == design::Kind::Label) {

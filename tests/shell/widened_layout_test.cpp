@@ -1,6 +1,9 @@
 // The main window's controls and frame lines in a client area wider than designed.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "WidenedLayout.h"
 
 namespace {
@@ -39,5 +42,43 @@ TEST(WidenedLayout, ABoxStaysBetweenTheLinesOfItsColumnAtEveryWidth) {
         EXPECT_GE(box.width, subTotal.width) << width;
     }
 }
+
+}  // namespace
+
+namespace {
+
+struct WideningCase {
+    const char* name;
+    bool label;
+    corvalin::Rect designed;
+    std::optional<corvalin::Rect> buddy;
+    corvalin::Widening widening;
+};
+
+class WideningOfAControl : public ::testing::TestWithParam<WideningCase> {};
+
+TEST_P(WideningOfAControl, FollowsItsKindAndWhereItsBoxStands) {
+    const WideningCase& c = GetParam();
+    EXPECT_EQ(corvalin::WideningOf(c.label, c.designed, c.buddy), c.widening);
+}
+
+// The main window's own: "Price" above its box, "VAT rate = " left of its box (185 + 92 = 277,
+// the box at 285), "%" named by nothing, and a box.
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, WideningOfAControl,
+    ::testing::Values(
+        WideningCase{"a_box_stretches", false, {36, 68, 77, 28}, std::nullopt,
+                     corvalin::Widening::Stretch},
+        WideningCase{"a_label_above_its_box", true, {40, 30, 41, 20},
+                     corvalin::Rect{36, 68, 77, 28}, corvalin::Widening::LeftEdge},
+        WideningCase{"a_label_left_of_its_box", true, {185, 130, 92, 20},
+                     corvalin::Rect{285, 128, 44, 28}, corvalin::Widening::RightEdge},
+        WideningCase{"a_box_from_the_labels_last_pixel_on", true, {185, 130, 92, 20},
+                     corvalin::Rect{276, 128, 44, 28}, corvalin::Widening::RightEdge},
+        WideningCase{"a_box_overlapping_the_label", true, {185, 130, 92, 20},
+                     corvalin::Rect{275, 128, 44, 28}, corvalin::Widening::LeftEdge},
+        WideningCase{"a_label_naming_nothing", true, {333, 130, 16, 20}, std::nullopt,
+                     corvalin::Widening::LeftEdge}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
