@@ -15,7 +15,8 @@ import wine_desktop
 from wine_desktop import SessionFailed
 
 BOXES = ["ExVatPriceBox", "QtyCombo", "SubTotalBox", "VatBox", "TotalPriceBox", "VatRateBox"]
-TITLE = "Corvalin - v1.1"
+TITLE = wine_desktop.desktop.WINDOW_TITLE
+VERSION_LINE = "Version " + os.environ["CORVALIN_VERSION"]
 
 
 def expect(what, seen, wanted):
@@ -73,7 +74,7 @@ def about(scratch, env, program, probe, pictures=None):
         menu(windows, "About")
         state = windows.wait_for(lambda s: s["about"]["visible"], "the About box")
         expect("the title line", state["about"]["ProgramLabel"], TITLE)
-        expect("the version line", state["about"]["VersionLabel"], "Version 1.1")
+        expect("the version line", state["about"]["VersionLabel"], VERSION_LINE)
         if pictures and time_round == 1:
             time.sleep(0.5)
             windows.screenshot(os.path.join(pictures, "windows-about.png"))
