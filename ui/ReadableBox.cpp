@@ -25,10 +25,6 @@ constexpr int kFadeWidth = 18;
 
 const char kMarkName[] = "CutMark";
 
-void UpdateTip(QLineEdit& box) {
-    box.setToolTip(ShowsWholeText(box) ? QString() : box.text());
-}
-
 // The part of the box that shows text.
 QRect TextArea(const QLineEdit& box) {
     QStyleOptionFrame option;
@@ -65,15 +61,17 @@ class CutMark : public QObject {
     explicit CutMark(QLineEdit& box) : QObject(&box), box_(box) {
         setObjectName(QLatin1String(kMarkName));
         box.installEventFilter(this);
-        connect(&box, &QLineEdit::textChanged, this, [this] { UpdateTip(box_); });
+        connect(&box, &QLineEdit::textChanged, this, &CutMark::Measure);
+        Measure();
     }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != &box_) return QObject::eventFilter(watched, event);
-        if (event->type() == QEvent::Resize) {
-            UpdateTip(box_);  // a wider box may show the whole text
-        } else if (event->type() == QEvent::Paint) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Resize || type == QEvent::FontChange || type == QEvent::StyleChange) {
+            Measure();  // a wider box may show the whole text
+        } else if (type == QEvent::Paint && !fits_) {
             // QObject::event is public: the box's own painting, through its virtual event().
             static_cast<QObject&>(box_).event(event);
             Paint();
@@ -83,6 +81,13 @@ class CutMark : public QObject {
     }
 
   private:
+    // Once per text and size, not per paint: a box whose text fits, as most do, costs its paints
+    // nothing more.
+    void Measure() {
+        fits_ = ShowsWholeText(box_);
+        box_.setToolTip(fits_ ? QString() : box_.text());
+    }
+
     void Paint() {
         const CutEdges edges = Cut(box_);
         if (!edges.left && !edges.right) return;
@@ -116,16 +121,13 @@ class CutMark : public QObject {
     }
 
     QLineEdit& box_;
+    bool fits_ = true;
 };
 
 }  // namespace
 
 bool ShowsWholeText(const QLineEdit& box) {
     return box.fontMetrics().horizontalAdvance(box.text()) <= TextArea(box).width();
-}
-
-void TipWholeTextWhenClipped(QLineEdit& box) {
-    QObject::connect(&box, &QLineEdit::textChanged, &box, [&box] { UpdateTip(box); });
 }
 
 void MarkCutEdges(QLineEdit& box) {
