@@ -1,6 +1,8 @@
 // The file operations on Linux and other POSIX systems: every name is looked up in an open
 // directory (openat and friends), never through a link at its last step, and never by an open that
 // could wait.
+#include "FileOperations.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -14,8 +16,6 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
-
-#include "FileOperations.h"
 
 namespace corvalin {
 namespace {

@@ -2,6 +2,8 @@
 // relative to, so a directory here is its path. Symbolic links need a privilege to make there and
 // carry no owner that the program could compare, so a link counts as the user's; owners and
 // permission bits are not Windows' way either, so a replaced file simply gets the default access.
+#include "FileOperations.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -12,8 +14,6 @@
 #include <chrono>
 #include <climits>
 #include <string>
-
-#include "FileOperations.h"
 
 namespace corvalin {
 namespace {

@@ -31,9 +31,9 @@
 #include "Errors.h"
 #include "FuzzCheck.h"
 #include "NumberToText.h"
-#include "TextToNumber.h"
 #include "Quendallib.h"
 #include "ReadingReference.h"
+#include "TextToNumber.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "Errors.h"
 #include "FakeFiles.h"
 #include "FuzzCheck.h"
-#include "RateText.h"
+#include "RateFile.h"
 
 namespace {
 
