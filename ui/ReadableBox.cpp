@@ -1,11 +1,14 @@
 #include "ReadableBox.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QVariant>
@@ -91,37 +94,63 @@ class CutMark : public QObject {
     void Paint() {
         const CutEdges edges = Cut(box_);
         if (!edges.left && !edges.right) return;
-        QPainter painter(&box_);
-        const QColor base = box_.palette().color(box_.backgroundRole());
-        QColor clear = base;
-        clear.setAlpha(0);
-        const QString ellipsis(QChar(0x2026));
-        const QFontMetrics metrics = box_.fontMetrics();
         // The text shows into the margins beside its area, up to the box's frame.
         const QRect area = TextArea(box_).adjusted(-kLineEditTextMargin, 0, kLineEditTextMargin, 0);
-        const int dots = metrics.horizontalAdvance(ellipsis) + kLineEditTextMargin;
-        painter.setFont(box_.font());
-        painter.setPen(box_.palette().color(box_.foregroundRole()));
-        // The solid part from `solid` to `edge`, the fade over the kFadeWidth pixels before it.
-        const auto mark = [&](int edge, int solid, int direction) {
-            const int fadeStart = solid - direction * kFadeWidth;
-            QLinearGradient fade(fadeStart, 0, solid, 0);
+        UpdateMarks(area.height());
+        QPainter painter(&box_);
+        const int width = static_cast<int>(std::lround(rightMark_.width() / marksRatio_));
+        if (edges.right) painter.drawPixmap(area.right() + 1 - width, area.top(), rightMark_);
+        if (edges.left) painter.drawPixmap(area.left(), area.top(), leftMark_);
+    }
+
+    // The marks as pictures, drawn again only when the box's height, colours, font or screen
+    // change: a gradient and a line of text laid out at every paint cost a keystroke that
+    // repaints three cut figures a fifth of its time.
+    void UpdateMarks(int height) {
+        const QColor base = box_.palette().color(box_.backgroundRole());
+        const QColor text = box_.palette().color(box_.foregroundRole());
+        const qreal ratio = box_.devicePixelRatioF();
+        const QString key = QStringLiteral("%1 %2 %3 %4 %5")
+                                .arg(height)
+                                .arg(base.rgba())
+                                .arg(text.rgba())
+                                .arg(ratio)
+                                .arg(box_.font().key());
+        if (key == marksKey_) return;
+        marksKey_ = key;
+        marksRatio_ = ratio;
+        const QString ellipsis(QChar(0x2026));
+        const int dots = box_.fontMetrics().horizontalAdvance(ellipsis) + kLineEditTextMargin;
+        const QSize size(kFadeWidth + dots, height);
+        QImage mark((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        mark.setDevicePixelRatio(ratio);
+        mark.fill(Qt::transparent);
+        {
+            QPainter painter(&mark);
+            QColor clear = base;
+            clear.setAlpha(0);
+            QLinearGradient fade(0, 0, kFadeWidth, 0);
             fade.setColorAt(0, clear);
             fade.setColorAt(1, base);
-            painter.fillRect(QRect(QPoint(std::min(fadeStart, solid), area.top()),
-                                   QPoint(std::max(fadeStart, solid), area.bottom())),
-                             fade);
-            const QRect solidPart(QPoint(std::min(edge, solid), area.top()),
-                                  QPoint(std::max(edge, solid), area.bottom()));
-            painter.fillRect(solidPart, base);
-            painter.drawText(solidPart, Qt::AlignHCenter | Qt::AlignVCenter, ellipsis);
-        };
-        if (edges.right) mark(area.right(), area.right() + 1 - dots, 1);
-        if (edges.left) mark(area.left(), area.left() - 1 + dots, -1);
+            painter.fillRect(QRect(0, 0, kFadeWidth, height), fade);
+            const QRect solid(kFadeWidth, 0, dots, height);
+            painter.fillRect(solid, base);
+            painter.setFont(box_.font());
+            painter.setPen(text);
+            painter.drawText(solid, Qt::AlignHCenter | Qt::AlignVCenter, ellipsis);
+        }
+        rightMark_ = QPixmap::fromImage(mark);
+        QImage mirrored = mark.mirrored(true, false);
+        mirrored.setDevicePixelRatio(ratio);
+        leftMark_ = QPixmap::fromImage(mirrored);
     }
 
     QLineEdit& box_;
     bool fits_ = true;
+    QString marksKey_;
+    qreal marksRatio_ = 1;
+    QPixmap rightMark_;
+    QPixmap leftMark_;
 };
 
 }  // namespace
