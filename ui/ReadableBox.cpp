@@ -42,16 +42,20 @@ QRect TextArea(const QLineEdit& box) {
 
 // Where the box's text is cut: the box shows the part of it around the cursor, so the text starts
 // where the cursor stands less the width of the text before it.
-CutEdges Cut(const QLineEdit& box) {
-    if (box.text().isEmpty()) return {};
+// `textWidth` is the advance of the whole text, `beforeCursor` that of the text before the cursor.
+CutEdges Cut(const QLineEdit& box, int textWidth, int beforeCursor) {
     const QRect area = TextArea(box);
-    const QFontMetrics metrics = box.fontMetrics();
-    const int textWidth = metrics.horizontalAdvance(box.text());
-    if (textWidth <= area.width()) return {};
+    if (box.text().isEmpty() || textWidth <= area.width()) return {};
     const int cursorX =
         box.inputMethodQuery(Qt::ImCursorRectangle).toRect().x() + kCursorRectOffset;
-    const int start = cursorX - metrics.horizontalAdvance(box.text().left(box.cursorPosition()));
+    const int start = cursorX - beforeCursor;
     return {start<area.left(), start + textWidth> area.right() + 1};
+}
+
+CutEdges Cut(const QLineEdit& box) {
+    const QFontMetrics metrics = box.fontMetrics();
+    return Cut(box, metrics.horizontalAdvance(box.text()),
+               metrics.horizontalAdvance(box.text().left(box.cursorPosition())));
 }
 
 // Painted over the box: at each cut edge the text fades into the box's colour, and an ellipsis
@@ -65,6 +69,7 @@ class CutMark : public QObject {
         setObjectName(QLatin1String(kMarkName));
         box.installEventFilter(this);
         connect(&box, &QLineEdit::textChanged, this, &CutMark::Measure);
+        connect(&box, &QLineEdit::cursorPositionChanged, this, &CutMark::MeasureToCursor);
         Measure();
     }
 
@@ -86,13 +91,26 @@ class CutMark : public QObject {
   private:
     // Once per text and size, not per paint: a box whose text fits, as most do, costs its paints
     // nothing more.
+    // Text is measured once per text, size and cursor, not at every paint: laying it out is
+    // what a paint of a cut figure would otherwise spend most on.
     void Measure() {
         fits_ = ShowsWholeText(box_);
         box_.setToolTip(fits_ ? QString() : box_.text());
+        textWidth_ = fits_ ? 0 : box_.fontMetrics().horizontalAdvance(box_.text());
+        MeasureToCursor();
+    }
+
+    void MeasureToCursor() {
+        const QString& text = box_.text();
+        const int cursor = box_.cursorPosition();
+        beforeCursor_ = fits_ || cursor == 0 ? 0
+                        : cursor >= text.size()
+                            ? textWidth_
+                            : box_.fontMetrics().horizontalAdvance(text.left(cursor));
     }
 
     void Paint() {
-        const CutEdges edges = Cut(box_);
+        const CutEdges edges = Cut(box_, textWidth_, beforeCursor_);
         if (!edges.left && !edges.right) return;
         // The text shows into the margins beside its area, up to the box's frame.
         const QRect area = TextArea(box_).adjusted(-kLineEditTextMargin, 0, kLineEditTextMargin, 0);
@@ -147,6 +165,8 @@ class CutMark : public QObject {
 
     QLineEdit& box_;
     bool fits_ = true;
+    int textWidth_ = 0;
+    int beforeCursor_ = 0;
     QString marksKey_;
     qreal marksRatio_ = 1;
     QPixmap rightMark_;
