@@ -71,7 +71,6 @@ BoxControls::BoxControls(Calculator& calculator, Report report)
 BoxControls::~BoxControls() = default;
 
 void BoxControls::Attach(Box box, QLineEdit& edit) {
-    TipWholeTextWhenClipped(edit);
     MarkCutEdges(edit);
     auto& view = views_[static_cast<std::size_t>(box)];
     view = std::make_unique<LineEditView>(edit);
@@ -118,7 +117,12 @@ bool BoxControls::Arrival(Box box, QLineEdit& edit, QEvent& event) {
     switch (event.type()) {
         case QEvent::KeyPress: {
             auto& key = static_cast<QKeyEvent&>(event);
-            if (key.matches(QKeySequence::Paste)) {
+            // Every paste binding has a modifier or is the Paste key; a plain key, as typing
+            // makes most, is not looked up among the platform's bindings.
+            const bool mayPaste =
+                (key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier)) ||
+                key.key() == Qt::Key_Paste;
+            if (mayPaste && key.matches(QKeySequence::Paste)) {
                 ReplaceSelection(box, edit, QGuiApplication::clipboard()->text());
                 return true;
             }

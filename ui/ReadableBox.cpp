@@ -1,11 +1,14 @@
 #include "ReadableBox.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QVariant>
@@ -25,10 +28,6 @@ constexpr int kFadeWidth = 18;
 
 const char kMarkName[] = "CutMark";
 
-void UpdateTip(QLineEdit& box) {
-    box.setToolTip(ShowsWholeText(box) ? QString() : box.text());
-}
-
 // The part of the box that shows text.
 QRect TextArea(const QLineEdit& box) {
     QStyleOptionFrame option;
@@ -43,16 +42,20 @@ QRect TextArea(const QLineEdit& box) {
 
 // Where the box's text is cut: the box shows the part of it around the cursor, so the text starts
 // where the cursor stands less the width of the text before it.
-CutEdges Cut(const QLineEdit& box) {
-    if (box.text().isEmpty()) return {};
+// `textWidth` is the advance of the whole text, `beforeCursor` that of the text before the cursor.
+CutEdges Cut(const QLineEdit& box, int textWidth, int beforeCursor) {
     const QRect area = TextArea(box);
-    const QFontMetrics metrics = box.fontMetrics();
-    const int textWidth = metrics.horizontalAdvance(box.text());
-    if (textWidth <= area.width()) return {};
+    if (box.text().isEmpty() || textWidth <= area.width()) return {};
     const int cursorX =
         box.inputMethodQuery(Qt::ImCursorRectangle).toRect().x() + kCursorRectOffset;
-    const int start = cursorX - metrics.horizontalAdvance(box.text().left(box.cursorPosition()));
+    const int start = cursorX - beforeCursor;
     return {start<area.left(), start + textWidth> area.right() + 1};
+}
+
+CutEdges Cut(const QLineEdit& box) {
+    const QFontMetrics metrics = box.fontMetrics();
+    return Cut(box, metrics.horizontalAdvance(box.text()),
+               metrics.horizontalAdvance(box.text().left(box.cursorPosition())));
 }
 
 // Painted over the box: at each cut edge the text fades into the box's colour, and an ellipsis
@@ -65,15 +68,18 @@ class CutMark : public QObject {
     explicit CutMark(QLineEdit& box) : QObject(&box), box_(box) {
         setObjectName(QLatin1String(kMarkName));
         box.installEventFilter(this);
-        connect(&box, &QLineEdit::textChanged, this, [this] { UpdateTip(box_); });
+        connect(&box, &QLineEdit::textChanged, this, &CutMark::Measure);
+        connect(&box, &QLineEdit::cursorPositionChanged, this, &CutMark::MeasureToCursor);
+        Measure();
     }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != &box_) return QObject::eventFilter(watched, event);
-        if (event->type() == QEvent::Resize) {
-            UpdateTip(box_);  // a wider box may show the whole text
-        } else if (event->type() == QEvent::Paint) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Resize || type == QEvent::FontChange || type == QEvent::StyleChange) {
+            Measure();  // a wider box may show the whole text
+        } else if (type == QEvent::Paint && !fits_) {
             // QObject::event is public: the box's own painting, through its virtual event().
             static_cast<QObject&>(box_).event(event);
             Paint();
@@ -83,49 +89,94 @@ class CutMark : public QObject {
     }
 
   private:
+    // Once per text and size, not per paint: a box whose text fits, as most do, costs its paints
+    // nothing more.
+    // Text is measured once per text, size and cursor, not at every paint: laying it out is
+    // what a paint of a cut figure would otherwise spend most on.
+    void Measure() {
+        fits_ = ShowsWholeText(box_);
+        box_.setToolTip(fits_ ? QString() : box_.text());
+        textWidth_ = fits_ ? 0 : box_.fontMetrics().horizontalAdvance(box_.text());
+        MeasureToCursor();
+    }
+
+    void MeasureToCursor() {
+        const QString& text = box_.text();
+        const int cursor = box_.cursorPosition();
+        beforeCursor_ = fits_ || cursor == 0 ? 0
+                        : cursor >= text.size()
+                            ? textWidth_
+                            : box_.fontMetrics().horizontalAdvance(text.left(cursor));
+    }
+
     void Paint() {
-        const CutEdges edges = Cut(box_);
+        const CutEdges edges = Cut(box_, textWidth_, beforeCursor_);
         if (!edges.left && !edges.right) return;
-        QPainter painter(&box_);
-        const QColor base = box_.palette().color(box_.backgroundRole());
-        QColor clear = base;
-        clear.setAlpha(0);
-        const QString ellipsis(QChar(0x2026));
-        const QFontMetrics metrics = box_.fontMetrics();
         // The text shows into the margins beside its area, up to the box's frame.
         const QRect area = TextArea(box_).adjusted(-kLineEditTextMargin, 0, kLineEditTextMargin, 0);
-        const int dots = metrics.horizontalAdvance(ellipsis) + kLineEditTextMargin;
-        painter.setFont(box_.font());
-        painter.setPen(box_.palette().color(box_.foregroundRole()));
-        // The solid part from `solid` to `edge`, the fade over the kFadeWidth pixels before it.
-        const auto mark = [&](int edge, int solid, int direction) {
-            const int fadeStart = solid - direction * kFadeWidth;
-            QLinearGradient fade(fadeStart, 0, solid, 0);
+        UpdateMarks(area.height());
+        QPainter painter(&box_);
+        const int width = static_cast<int>(std::lround(rightMark_.width() / marksRatio_));
+        if (edges.right) painter.drawPixmap(area.right() + 1 - width, area.top(), rightMark_);
+        if (edges.left) painter.drawPixmap(area.left(), area.top(), leftMark_);
+    }
+
+    // The marks as pictures, drawn again only when the box's height, colours, font or screen
+    // change: a gradient and a line of text laid out at every paint cost a keystroke that
+    // repaints three cut figures a fifth of its time.
+    void UpdateMarks(int height) {
+        const QColor base = box_.palette().color(box_.backgroundRole());
+        const QColor text = box_.palette().color(box_.foregroundRole());
+        const qreal ratio = box_.devicePixelRatioF();
+        const QString key = QStringLiteral("%1 %2 %3 %4 %5")
+                                .arg(height)
+                                .arg(base.rgba())
+                                .arg(text.rgba())
+                                .arg(ratio)
+                                .arg(box_.font().key());
+        if (key == marksKey_) return;
+        marksKey_ = key;
+        marksRatio_ = ratio;
+        const QString ellipsis(QChar(0x2026));
+        const int dots = box_.fontMetrics().horizontalAdvance(ellipsis) + kLineEditTextMargin;
+        const QSize size(kFadeWidth + dots, height);
+        QImage mark((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        mark.setDevicePixelRatio(ratio);
+        mark.fill(Qt::transparent);
+        {
+            QPainter painter(&mark);
+            QColor clear = base;
+            clear.setAlpha(0);
+            QLinearGradient fade(0, 0, kFadeWidth, 0);
             fade.setColorAt(0, clear);
             fade.setColorAt(1, base);
-            painter.fillRect(QRect(QPoint(std::min(fadeStart, solid), area.top()),
-                                   QPoint(std::max(fadeStart, solid), area.bottom())),
-                             fade);
-            const QRect solidPart(QPoint(std::min(edge, solid), area.top()),
-                                  QPoint(std::max(edge, solid), area.bottom()));
-            painter.fillRect(solidPart, base);
-            painter.drawText(solidPart, Qt::AlignHCenter | Qt::AlignVCenter, ellipsis);
-        };
-        if (edges.right) mark(area.right(), area.right() + 1 - dots, 1);
-        if (edges.left) mark(area.left(), area.left() - 1 + dots, -1);
+            painter.fillRect(QRect(0, 0, kFadeWidth, height), fade);
+            const QRect solid(kFadeWidth, 0, dots, height);
+            painter.fillRect(solid, base);
+            painter.setFont(box_.font());
+            painter.setPen(text);
+            painter.drawText(solid, Qt::AlignHCenter | Qt::AlignVCenter, ellipsis);
+        }
+        rightMark_ = QPixmap::fromImage(mark);
+        QImage mirrored = mark.mirrored(true, false);
+        mirrored.setDevicePixelRatio(ratio);
+        leftMark_ = QPixmap::fromImage(mirrored);
     }
 
     QLineEdit& box_;
+    bool fits_ = true;
+    int textWidth_ = 0;
+    int beforeCursor_ = 0;
+    QString marksKey_;
+    qreal marksRatio_ = 1;
+    QPixmap rightMark_;
+    QPixmap leftMark_;
 };
 
 }  // namespace
 
 bool ShowsWholeText(const QLineEdit& box) {
     return box.fontMetrics().horizontalAdvance(box.text()) <= TextArea(box).width();
-}
-
-void TipWholeTextWhenClipped(QLineEdit& box) {
-    QObject::connect(&box, &QLineEdit::textChanged, &box, [&box] { UpdateTip(box); });
 }
 
 void MarkCutEdges(QLineEdit& box) {

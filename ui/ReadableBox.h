@@ -4,16 +4,13 @@ class QLineEdit;
 
 namespace corvalin {
 
-// A box whose text is longer than the box can show gives the whole text as its tooltip; one that
-// fits has none. Kept up to date as the text changes.
-void TipWholeTextWhenClipped(QLineEdit& box);
-
 // Whether the box shows its whole text.
 bool ShowsWholeText(const QLineEdit& box);
 
-// A box whose text is cut at an edge marks that edge: the digits fade out into the box's colour
-// and an ellipsis stands where they are cut, so "1028806" cut from 102880657.5 can't be read as a
-// whole number. Kept up to date as the text, the cursor and the box's size change.
+// A box whose text is longer than the box can show gives the whole text as its tooltip (one that
+// fits has none), and marks the edge where the text is cut: the digits fade out into the box's
+// colour and an ellipsis stands where they are cut, so "1028806" cut from 102880657.5 can't be
+// read as a whole number. Kept up to date as the text, the cursor and the box's size change.
 void MarkCutEdges(QLineEdit& box);
 
 // The marks `box` shows now: at its left edge, at its right edge.
