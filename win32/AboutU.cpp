@@ -239,11 +239,7 @@ LRESULT TAboutForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DPICHANGED: {
             scale_ = {HIWORD(wParam)};
             if (laidOut_) Layout();
-            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-            SetWindowPos(Handle(), nullptr, suggested->left, suggested->top,
-                         suggested->right - suggested->left, suggested->bottom - suggested->top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-            InvalidateRect(Handle(), nullptr, TRUE);
+            TakeSuggestedRect(lParam);
             return 0;
         }
         default:

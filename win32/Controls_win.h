@@ -175,6 +175,9 @@ class Form {
                     HMENU menu);
     // The window's own handling; falls back to DefWindowProc.
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // After WM_DPICHANGED has laid the controls out anew: the window takes the rectangle Windows
+    // suggests for the new scale (`lParam`), and is painted again whole.
+    void TakeSuggestedRect(LPARAM lParam);
 
   private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

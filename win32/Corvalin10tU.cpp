@@ -419,11 +419,7 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DPICHANGED: {
             scale_ = {HIWORD(wParam)};
             Layout();
-            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-            SetWindowPos(Handle(), nullptr, suggested->left, suggested->top,
-                         suggested->right - suggested->left, suggested->bottom - suggested->top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-            InvalidateRect(Handle(), nullptr, TRUE);
+            TakeSuggestedRect(lParam);
             return 0;
         }
         default:
