@@ -61,6 +61,17 @@ bool NoFlagsHere(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
+#if defined(RENAME_NOREPLACE) || defined(RENAME_EXCHANGE)
+// renameat2 within one directory; "not supported" where this kernel or file system lacks `flag`,
+// so that the caller can take the way without it.
+void RenameWithFlag(int directory, const std::string& from, const std::string& to, unsigned flag,
+                    const char* call) {
+    if (renameat2(directory, from.c_str(), directory, to.c_str(), flag) == 0) return;
+    if (!NoFlagsHere(errno)) ThrowErrno(call);
+    throw std::system_error(std::make_error_code(std::errc::not_supported));
+}
+#endif
+
 std::filesystem::path ReadLink(int at, const char* name) {
     std::string target(256, '\0');
     for (;;) {
@@ -271,31 +282,25 @@ void FileOperations::Rename(const Directory& directory, const std::string& from,
 void FileOperations::RenameNoReplace(const Directory& directory, const std::string& from,
                                      const std::string& to) {
 #ifdef RENAME_NOREPLACE
-    if (renameat2(directory.handle, from.c_str(), directory.handle, to.c_str(),
-                  RENAME_NOREPLACE) == 0)
-        return;
-    if (!NoFlagsHere(errno)) ThrowErrno("rename");
+    RenameWithFlag(directory.handle, from, to, RENAME_NOREPLACE, "rename");
 #else
     static_cast<void>(directory);
     static_cast<void>(from);
     static_cast<void>(to);
-#endif
     throw std::system_error(std::make_error_code(std::errc::not_supported));
+#endif
 }
 
 void FileOperations::Exchange(const Directory& directory, const std::string& from,
                               const std::string& to) {
 #ifdef RENAME_EXCHANGE
-    if (renameat2(directory.handle, from.c_str(), directory.handle, to.c_str(),
-                  RENAME_EXCHANGE) == 0)
-        return;
-    if (!NoFlagsHere(errno)) ThrowErrno("exchange");
+    RenameWithFlag(directory.handle, from, to, RENAME_EXCHANGE, "exchange");
 #else
     static_cast<void>(directory);
     static_cast<void>(from);
     static_cast<void>(to);
-#endif
     throw std::system_error(std::make_error_code(std::errc::not_supported));
+#endif
 }
 
 void FileOperations::FlushDirectory(const Directory& directory) {
