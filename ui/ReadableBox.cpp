@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QEvent>
+#include <QFont>
 #include <QImage>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -89,14 +90,14 @@ class CutMark : public QObject {
     }
 
   private:
-    // Once per text and size, not per paint: a box whose text fits, as most do, costs its paints
-    // nothing more.
-    // Text is measured once per text, size and cursor, not at every paint: laying it out is
-    // what a paint of a cut figure would otherwise spend most on.
+    // Once per text, size and cursor, not per paint: laying the text out is what a paint of a
+    // cut figure would otherwise spend most on, and a box whose text fits, as most do, costs its
+    // paints nothing more. One layout serves both the test and the cut.
     void Measure() {
-        fits_ = ShowsWholeText(box_);
+        const int width = box_.fontMetrics().horizontalAdvance(box_.text());
+        fits_ = width <= TextArea(box_).width();
         box_.setToolTip(fits_ ? QString() : box_.text());
-        textWidth_ = fits_ ? 0 : box_.fontMetrics().horizontalAdvance(box_.text());
+        textWidth_ = fits_ ? 0 : width;
         MeasureToCursor();
     }
 
@@ -128,14 +129,9 @@ class CutMark : public QObject {
         const QColor base = box_.palette().color(box_.backgroundRole());
         const QColor text = box_.palette().color(box_.foregroundRole());
         const qreal ratio = box_.devicePixelRatioF();
-        const QString key = QStringLiteral("%1 %2 %3 %4 %5")
-                                .arg(height)
-                                .arg(base.rgba())
-                                .arg(text.rgba())
-                                .arg(ratio)
-                                .arg(box_.font().key());
-        if (key == marksKey_) return;
-        marksKey_ = key;
+        const MarksDrawnFor wanted{height, base.rgba(), text.rgba(), ratio, box_.font()};
+        if (wanted == marksDrawnFor_) return;
+        marksDrawnFor_ = wanted;
         marksRatio_ = ratio;
         const QString ellipsis(QChar(0x2026));
         const int dots = box_.fontMetrics().horizontalAdvance(ellipsis) + kLineEditTextMargin;
@@ -167,17 +163,23 @@ class CutMark : public QObject {
     bool fits_ = true;
     int textWidth_ = 0;
     int beforeCursor_ = 0;
-    QString marksKey_;
+    // What the marks were last drawn for: compared at every paint of a cut figure, so no text is
+    // made of it.
+    struct MarksDrawnFor {
+        int height = -1;
+        QRgb base = 0;
+        QRgb text = 0;
+        qreal ratio = 0;
+        QFont font;
+        bool operator==(const MarksDrawnFor&) const = default;
+    };
+    MarksDrawnFor marksDrawnFor_;
     qreal marksRatio_ = 1;
     QPixmap rightMark_;
     QPixmap leftMark_;
 };
 
 }  // namespace
-
-bool ShowsWholeText(const QLineEdit& box) {
-    return box.fontMetrics().horizontalAdvance(box.text()) <= TextArea(box).width();
-}
 
 void MarkCutEdges(QLineEdit& box) {
     new CutMark(box);  // owned by the box

@@ -4,9 +4,6 @@ class QLineEdit;
 
 namespace corvalin {
 
-// Whether the box shows its whole text.
-bool ShowsWholeText(const QLineEdit& box);
-
 // A box whose text is longer than the box can show gives the whole text as its tooltip (one that
 // fits has none), and marks the edge where the text is cut: the digits fade out into the box's
 // colour and an ellipsis stands where they are cut, so "1028806" cut from 102880657.5 can't be
