@@ -47,6 +47,12 @@ for platform in "${platforms[@]}"; do
             # that a new prefix makes.
             export WINEPREFIX="$PWD/$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
             mkdir -p "$WINEPREFIX"
+            # The prefix is made before the tests start: two wine processes that find no prefix
+            # both set one up, and one of them can lose its server's folder to the other.
+            if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+                DISPLAY= wineboot --init >/dev/null 2>&1
+                wineserver -w
+            fi
             cmake --no-warn-unused-cli -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake "${core_only[@]}" >/dev/null
             ;;
         long-double-64)
