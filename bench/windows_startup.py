@@ -77,6 +77,11 @@ def main():
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # The wine server stays up between the runs.
         keeper = subprocess.Popen(["wineserver", "--persistent"], env=env)
+        # The designed scale, whatever a look at the prefix at another scale left behind: at 192
+        # dpi the program draws four times the pixels the floor does.
+        subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                        "/t", "REG_DWORD", "/d", "96", "/f"], env=env, check=True, timeout=120,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for _ in range(args.warmup):
             one_run(args.program, env)
             one_run(args.floor, env)
