@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "FittedPosition.h"
 #include "Text_win.h"
 
 namespace corvalin {
@@ -40,32 +39,23 @@ HBITMAP LoadLogo(const wchar_t* name) {
 
 }  // namespace
 
-TAboutForm::TAboutForm(HWND owner) {
+TAboutForm::TAboutForm(HWND owner) : owner_(owner) {}
+
+void TAboutForm::CreateBox() {
     background_ = CreateSolidBrush(ColourRef(kDesign.background.value_or(design::Colour{192, 192, 192})));
     Register(kClassName, background_);
     CreateForm(kClassName, Wide(kDesign.caption).c_str(), kStyle, kExStyle, nullptr);
-    SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner_));
     scale_ = {GetDpiForWindow(Handle())};
     fonts_.Rescale(scale_);
-
-    const design::Bounds& designed = kDesign.bounds;
-    RECT frame{0, 0, scale_(designed.width), scale_(designed.height)};
-    AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, scale_.dpi);
-    const Size size{frame.right - frame.left, frame.bottom - frame.top};
-    const POINT wanted{scale_(designed.left), scale_(designed.top)};
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromPoint(wanted, MONITOR_DEFAULTTONEAREST), &monitor);
-    const RECT& work = monitor.rcWork;
-    const Point at = FittedPosition({wanted.x, wanted.y}, size,
-                                    {work.left, work.top, work.right - work.left,
-                                     work.bottom - work.top});
-    SetWindowPos(Handle(), nullptr, at.x, at.y, size.width, size.height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceInWorkArea(kDesign.bounds, scale_, {kStyle, kExStyle, false});
+    CreateControls();
+    logo_ = LoadLogo(L"LOGO");
+    logo2x_ = LoadLogo(L"LOGO2X");
 }
 
 TAboutForm::~TAboutForm() {
-    DestroyWindow(Handle());
+    if (Handle() != nullptr) DestroyWindow(Handle());
     if (logo_ != nullptr) DeleteObject(logo_);
     if (logo2x_ != nullptr) DeleteObject(logo2x_);
     DeleteObject(background_);
@@ -85,7 +75,7 @@ void TAboutForm::CreateControls() {
                 if (c == L'\n') text += L'\r';
                 text += c;
             }
-            memo_.Create(Handle(), text);
+            memo_.Create(Handle(), text, scale_, fonts_.Get(designed.font, kDesign.font));
         } else if (designed.kind == design::Kind::Label && !designed.text.empty()) {
             auto label = std::make_unique<Label>();
             label->designed = &designed;
@@ -94,7 +84,8 @@ void TAboutForm::CreateControls() {
             label->control.textColour = designed.textColour;
             label->control.background = kDesign.background;
             label->control.id = DesignedId(kDesign, designed);
-            label->control.Create(Handle(), Wide(designed.text));
+            label->control.Create(Handle(), Wide(designed.text), scale_,
+                                  fonts_.Get(designed.font, kDesign.font));
             if (designed.name == "ProgramLabel") programLabel_ = label.get();
             if (designed.name == "VersionLabel") versionLabel_ = label.get();
             labels_.push_back(std::move(label));
@@ -148,7 +139,7 @@ void TAboutForm::SetCaption(Label& label, const std::string& caption) {
     // A label changes its size only when its text changes.
     if (WindowText(label.control.Handle()) == text) return;
     label.control.SetText(text);
-    if (laidOut_) FitToText(label);
+    if (Handle() != nullptr) FitToText(label);
     InvalidateRect(Handle(), nullptr, TRUE);
 }
 
@@ -161,17 +152,10 @@ void TAboutForm::SetVersionCaption(const std::string& caption) {
 }
 
 void TAboutForm::Show() {
+    // The box, its fonts and its logo are made when it is first shown, not at every start of the
+    // program: three of its fonts serve nothing else.
+    if (Handle() == nullptr) CreateBox();
     if (IsWindowVisible(Handle())) return;
-    // Measuring a label loads its font, and three of the box's fonts serve nothing else: the
-    // labels take their sizes, and the logo is decoded, when the box is first shown, not at
-    // every start of the program.
-    if (!laidOut_) {
-        laidOut_ = true;
-        CreateControls();
-        Layout();
-        logo_ = LoadLogo(L"LOGO");
-        logo2x_ = LoadLogo(L"LOGO2X");
-    }
     ShowWindow(Handle(), SW_SHOW);
     // The note is first in the box's Tab order: it takes the focus when the box is shown.
     SetFocus(memo_.Handle());
@@ -196,7 +180,6 @@ void TAboutForm::PaintLogo(HDC canvas, const design::Control& image) {
 }
 
 void TAboutForm::FormPaint(HDC canvas) {
-    if (!laidOut_) return;
     Spread(*programLabel_);
     Spread(*versionLabel_);
     for (const design::Control& designed : kDesign.controls) {
@@ -215,6 +198,7 @@ void TAboutForm::FormPaint(HDC canvas) {
 }
 
 bool TAboutForm::PreTranslate(MSG& message) {
+    if (Handle() == nullptr) return false;
     if (message.hwnd != Handle() && !IsChild(Handle(), message.hwnd)) return false;
     if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
         ShowWindow(Handle(), SW_HIDE);
@@ -238,7 +222,7 @@ LRESULT TAboutForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_DPICHANGED: {
             scale_ = {HIWORD(wParam)};
-            if (laidOut_) Layout();
+            Layout();
             TakeSuggestedRect(lParam);
             return 0;
         }

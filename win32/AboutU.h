@@ -39,7 +39,8 @@ class TAboutForm : public Form {
         const design::Control* designed = nullptr;
         bool spread = false;  // spans the centred width, not its text's
     };
-    // The controls are made, and laid out, when the box is first shown.
+    // The box and its controls are made when it is first shown.
+    void CreateBox();
     void CreateControls();
     void Layout();
     void FitToText(Label& label);
@@ -47,6 +48,7 @@ class TAboutForm : public Form {
     void SetCaption(Label& label, const std::string& caption);
     void PaintLogo(HDC canvas, const design::Control& image);
 
+    HWND owner_;
     Scale scale_;
     FontSet fonts_;
     HBRUSH background_ = nullptr;
@@ -57,7 +59,6 @@ class TAboutForm : public Form {
     const design::Control* memoDesign_ = nullptr;
     HBITMAP logo_ = nullptr;
     HBITMAP logo2x_ = nullptr;
-    bool laidOut_ = false;
 };
 
 }  // namespace corvalin

@@ -9,13 +9,8 @@ namespace corvalin {
 namespace {
 
 bool ShowsWholeText(HWND edit, const std::wstring& text) {
-    const HDC dc = GetDC(edit);
-    const auto font = reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0));
-    const HGDIOBJ before = SelectObject(dc, font);
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-    SelectObject(dc, before);
-    ReleaseDC(edit, dc);
+    const SIZE extent =
+        TextExtent(reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)), text);
     RECT client{};
     GetClientRect(edit, &client);
     const auto margins = static_cast<DWORD>(SendMessageW(edit, EM_GETMARGINS, 0, 0));
@@ -26,9 +21,7 @@ bool ShowsWholeText(HWND edit, const std::wstring& text) {
 }  // namespace
 
 EditBoxView::EditBoxView(HWND textWindow, HWND edit, TooltipCtrl& tips, bool readOnly)
-    : textWindow_(textWindow), edit_(edit), tips_(tips), readOnly_(readOnly) {
-    tips_.Add(edit_);
-}
+    : textWindow_(textWindow), edit_(edit), tips_(tips), readOnly_(readOnly) {}
 
 std::string EditBoxView::Text() const {
     return Narrow(WindowText(edit_));

@@ -2,8 +2,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <utility>
 
+#include "FittedPosition.h"
 #include "Text_win.h"
 #include "resource-ids.h"
 
@@ -33,6 +35,16 @@ RECT Scale::operator()(const design::Bounds& b) const {
 
 COLORREF ColourRef(const design::Colour& colour) {
     return RGB(colour.red, colour.green, colour.blue);
+}
+
+SIZE TextExtent(HFONT font, std::wstring_view text) {
+    const HDC dc = GetDC(nullptr);
+    const HGDIOBJ before = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, before);
+    ReleaseDC(nullptr, dc);
+    return extent;
 }
 
 // --- FontSet --------------------------------------------------------------------------------
@@ -121,35 +133,35 @@ HBRUSH Control::ControlColour(HDC dc) {
 
 // --- StaticCtrl -----------------------------------------------------------------------------
 
-void StaticCtrl::Create(HWND parent, std::wstring_view text) {
+void StaticCtrl::Create(HWND parent, std::wstring_view text, Scale scale, HFONT font) {
     const DWORD style = WS_CHILD | WS_VISIBLE | SS_NOPREFIX | (centred ? SS_CENTER : SS_LEFT);
-    Adopt(CreateWindowExW(0, WC_STATICW, std::wstring(text).c_str(), style, 0, 0, 0, 0, parent,
-                          ChildId(id), Instance(), nullptr));
+    const SIZE extent = TextExtent(font, text);
+    Adopt(CreateWindowExW(0, WC_STATICW, std::wstring(text).c_str(), style, scale(bounds.left),
+                          scale(bounds.top), extent.cx, extent.cy, parent, ChildId(id), Instance(),
+                          nullptr));
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
 void StaticCtrl::FitToText(Scale scale) const {
-    const std::wstring text = WindowText(Handle());
-    const HDC dc = GetDC(Handle());
-    const HGDIOBJ before =
-        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)));
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-    SelectObject(dc, before);
-    ReleaseDC(Handle(), dc);
+    const SIZE extent = TextExtent(reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)),
+                                   WindowText(Handle()));
     SetWindowPos(Handle(), nullptr, scale(bounds.left), scale(bounds.top), extent.cx, extent.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // --- EditCtrl -------------------------------------------------------------------------------
 
-void EditCtrl::Create(HWND parent, std::wstring_view text) {
+void EditCtrl::Create(HWND parent, std::wstring_view text, Scale scale, HFONT font) {
     DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
     if (tabStop) style |= WS_TABSTOP;
     if (readOnly) style |= ES_READONLY;
     if (multiLine) style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
     const DWORD exStyle = multiLine ? 0 : WS_EX_CLIENTEDGE;
-    Adopt(CreateWindowExW(exStyle, WC_EDITW, std::wstring(text).c_str(), style, 0, 0, 0, 0, parent,
-                          ChildId(id), Instance(), nullptr));
+    const RECT at = scale(bounds);
+    Adopt(CreateWindowExW(exStyle, WC_EDITW, std::wstring(text).c_str(), style, at.left, at.top,
+                          at.right - at.left, at.bottom - at.top, parent, ChildId(id), Instance(),
+                          nullptr));
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SetWindowSubclass(Handle(), Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
@@ -171,14 +183,20 @@ LRESULT CALLBACK EditCtrl::Subclass(HWND window, UINT message, WPARAM wParam, LP
 
 // --- DropDownCtrl ---------------------------------------------------------------------------
 
-void DropDownCtrl::Create(HWND parent, std::span<const std::string_view> items) {
+void DropDownCtrl::Create(HWND parent, std::span<const std::string_view> items, Scale scale,
+                          HFONT font) {
+    const RECT at = scale(bounds);
     Adopt(CreateWindowExW(0, WC_COMBOBOXW, L"",
                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN |
                               CBS_AUTOHSCROLL,
-                          0, 0, 0, 0, parent, ChildId(id), Instance(), nullptr));
+                          at.left, at.top, at.right - at.left, at.bottom - at.top, parent,
+                          ChildId(id), Instance(), nullptr));
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     for (const std::string_view item : items) {
         SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
     }
+    // The item heights are the list's to set once it is made; they decide the box's height.
+    PlaceDropDown(scale);
     SetWindowSubclass(EditHandle(), FieldSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
@@ -241,30 +259,26 @@ void DropDownCtrl::PlaceDropDown(Scale scale) const {
 
 // --- TooltipCtrl ----------------------------------------------------------------------------
 
-void TooltipCtrl::Create(HWND parent) {
-    parent_ = parent;
-    handle_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                              WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr,
-                              Instance(), nullptr);
-}
-
-void TooltipCtrl::Add(HWND tool) {
-    TOOLINFOW info{};
-    info.cbSize = sizeof info;
-    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    info.hwnd = parent_;
-    info.uId = reinterpret_cast<UINT_PTR>(tool);
-    info.lpszText = const_cast<wchar_t*>(L"");
-    SendMessageW(handle_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
-}
-
 void TooltipCtrl::SetTip(HWND tool, const std::wstring& tip) {
+    const bool known = std::find(tools_.begin(), tools_.end(), tool) != tools_.end();
+    if (!known && tip.empty()) return;
+    if (handle_ == nullptr) {
+        handle_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                  WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent_, nullptr,
+                                  Instance(), nullptr);
+    }
     TOOLINFOW info{};
     info.cbSize = sizeof info;
     info.hwnd = parent_;
     info.uId = reinterpret_cast<UINT_PTR>(tool);
     info.lpszText = const_cast<wchar_t*>(tip.c_str());
+    if (!known) {
+        info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        SendMessageW(handle_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        tools_.push_back(tool);
+        return;
+    }
     SendMessageW(handle_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
@@ -299,6 +313,23 @@ void Form::CreateForm(const wchar_t* className, const wchar_t* caption, DWORD st
 
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+void Form::PlaceInWorkArea(const design::Bounds& designed, Scale scale, const Frame& frameKind) {
+    RECT frame{0, 0, scale(designed.width), scale(designed.height)};
+    AdjustWindowRectExForDpi(&frame, frameKind.style, frameKind.hasMenu ? TRUE : FALSE,
+                             frameKind.exStyle, scale.dpi);
+    const Size size{frame.right - frame.left, frame.bottom - frame.top};
+    const POINT wanted{scale(designed.left), scale(designed.top)};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromPoint(wanted, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const Point at = FittedPosition({wanted.x, wanted.y}, size,
+                                    {work.left, work.top, work.right - work.left,
+                                     work.bottom - work.top});
+    SetWindowPos(handle_, nullptr, at.x, at.y, size.width, size.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Form::TakeSuggestedRect(LPARAM lParam) {

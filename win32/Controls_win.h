@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include <windows.h>
 
@@ -26,6 +27,9 @@ struct Scale {
 };
 
 COLORREF ColourRef(const design::Colour& colour);
+
+// The size of `text` in `font`, in pixels.
+SIZE TextExtent(HFONT font, std::wstring_view text);
 
 // Each control's identifier is its place in its window's design, so that another process (a
 // test's probe) finds a box by its designed name.
@@ -65,7 +69,8 @@ class Control {
     // The wrapper of a control made here, or nullptr.
     static Control* FromHandle(HWND handle);
 
-    // Set before Create().
+    // Set before Create(). Each control is made at its bounds at the given scale, in its font:
+    // made there, it needs no second placing before the window is first shown.
     design::Bounds bounds;
     std::optional<design::Colour> textColour;
     std::optional<design::Colour> background;
@@ -99,7 +104,8 @@ class Control {
 class StaticCtrl : public Control {
   public:
     bool centred = false;
-    void Create(HWND parent, std::wstring_view text);
+    // Made at the size of its text.
+    void Create(HWND parent, std::wstring_view text, Scale scale, HFONT font);
     // Takes the size of its text at its font, keeping its left and top edges.
     void FitToText(Scale scale) const;
 };
@@ -117,7 +123,7 @@ class EditCtrl : public Control {
     // the box then does not paste itself.
     std::function<bool()> onPaste;
 
-    void Create(HWND parent, std::wstring_view text);
+    void Create(HWND parent, std::wstring_view text, Scale scale, HFONT font);
     void Command(WORD code) override;
 
   private:
@@ -133,7 +139,7 @@ class DropDownCtrl : public Control {
     std::function<void(std::wstring item)> onItemChosen;     // a list item was chosen
     std::function<bool()> onPaste;                           // as EditCtrl's, in the field
 
-    void Create(HWND parent, std::span<const std::string_view> items);
+    void Create(HWND parent, std::span<const std::string_view> items, Scale scale, HFONT font);
     void Command(WORD code) override;
     // The edit field inside, which has the keyboard focus and the text.
     HWND EditHandle() const;
@@ -145,17 +151,19 @@ class DropDownCtrl : public Control {
     static LRESULT CALLBACK FieldSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
 };
 
-// The tooltips of one window's controls.
+// The tooltips of one window's controls. Most starts never need one: the tooltip window is made,
+// and a control made a tool, only when a control first has a tip to show.
 class TooltipCtrl {
   public:
-    void Create(HWND parent);
-    void Add(HWND tool);
+    // The window whose controls the tips are for.
+    void SetParent(HWND parent) { parent_ = parent; }
     // Shows `tip` over `tool` while the pointer rests there; an empty tip shows nothing.
     void SetTip(HWND tool, const std::wstring& tip);
 
   private:
-    HWND handle_ = nullptr;
     HWND parent_ = nullptr;
+    HWND handle_ = nullptr;
+    std::vector<HWND> tools_;
 };
 
 // A top-level window whose messages go to a C++ object; the controls' notifications are passed on
@@ -175,6 +183,15 @@ class Form {
                     HMENU menu);
     // The window's own handling; falls back to DefWindowProc.
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The frame a window is made with, which decides its size around the client area.
+    struct Frame {
+        DWORD style = 0;
+        DWORD exStyle = 0;
+        bool hasMenu = false;
+    };
+    // Gives the window the designed client size at `scale`, at the designed place or the nearest
+    // place where it is whole on its monitor's work area.
+    void PlaceInWorkArea(const design::Bounds& designed, Scale scale, const Frame& frame);
     // After WM_DPICHANGED has laid the controls out anew: the window takes the rectangle Windows
     // suggests for the new scale (`lParam`), and is painted again whole.
     void TakeSuggestedRect(LPARAM lParam);

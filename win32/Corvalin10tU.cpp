@@ -10,7 +10,6 @@
 #include "DecimalPoint.h"
 #include "Designs.h"
 #include "ErrorReport_win.h"
-#include "FittedPosition.h"
 #include "NumberToText.h"
 #include "RateFile.h"
 #include "StartupProbe_win.h"
@@ -23,10 +22,14 @@ namespace corvalin {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TMainForm";
-constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+// As a dialog box: the boxes are erased and painted after the window, not before its first paint.
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 // The menu's commands; apart from IDOK and IDCANCEL, which the dialog keys send.
 constexpr UINT_PTR kExit1 = 101;
 constexpr UINT_PTR kAbout1 = 102;
+// Posted at the window's first activation: the first box takes the focus once the window has been
+// painted, not before (under wine giving a box the focus costs as much as a tenth of the start).
+constexpr UINT kEnterFirstBox = WM_APP + 1;
 
 const design::Form& kDesign = design::kMainForm;
 
@@ -91,11 +94,11 @@ TMainForm::TMainForm(Report report)
     scale_ = {GetDpiForWindow(Handle())};
     fonts_.Rescale(scale_);
     ReadDecimalSeparator();
-    // Placed before its controls are made: the size the placement gives the window lays them
-    // out once, not twice.
-    PlaceOnScreen();
+    // Placed before its controls are made, so that they are made where they stay: under wine
+    // every later move of a control costs a round trip to the server.
+    PlaceInWorkArea(kDesign.bounds, scale_, {kStyle, 0, true});
     CreateControls();
-    Layout();
+    laidOut_ = {clientWidth_, scale_.dpi};
 
     keyWatcher = this;
     keyPresses_ = SetWindowsHookExW(WH_GETMESSAGE, SeeKeyPress, nullptr, GetCurrentThreadId());
@@ -114,16 +117,16 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::CreateControls() {
-    tips_.Create(Handle());
+    tips_.SetParent(Handle());
     const HWND parent = Handle();
     const auto makeLabel = [&](const design::Control& designed) {
         auto label = std::make_unique<StaticCtrl>();
-        label->bounds = designed.bounds;
+        label->bounds = LaidOut(designed);
         label->background = kDesign.background;
         label->textColour = designed.textColour;
         label->centred = designed.centred;
         label->id = DesignedId(kDesign, designed);
-        label->Create(parent, Wide(designed.text));
+        label->Create(parent, Wide(designed.text), scale_, FontOf(designed));
         placed_.emplace_back(label.get(), &designed);
         return label;
     };
@@ -157,14 +160,14 @@ void TMainForm::CreateControls() {
         if (const std::optional<EditBox> found = editOf(name)) {
             EditCtrl& edit = found->edit;
             const Box box = found->box;
-            edit.bounds = designed.bounds;
+            edit.bounds = LaidOut(designed);
             edit.readOnly = designed.readOnly;
             // A result can be selected and copied, but Tab passes it by.
             edit.tabStop = !designed.readOnly;
             edit.background = designed.base;
             edit.textColour = designed.textColour;
             edit.id = DesignedId(kDesign, designed);
-            edit.Create(parent, L"");
+            edit.Create(parent, L"", scale_, FontOf(designed));
             placed_.emplace_back(&edit, &designed);
             auto view = std::make_unique<EditBoxView>(edit.Handle(), edit.Handle(), tips_,
                                                       designed.readOnly);
@@ -181,9 +184,9 @@ void TMainForm::CreateControls() {
                 NameForScreenReaders(edit.Handle(), Wide(designed.accessibleName));
             };
         } else if (name == "QtyCombo") {
-            qtyCombo_.bounds = designed.bounds;
+            qtyCombo_.bounds = LaidOut(designed);
             qtyCombo_.id = DesignedId(kDesign, designed);
-            qtyCombo_.Create(parent, kDesign.items);
+            qtyCombo_.Create(parent, kDesign.items, scale_, FontOf(designed));
             placed_.emplace_back(&qtyCombo_, &designed);
             const HWND field = qtyCombo_.EditHandle();
             auto view = std::make_unique<EditBoxView>(qtyCombo_.Handle(), field, tips_, false);
@@ -216,23 +219,35 @@ void TMainForm::CreateControls() {
     }
 }
 
+design::Bounds TMainForm::LaidOut(const design::Control& designed) const {
+    // Wider than designed, the columns spread in proportion: the boxes widen with them, the
+    // labels keep the width of their text (and a label left of its box its distance to it).
+    const design::Bounds& b = designed.bounds;
+    std::optional<Rect> buddy;
+    if (!designed.buddy.empty()) {
+        const design::Bounds& named = Designed(designed.buddy).bounds;
+        buddy = Rect{named.left, named.top, named.width, named.height};
+    }
+    const Rect widened = Widened({b.left, b.top, b.width, b.height}, clientWidth_,
+                                 WideningOf(designed.kind == design::Kind::Label,
+                                            {b.left, b.top, b.width, b.height}, buddy));
+    return {widened.x, widened.y, widened.width, widened.height};
+}
+
+HFONT TMainForm::FontOf(const design::Control& designed) {
+    return fonts_.Get(designed.font, kDesign.font);
+}
+
 void TMainForm::Layout() {
+    // Showing the window sends the size it already has: nothing moves then.
+    if (std::exchange(laidOut_, LaidOutFor{clientWidth_, scale_.dpi}) ==
+        LaidOutFor{clientWidth_, scale_.dpi}) {
+        return;
+    }
     fonts_.Rescale(scale_);
     for (const auto& [control, designed] : placed_) {
-        // Wider than designed, the columns spread in proportion: the boxes widen with them, the
-        // labels keep the width of their text (and a label left of its box its distance to it).
-        const design::Bounds& b = designed->bounds;
-        std::optional<Rect> buddy;
-        if (!designed->buddy.empty()) {
-            const design::Bounds& named = Designed(designed->buddy).bounds;
-            buddy = Rect{named.left, named.top, named.width, named.height};
-        }
-        const Rect widened =
-            Widened({b.left, b.top, b.width, b.height}, clientWidth_,
-                    WideningOf(designed->kind == design::Kind::Label,
-                               {b.left, b.top, b.width, b.height}, buddy));
-        control->bounds = {widened.x, widened.y, widened.width, widened.height};
-        control->SetFont(fonts_.Get(designed->font, kDesign.font));
+        control->bounds = LaidOut(*designed);
+        control->SetFont(FontOf(*designed));
         if (designed->kind == design::Kind::Label) {
             // Labels take the size of their text, whatever the font a system gives for the
             // designed one.
@@ -246,23 +261,6 @@ void TMainForm::Layout() {
     for (const auto& view : views_) {
         if (view) view->UpdateTip();
     }
-}
-
-void TMainForm::PlaceOnScreen() {
-    const design::Bounds& designed = kDesign.bounds;
-    RECT frame{0, 0, scale_(designed.width), scale_(designed.height)};
-    AdjustWindowRectExForDpi(&frame, kStyle, TRUE, 0, scale_.dpi);
-    const Size size{frame.right - frame.left, frame.bottom - frame.top};
-    const POINT wanted{scale_(designed.left), scale_(designed.top)};
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromPoint(wanted, MONITOR_DEFAULTTONEAREST), &monitor);
-    const RECT& work = monitor.rcWork;
-    const Point at = FittedPosition({wanted.x, wanted.y}, size,
-                                    {work.left, work.top, work.right - work.left,
-                                     work.bottom - work.top});
-    SetWindowPos(Handle(), nullptr, at.x, at.y, size.width, size.height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TMainForm::Show() {
@@ -325,9 +323,9 @@ void TMainForm::Activated(bool active) {
     }
     if (!std::exchange(activatedBefore_, true)) {
         // The price box has the focus from the start, its whole text selected, ready to be typed
-        // over.
-        SetFocus(exVatPriceBox_.Handle());
-        SendMessageW(exVatPriceBox_.Handle(), EM_SETSEL, 0, -1);
+        // over. The keys typed meanwhile wait in the queue behind the posted message.
+        focused_ = exVatPriceBox_.Handle();
+        PostMessageW(Handle(), kEnterFirstBox, 0, 0);
     } else if (focused_ != nullptr && IsWindow(focused_)) {
         SetFocus(focused_);
     }
@@ -371,6 +369,13 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (lParam == 0 && HIWORD(wParam) == 0) {
                 if (LOWORD(wParam) == kExit1) Dispatch([this] { Exit1Click(); });
                 if (LOWORD(wParam) == kAbout1) Dispatch([this] { About1Click(); });
+            }
+            return 0;
+        case kEnterFirstBox:
+            // Unless a click has put the focus in a box already.
+            if (GetActiveWindow() == Handle() && !IsChild(Handle(), GetFocus())) {
+                SetFocus(exVatPriceBox_.Handle());
+                SendMessageW(exVatPriceBox_.Handle(), EM_SETSEL, 0, -1);
             }
             return 0;
         case WM_ACTIVATE:

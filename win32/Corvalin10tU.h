@@ -53,8 +53,10 @@ class TMainForm : public Form {
     template <class Handler>
     void Dispatch(Handler&& handler);
     void CreateControls();
+    // A control's bounds at the window's width, in designed pixels, and its font at its scale.
+    design::Bounds LaidOut(const design::Control& designed) const;
+    HFONT FontOf(const design::Control& designed);
     void Layout();
-    void PlaceOnScreen();
     void ReadDecimalSeparator();
     void Activated(bool active);
     static LRESULT CALLBACK SeeKeyPress(int code, WPARAM wParam, LPARAM lParam);
@@ -65,6 +67,13 @@ class TMainForm : public Form {
     Scale scale_;
     // The client area's width in designed pixels.
     int clientWidth_ = kDesignedClientWidth;
+    // The width and DPI the controls were last laid out for.
+    struct LaidOutFor {
+        int clientWidth = 0;
+        UINT dpi = 0;
+        friend bool operator==(const LaidOutFor&, const LaidOutFor&) = default;
+    };
+    LaidOutFor laidOut_;
     FontSet fonts_;
     TooltipCtrl tips_;
     HBRUSH background_ = nullptr;
