@@ -76,6 +76,16 @@ bool EditBoxView::Paste(BoxBinding& binding, Box box) const {
     return true;
 }
 
+void EditBoxView::Rescroll() const {
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    SendMessageW(edit_, EM_SETSEL, 0, 0);
+    SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
+    SendMessageW(edit_, EM_SETSEL, start, static_cast<LPARAM>(end));
+    SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
+}
+
 void EditBoxView::UpdateTip() {
     const std::wstring text = WindowText(edit_);
     tips_.SetTip(edit_, ShowsWholeText(edit_, text) ? std::wstring() : text);

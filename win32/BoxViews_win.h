@@ -25,6 +25,9 @@ class EditBoxView : public BoxView {
 
     // The whole text as a tooltip, while the box is too narrow to show all of it.
     void UpdateTip();
+    // After the box has changed its width: it shows as much of its text as now fits, the cursor
+    // still in view (a box keeps its text scrolled as it was).
+    void Rescroll() const;
 
   private:
     HWND textWindow_;

@@ -169,12 +169,98 @@ void EditCtrl::Command(WORD code) {
     if (code == EN_CHANGE && onChange) onChange();
 }
 
+namespace {
+
+// The messages after which a box may show another part of its text. The box scrolls what it has
+// painted, marks included, so a box showing marks is painted again whole after any of them.
+bool MayMoveText(UINT message) {
+    switch (message) {
+        case WM_CHAR: case WM_KEYDOWN: case WM_SETTEXT: case WM_PASTE: case WM_CUT: case WM_CLEAR:
+        case WM_UNDO: case WM_LBUTTONDOWN: case WM_MOUSEMOVE: case WM_SIZE: case WM_SETFONT:
+        case EM_SETSEL: case EM_REPLACESEL: case EM_SCROLLCARET: case EM_UNDO:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool EditCtrl::PaintCutMarks() const {
+    const HWND box = Handle();
+    const int length = GetWindowTextLengthW(box);
+    if (length == 0) return false;
+    RECT area{};
+    SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
+    // Where the first character starts and the last one ends, in the box; either may lie outside.
+    const LRESULT first = SendMessageW(box, EM_POSFROMCHAR, 0, 0);
+    const LRESULT last = SendMessageW(box, EM_POSFROMCHAR, static_cast<WPARAM>(length - 1), 0);
+    const std::wstring text = WindowText(box);
+    const int start = static_cast<short>(LOWORD(first));
+    const int end = static_cast<short>(LOWORD(last)) + TextExtent(font, std::wstring_view(text).substr(text.size() - 1)).cx;
+    const bool cutLeft = start < area.left;
+    const bool cutRight = end > area.right;
+    if (!cutLeft && !cutRight) return false;
+
+    const HDC dc = GetDC(box);
+    // The box's own colours, as its parent gives them to it.
+    const UINT ask = readOnly || !IsWindowEnabled(box) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(GetParent(box), ask, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(box)));
+    if (brush == nullptr) brush = GetSysColorBrush(readOnly ? COLOR_3DFACE : COLOR_WINDOW);
+    const HGDIOBJ before = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    const wchar_t ellipsis[] = L"\u2026";
+    const int width = TextExtent(font, ellipsis).cx + 2;
+    // A patch covers whole characters, so no part of a digit is left beside the ellipsis to be
+    // read as another digit.
+    const auto x = [&](int index) {
+        if (index >= length) return end;
+        return static_cast<int>(static_cast<short>(LOWORD(SendMessageW(box, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0))));
+    };
+    const auto at = [&](int pixel) {
+        const LRESULT found = SendMessageW(box, EM_CHARFROMPOS, 0, MAKELPARAM(pixel, (area.top + area.bottom) / 2));
+        return static_cast<int>(LOWORD(found));
+    };
+    const auto mark = [&](RECT patch, RECT dots) {
+        FillRect(dc, &patch, brush);
+        DrawTextW(dc, ellipsis, 1, &dots, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    };
+    HideCaret(box);
+    if (cutLeft) {
+        int covered = at(area.left + width);
+        if (x(covered) < area.left + width) ++covered;
+        const int right = std::max<int>(area.left + width, std::min<int>(x(covered), area.right));
+        mark({area.left, area.top, right, area.bottom},
+             {area.left, area.top, area.left + width, area.bottom});
+    }
+    if (cutRight) {
+        int covered = at(area.right - width);
+        if (covered > 0 && x(covered) > area.right - width) --covered;
+        const int left = std::min<int>(area.right - width, std::max<int>(x(covered), area.left));
+        mark({left, area.top, area.right, area.bottom},
+             {area.right - width, area.top, area.right, area.bottom});
+    }
+    ShowCaret(box);
+    SelectObject(dc, before);
+    ReleaseDC(box, dc);
+    return true;
+}
+
 LRESULT CALLBACK EditCtrl::Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                     UINT_PTR, DWORD_PTR data) {
     auto& edit = *reinterpret_cast<EditCtrl*>(data);
     if (message == WM_KEYDOWN && edit.onKeyDown) edit.onKeyDown(wParam);
     if (message == WM_PASTE && edit.onPaste && edit.onPaste()) return 0;
     const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    if (edit.marksCutEdges) {
+        if (message == WM_PAINT) {
+            edit.marksShown_ = edit.PaintCutMarks();
+        } else if (edit.marksShown_ && MayMoveText(message)) {
+            InvalidateRect(window, nullptr, TRUE);
+        }
+    }
     // After the box has handled the release itself, as a handler of the key-up expects.
     if (message == WM_KEYUP && edit.onKeyUp) edit.onKeyUp(wParam);
     if (message == WM_NCDESTROY) RemoveWindowSubclass(window, Subclass, 0);

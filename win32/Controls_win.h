@@ -116,6 +116,9 @@ class EditCtrl : public Control {
     bool readOnly = false;
     bool multiLine = false;
     bool tabStop = true;
+    // A single-line box whose text does not fit shows an ellipsis at each edge where the text is
+    // cut, so that a cut figure can't be read as a shorter number.
+    bool marksCutEdges = false;
     std::function<void()> onChange;                   // EN_CHANGE, after any change of text
     std::function<void(WPARAM key)> onKeyUp;          // a key released in the box
     std::function<void(WPARAM key)> onKeyDown;        // a key pressed in the box
@@ -128,6 +131,9 @@ class EditCtrl : public Control {
 
   private:
     static LRESULT CALLBACK Subclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    // Paints the marks over the box just painted; whether there were any.
+    bool PaintCutMarks() const;
+    bool marksShown_ = false;
 };
 
 // An editable drop-down list (CBS_DROPDOWN).

@@ -164,6 +164,7 @@ void TMainForm::CreateControls() {
             edit.readOnly = designed.readOnly;
             // A result can be selected and copied, but Tab passes it by.
             edit.tabStop = !designed.readOnly;
+            edit.marksCutEdges = true;
             edit.background = designed.base;
             edit.textColour = designed.textColour;
             edit.id = DesignedId(kDesign, designed);
@@ -259,7 +260,9 @@ void TMainForm::Layout() {
         }
     }
     for (const auto& view : views_) {
-        if (view) view->UpdateTip();
+        if (!view) continue;
+        view->Rescroll();
+        view->UpdateTip();
     }
 }
 
