@@ -26,6 +26,11 @@ class EditBoxView : public BoxView {
     // The whole text as a tooltip, while the box is too narrow to show all of it.
     void UpdateTip();
 
+    // After the box has been widened: a text that fits now is shown from its first character. The
+    // edit control keeps the scroll it had while narrower, which would leave a figure that fits
+    // cut at its start, with no tooltip since it fits.
+    void ShowWholeFromStart() const;
+
   private:
     HWND textWindow_;
     HWND edit_;

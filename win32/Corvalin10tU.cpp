@@ -259,7 +259,9 @@ void TMainForm::Layout() {
         }
     }
     for (const auto& view : views_) {
-        if (view) view->UpdateTip();
+        if (!view) continue;
+        view->ShowWholeFromStart();
+        view->UpdateTip();
     }
 }
 

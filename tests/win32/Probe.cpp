@@ -182,6 +182,21 @@ int State() {
                (box == nullptr ? std::string("null") : std::to_string(inside.right - inside.left));
         first = false;
     }
+    // The first character each box shows: a single-line edit answers this with it.
+    out += "}, \"first_shown\": {";
+    first = true;
+    for (const design::Control& designed : design::kMainForm.controls) {
+        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown) continue;
+        HWND box = GetDlgItem(main, DesignedId(design::kMainForm, designed));
+        // A drop-down's text is in the edit field inside it.
+        if (box != nullptr && designed.kind == design::Kind::DropDown) {
+            box = FindWindowExW(box, nullptr, WC_EDITW, nullptr);
+        }
+        out += std::string(first ? "" : ", ") + Quoted(designed.name) + ": " +
+               (box == nullptr ? std::string("null")
+                               : std::to_string(Ask(box, EM_GETFIRSTVISIBLELINE, 0, 0)));
+        first = false;
+    }
     out += "}";
     GUITHREADINFO gui{};
     gui.cbSize = sizeof gui;

@@ -267,7 +267,8 @@ def cut_figure(scratch, env, program, probe):
     windows.press("Tab", "Tab")  # past the price to the total
     windows.type("123456789")
     windows.wait_for(lambda s: boxes(s) == ["34293552.5", "3", "102880657.5", "20576131.5",
-                                            "123456789", "20"], "the figures of a total of 123456789")
+                                            "123456789", "20"],
+                     "the figures of a total of 123456789")
 
     def rest_over_subtotal(state):
         x, y, width, height = state["places"]["SubTotalBox"]
@@ -286,6 +287,12 @@ def cut_figure(scratch, env, program, probe):
         if abs(state["places"][box][2] - wanted) > 1:
             raise SessionFailed(f"{box} is {state['places'][box][2]} wide in the wider window, "
                                 f"not about {wanted}")
+    # The total was typed in the narrow box, which scrolled it to its end; it fits now, and
+    # shows from its first digit, as every other box does.
+    expect("the first character each box shows", state["first_shown"],
+           {box: 0 for box in BOXES})
+    expect("the cursor in the total", [state["focus"], state["selection"]],
+           ["TotalPriceBox", [9, 9]])
     rest_over_subtotal(state)
     # As long as the tooltip took to come while the figure was cut, and more.
     time.sleep(2.0)

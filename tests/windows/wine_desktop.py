@@ -116,7 +116,8 @@ class WindowsSession:
             if seen == text:
                 return
             if time.monotonic() > deadline:
-                raise SessionFailed(f"the Windows clipboard holds {seen!r}, not the copied {text!r}")
+                raise SessionFailed(f"the Windows clipboard holds {seen!r}, "
+                                    f"not the copied {text!r}")
             time.sleep(0.2)
 
     def rest_mouse(self, x, y):
