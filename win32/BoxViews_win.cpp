@@ -76,10 +76,14 @@ bool EditBoxView::Paste(BoxBinding& binding, Box box) const {
     return true;
 }
 
-void EditBoxView::Rescroll() const {
+void EditBoxView::ShowWholeFromStart() const {
+    // A single-line edit answers with the first character it shows.
+    if (SendMessageW(edit_, EM_GETFIRSTVISIBLELINE, 0, 0) == 0) return;
+    if (!ShowsWholeText(edit_, WindowText(edit_))) return;
     DWORD start = 0;
     DWORD end = 0;
     SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    // The cursor at the start scrolls the text back; the selection, put back, is then in view.
     SendMessageW(edit_, EM_SETSEL, 0, 0);
     SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
     SendMessageW(edit_, EM_SETSEL, start, static_cast<LPARAM>(end));

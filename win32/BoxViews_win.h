@@ -25,9 +25,11 @@ class EditBoxView : public BoxView {
 
     // The whole text as a tooltip, while the box is too narrow to show all of it.
     void UpdateTip();
-    // After the box has changed its width: it shows as much of its text as now fits, the cursor
-    // still in view (a box keeps its text scrolled as it was).
-    void Rescroll() const;
+
+    // After the box has been widened: a text that fits now is shown from its first character. The
+    // edit control keeps the scroll it had while narrower, which would leave a figure that fits
+    // cut at its start, with no tooltip since it fits.
+    void ShowWholeFromStart() const;
 
   private:
     HWND textWindow_;

@@ -261,7 +261,7 @@ void TMainForm::Layout() {
     }
     for (const auto& view : views_) {
         if (!view) continue;
-        view->Rescroll();
+        view->ShowWholeFromStart();
         view->UpdateTip();
     }
 }

@@ -1,9 +1,10 @@
 // Reads the Windows program's windows as another process does, for the tests that drive it: the
 // boxes' texts by WM_GETTEXT, which box has the keyboard, where the windows stand, and any report
-// that is open. Prints one JSON object.
+// or tooltip that is open. Prints one JSON object.
 //
-//   corvalin_probe state          the windows and the boxes
-//   corvalin_probe end-session    asks the main window, as Windows does when the session ends
+//   corvalin_probe state                the windows and the boxes
+//   corvalin_probe end-session          asks the main window, as Windows does when the session ends
+//   corvalin_probe clipboard            the text on the Windows clipboard, as a paste reads it
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <oleacc.h>
 
 #include "Controls_win.h"
@@ -66,8 +68,11 @@ std::string Rect(HWND window, bool client) {
     } else {
         GetWindowRect(window, &r);
     }
-    return "[" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
-           std::to_string(r.right - r.left) + ", " + std::to_string(r.bottom - r.top) + "]";
+    // Appended one by one: g++ 12 warns of an overlap that can't happen in "[" + a chain.
+    std::string out = "[";
+    out += std::to_string(r.left) + ", " + std::to_string(r.top) + ", ";
+    out += std::to_string(r.right - r.left) + ", " + std::to_string(r.bottom - r.top) + "]";
+    return out;
 }
 
 // The name of a control of `form` by its identifier; a drop-down's edit field is the drop-down.
@@ -82,20 +87,28 @@ std::string NameOf(const design::Form& form, HWND owner, HWND control) {
     return "";
 }
 
-std::vector<HWND> Reports(DWORD thread) {
-    std::vector<HWND> found;
+// The visible top-level windows of `thread` of the class `className`.
+std::vector<HWND> Shown(DWORD thread, std::wstring_view className) {
+    struct Search {
+        std::wstring_view className;
+        std::vector<HWND> found;
+    } search{className, {}};
     EnumThreadWindows(
         thread,
         [](HWND window, LPARAM into) -> BOOL {
-            wchar_t className[16]{};
-            GetClassNameW(window, className, 16);
-            if (std::wstring_view(className) == L"#32770" && IsWindowVisible(window)) {
-                reinterpret_cast<std::vector<HWND>*>(into)->push_back(window);
-            }
+            auto& wanted = *reinterpret_cast<Search*>(into);
+            wchar_t name[32]{};
+            GetClassNameW(window, name, 32);
+            if (wanted.className == name && IsWindowVisible(window)) wanted.found.push_back(window);
             return TRUE;
         },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Message boxes are dialogs of the system's dialog class.
+std::vector<HWND> Reports(DWORD thread) {
+    return Shown(thread, L"#32770");
 }
 
 // The name a screen reader reads for a control, through its accessibility interface (MSAA).
@@ -148,6 +161,42 @@ int State() {
                (box == nullptr ? std::string("null") : Quoted(AccessibleName(box)));
         first = false;
     }
+    // Where each box stands on the screen, and the width inside its edges, where its text is shown.
+    out += "}, \"places\": {";
+    first = true;
+    for (const design::Control& designed : design::kMainForm.controls) {
+        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown) continue;
+        const HWND box = GetDlgItem(main, DesignedId(design::kMainForm, designed));
+        out += std::string(first ? "" : ", ") + Quoted(designed.name) + ": " +
+               (box == nullptr ? std::string("null") : Rect(box, false));
+        first = false;
+    }
+    out += "}, \"widths\": {";
+    first = true;
+    for (const design::Control& designed : design::kMainForm.controls) {
+        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown) continue;
+        const HWND box = GetDlgItem(main, DesignedId(design::kMainForm, designed));
+        RECT inside{};
+        if (box != nullptr) GetClientRect(box, &inside);
+        out += std::string(first ? "" : ", ") + Quoted(designed.name) + ": " +
+               (box == nullptr ? std::string("null") : std::to_string(inside.right - inside.left));
+        first = false;
+    }
+    // The first character each box shows: a single-line edit answers this with it.
+    out += "}, \"first_shown\": {";
+    first = true;
+    for (const design::Control& designed : design::kMainForm.controls) {
+        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown) continue;
+        HWND box = GetDlgItem(main, DesignedId(design::kMainForm, designed));
+        // A drop-down's text is in the edit field inside it.
+        if (box != nullptr && designed.kind == design::Kind::DropDown) {
+            box = FindWindowExW(box, nullptr, WC_EDITW, nullptr);
+        }
+        out += std::string(first ? "" : ", ") + Quoted(designed.name) + ": " +
+               (box == nullptr ? std::string("null")
+                               : std::to_string(Ask(box, EM_GETFIRSTVISIBLELINE, 0, 0)));
+        first = false;
+    }
     out += "}";
     GUITHREADINFO gui{};
     gui.cbSize = sizeof gui;
@@ -193,6 +242,14 @@ int State() {
         first = false;
     }
     out += "]";
+    // A shown tooltip answers WM_GETTEXT with the text it shows.
+    out += ", \"tips\": [";
+    first = true;
+    for (const HWND tip : Shown(thread, TOOLTIPS_CLASSW)) {
+        out += std::string(first ? "" : ", ") + Quoted(TextOf(tip));
+        first = false;
+    }
+    out += "]";
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     out += ", \"work_area\": [" + std::to_string(work.left) + ", " + std::to_string(work.top) +
@@ -212,6 +269,22 @@ int EndSession() {
     return 0;
 }
 
+// Under wine the clipboard takes in what an X program copied shortly after the copy: a test waits
+// until it reads here before it pastes.
+int Clipboard() {
+    std::string text = "null";
+    for (int attempt = 0; attempt < 20 && !OpenClipboard(nullptr); ++attempt) Sleep(50);
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* unicode = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = Quoted(Narrow(unicode));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    std::printf("{\"text\": %s}\n", text.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -220,6 +293,7 @@ int main(int argc, char* argv[]) {
     const std::string_view command = argc > 1 ? argv[1] : "state";
     if (command == "state") return State();
     if (command == "end-session") return EndSession();
+    if (command == "clipboard") return Clipboard();
     std::fprintf(stderr, "unknown command: %s\n", argv[1]);
     return 2;
 }

@@ -3,7 +3,7 @@ as another process reads it. One session a run:
 
     sessions.py PROGRAM PROBE PREFIX SESSION [PICTURES]
 
-Sessions: typing, about, report, comma, failed-save, end-session, high-dpi.
+Sessions: typing, about, report, comma, failed-save, end-session, high-dpi, pasted, cut-figure.
 """
 
 import os
@@ -220,6 +220,87 @@ def high_dpi(scratch, env, program, probe, pictures=None):
                         "96", "/f"], env=env, capture_output=True, timeout=60)
 
 
+def pasted(scratch, env, program, probe):
+    """An amount copied from elsewhere and pasted with Ctrl+V is read as one, whichever marks it is
+    written with; a text that is not one amount is refused with a report and changes nothing."""
+    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    with open(os.path.join(windows.folder, "Vat.dat"), "wb") as rate:
+        rate.write(b"20\r\n")
+    windows.start()  # the price box has the keyboard
+    figures = ["1234.56", "1", "1234.56", "246.912", "1481.472", "20"]
+    windows.copy("€ 1.234,56")
+    windows.press("ctrl+a", "ctrl+v")
+    state = windows.wait_for(lambda s: boxes(s) == figures, "the figures of a pasted '€ 1.234,56'")
+    expect("reports after '€ 1.234,56'", state["reports"], [])
+
+    windows.copy("12 34")
+    windows.press("ctrl+a", "ctrl+v")
+    state = windows.wait_for(lambda s: len(s["reports"]) == 1, "the report of a pasted '12 34'")
+    expect("the report's text", state["reports"][0]["text"],
+           "'12 34' is not a valid floating point value.")
+    expect("the boxes while the report is open", boxes(state), figures)
+    windows.press("Return")
+    state = windows.wait_for(lambda s: not s["reports"], "the report closed")
+    expect("the boxes after the refused paste", boxes(state), figures)
+
+    # The decimal comma of a rate copied from a German page reads with the locale's point.
+    windows.copy("7,7")
+    windows.press("Tab", "Tab")  # past the total to the rate
+    windows.press("ctrl+a", "ctrl+v")
+    windows.wait_for(lambda s: boxes(s) == ["1234.56", "1", "1234.56", "95.06112", "1329.62112",
+                                            "7.7"], "the figures at a pasted rate of '7,7'")
+    menu(windows, "Exit")
+    windows.wait_for_exit("Exit")
+    expect("Vat.dat", windows.rate_file(), b"7.7\r\n")
+
+
+def cut_figure(scratch, env, program, probe):
+    """A figure too long for its box shows whole in the box's tooltip; a window twice as wide
+    widens every box twice, the figure fits, and the box shows no tooltip."""
+    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    with open(os.path.join(windows.folder, "Vat.dat"), "wb") as rate:
+        rate.write(b"20\r\n")
+    state = windows.start()
+    narrow = state["places"]
+    windows.press("shift+Tab")  # to the quantity, its text selected
+    windows.type("3")
+    windows.press("Tab", "Tab")  # past the price to the total
+    windows.type("123456789")
+    windows.wait_for(lambda s: boxes(s) == ["34293552.5", "3", "102880657.5", "20576131.5",
+                                            "123456789", "20"],
+                     "the figures of a total of 123456789")
+
+    def rest_over_subtotal(state):
+        x, y, width, height = state["places"]["SubTotalBox"]
+        # Away first, so that the rest over the box is a fresh arrival.
+        windows.rest_mouse(state["main"]["frame"][0] + 12, y + height + 20)
+        windows.rest_mouse(x + width // 2, y + height // 2)
+
+    rest_over_subtotal(state)
+    windows.wait_for(lambda s: s["tips"] == ["102880657.5"], "the cut subtotal's tooltip")
+
+    wide = 2 * state["main"]["client"][2]
+    windows.resize_width(TITLE, wide)
+    state = windows.wait_for(lambda s: s["main"]["client"][2] == wide, "the window twice as wide")
+    for box in BOXES:
+        wanted = 2 * narrow[box][2]
+        if abs(state["places"][box][2] - wanted) > 1:
+            raise SessionFailed(f"{box} is {state['places'][box][2]} wide in the wider window, "
+                                f"not about {wanted}")
+    # The total was typed in the narrow box, which scrolled it to its end; it fits now, and
+    # shows from its first digit, as every other box does.
+    expect("the first character each box shows", state["first_shown"],
+           {box: 0 for box in BOXES})
+    expect("the cursor in the total", [state["focus"], state["selection"]],
+           ["TotalPriceBox", [9, 9]])
+    rest_over_subtotal(state)
+    # As long as the tooltip took to come while the figure was cut, and more.
+    time.sleep(2.0)
+    expect("the tooltips over the widened subtotal", windows.state()["tips"], [])
+    menu(windows, "Exit")
+    windows.wait_for_exit("Exit")
+
+
 SESSIONS = {
     "typing": typing,
     "about": about,
@@ -228,6 +309,8 @@ SESSIONS = {
     "failed-save": failed_save,
     "end-session": end_session,
     "high-dpi": high_dpi,
+    "pasted": pasted,
+    "cut-figure": cut_figure,
 }
 
 
@@ -245,8 +328,8 @@ def main():
             session(scratch, env, program, probe)
         print(f"{name}: passed")
 
-    # Twice the designed size needs a screen wider than 1024 pixels.
-    screen = "1600x1000x24" if name == "high-dpi" else "1024x768x24"
+    # Twice the designed size, or twice its width, needs a screen wider than 1024 pixels.
+    screen = {"high-dpi": "1600x1000x24", "cut-figure": "1280x800x24"}.get(name, "1024x768x24")
     wine_desktop.run(with_pictures, language="de_DE.UTF-8" if name == "comma" else "C.UTF-8",
                      screen=screen)
 

@@ -103,6 +103,37 @@ class WindowsSession:
                               capture_output=True, text=True, timeout=STEP_SECONDS)
         return json.loads(done.stdout)
 
+    def copy(self, text):
+        """Puts `text` on the clipboard as an X program copies it, and waits until Windows
+        programs read it there: wine takes in a copy from X a moment after it is made."""
+        subprocess.run(["xclip", "-selection", "clipboard", "-in"], input=text.encode(),
+                       env=self.env, timeout=STEP_SECONDS, check=True)
+        deadline = time.monotonic() + STEP_SECONDS
+        while True:
+            done = subprocess.run(["wine", self.probe_path, "clipboard"], env=self.env,
+                                  capture_output=True, text=True, timeout=PROBE_SECONDS)
+            seen = json.loads(done.stdout)["text"] if done.returncode == 0 else None
+            if seen == text:
+                return
+            if time.monotonic() > deadline:
+                raise SessionFailed(f"the Windows clipboard holds {seen!r}, "
+                                    f"not the copied {text!r}")
+            time.sleep(0.2)
+
+    def rest_mouse(self, x, y):
+        """Moves the pointer to (x, y) on the screen and leaves it there."""
+        desktop.run(["xdotool", "mousemove", str(x), str(y)], self.env)
+
+    def resize_width(self, title, width):
+        """Gives the window's client area this width, keeping its height, as dragging its side
+        does."""
+        window = desktop.find_window(self.env, self.process, title)
+        geometry = dict(line.split("=", 1) for line in
+                        desktop.run(["xdotool", "getwindowgeometry", "--shell", window],
+                                    self.env).split())
+        desktop.run(["xdotool", "windowsize", "--sync", window, str(width), geometry["HEIGHT"]],
+                    self.env)
+
     def wait_for_exit(self, what):
         try:
             return self.process.wait(timeout=EXIT_SECONDS)
@@ -144,8 +175,8 @@ def run(session, language="C.UTF-8", screen="1024x768x24"):
         finally:
             stop_wine(env)
 
-    desktop.main_with_scratch(on_desktop, tools=("Xvfb", "xdotool", "openbox", "wine", "import"),
-                              screen=screen)
+    desktop.main_with_scratch(on_desktop, screen=screen,
+                              tools=("Xvfb", "xdotool", "xclip", "openbox", "wine", "import"))
 
 
 def boxes_of(state, names):
