@@ -254,9 +254,23 @@ def pasted(scratch, env, program, probe):
     expect("Vat.dat", windows.rate_file(), b"7.7\r\n")
 
 
+def cut_edge(picture, place, side):
+    """What stands in the last (or first) columns of a box's text area: "dots" when only an
+    ellipsis's dots do (dark pixels in at most two rows, in the box's lower half), "clear" when
+    nothing does, "text" when part of a character does."""
+    x, y, width, height = place
+    columns = range(x + width - 20, x + width - 3) if side == "right" else range(x + 3, x + 20)
+    rows = [row for row in range(y + 3, y + height - 3)
+            if any(sum(picture.pixel(column, row)) < 330 for column in columns)]
+    if not rows:
+        return "clear"
+    return "dots" if len(rows) <= 2 and rows[0] > y + height // 2 else "text"
+
+
 def cut_figure(scratch, env, program, probe):
-    """A figure too long for its box shows whole in the box's tooltip; a window twice as wide
-    widens every box twice, the figure fits, and the box shows no tooltip."""
+    """A figure too long for its box shows an ellipsis where it is cut, and whole in the box's
+    tooltip; a window twice as wide widens every box twice, the figure fits, and the box shows
+    neither."""
     windows = wine_desktop.WindowsSession(program, probe, scratch, env)
     with open(os.path.join(windows.folder, "Vat.dat"), "wb") as rate:
         rate.write(b"20\r\n")
@@ -269,6 +283,13 @@ def cut_figure(scratch, env, program, probe):
     windows.wait_for(lambda s: boxes(s) == ["34293552.5", "3", "102880657.5", "20576131.5",
                                             "123456789", "20"],
                      "the figures of a total of 123456789")
+    # Cut figures are marked where they are cut: the results at their ends, the total typed in
+    # its box, which shows its end, at its start.
+    picture = wine_desktop.desktop.grab_window(env, "root", os.path.join(scratch, "cut.png"))
+    expect("the cut edges", [cut_edge(picture, narrow["SubTotalBox"], "right"),
+                             cut_edge(picture, narrow["VatBox"], "right"),
+                             cut_edge(picture, narrow["TotalPriceBox"], "left")],
+           ["dots", "dots", "dots"])
 
     def rest_over_subtotal(state):
         x, y, width, height = state["places"]["SubTotalBox"]
@@ -293,6 +314,12 @@ def cut_figure(scratch, env, program, probe):
            {box: 0 for box in BOXES})
     expect("the cursor in the total", [state["focus"], state["selection"]],
            ["TotalPriceBox", [9, 9]])
+    picture = wine_desktop.desktop.grab_window(env, "root", os.path.join(scratch, "wide.png"))
+    places = state["places"]
+    # The subtotal ends well before its box's end, and the total starts with its first digit.
+    expect("the edges of the figures that fit", [cut_edge(picture, places["SubTotalBox"], "right"),
+                                                  cut_edge(picture, places["TotalPriceBox"], "left")],
+           ["clear", "text"])
     rest_over_subtotal(state)
     # As long as the tooltip took to come while the figure was cut, and more.
     time.sleep(2.0)
