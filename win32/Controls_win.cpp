@@ -93,7 +93,10 @@ void Control::Adopt(HWND handle) {
     handle_ = handle;
     SetPropW(handle_, kWrapperProperty, this);
     if (background) brush_ = CreateSolidBrush(ColourRef(*background));
-    SetWindowSubclass(handle_, Watch, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void Control::Watch() {
+    SetWindowSubclass(handle_, Watched, 1, reinterpret_cast<DWORD_PTR>(this));
 }
 
 void Control::Saw(UINT message) {
@@ -103,10 +106,10 @@ void Control::Saw(UINT message) {
     }
 }
 
-LRESULT CALLBACK Control::Watch(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK Control::Watched(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                  UINT_PTR, DWORD_PTR data) {
     reinterpret_cast<Control*>(data)->Saw(message);
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, Watch, 1);
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, Watched, 1);
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
@@ -251,6 +254,7 @@ bool EditCtrl::PaintCutMarks() const {
 LRESULT CALLBACK EditCtrl::Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                     UINT_PTR, DWORD_PTR data) {
     auto& edit = *reinterpret_cast<EditCtrl*>(data);
+    edit.Saw(message);
     if (message == WM_KEYDOWN && edit.onKeyDown) edit.onKeyDown(wParam);
     if (message == WM_PASTE && edit.onPaste && edit.onPaste()) return 0;
     const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
@@ -269,21 +273,29 @@ LRESULT CALLBACK EditCtrl::Subclass(HWND window, UINT message, WPARAM wParam, LP
 
 // --- DropDownCtrl ---------------------------------------------------------------------------
 
-void DropDownCtrl::Create(HWND parent, std::span<const std::string_view> items, Scale scale,
-                          HFONT font) {
+void DropDownCtrl::Create(HWND parent, std::span<const std::string_view> items,
+                          std::wstring_view text, Scale scale, HFONT font) {
+    items_ = items;
     const RECT at = scale(bounds);
     Adopt(CreateWindowExW(0, WC_COMBOBOXW, L"",
                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN |
                               CBS_AUTOHSCROLL,
                           at.left, at.top, at.right - at.left, at.bottom - at.top, parent,
                           ChildId(id), Instance(), nullptr));
+    Watch();
     SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    for (const std::string_view item : items) {
-        SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
-    }
+    SetWindowTextW(Handle(), std::wstring(text).c_str());
     // The item heights are the list's to set once it is made; they decide the box's height.
     PlaceDropDown(scale);
     SetWindowSubclass(EditHandle(), FieldSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void DropDownCtrl::FillList() {
+    if (std::exchange(filled_, true)) return;
+    // The text stays as it is: adding items changes neither it nor the selection.
+    for (const std::string_view item : items_) {
+        SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+    }
 }
 
 void DropDownCtrl::FollowTypedText() const {
@@ -308,7 +320,9 @@ LRESULT CALLBACK DropDownCtrl::FieldSubclass(HWND window, UINT message, WPARAM w
 }
 
 void DropDownCtrl::Command(WORD code) {
-    if (code == CBN_EDITCHANGE && onEditChange) {
+    if (code == CBN_SETFOCUS || code == CBN_DROPDOWN) {
+        FillList();
+    } else if (code == CBN_EDITCHANGE && onEditChange) {
         onEditChange();
     } else if (code == CBN_SELCHANGE && onItemChosen) {
         // The edit field takes the item's text only after this notification: the item is read

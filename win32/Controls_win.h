@@ -91,11 +91,14 @@ class Control {
 
   protected:
     void Adopt(HWND handle);
+    // Passes every message the control gets to Saw(), for a control without a subclass of its own
+    // that does so.
+    void Watch();
     // Called by the control's window procedure with every message it gets.
     void Saw(UINT message);
 
   private:
-    static LRESULT CALLBACK Watch(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    static LRESULT CALLBACK Watched(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     HWND handle_ = nullptr;
     HBRUSH brush_ = nullptr;
 };
@@ -145,7 +148,10 @@ class DropDownCtrl : public Control {
     std::function<void(std::wstring item)> onItemChosen;     // a list item was chosen
     std::function<bool()> onPaste;                           // as EditCtrl's, in the field
 
-    void Create(HWND parent, std::span<const std::string_view> items, Scale scale, HFONT font);
+    // Its list is filled when the box first takes the focus or drops its list: the keys and the
+    // mouse reach the list only after one of these, and most starts need no list at all.
+    void Create(HWND parent, std::span<const std::string_view> items, std::wstring_view text,
+                Scale scale, HFONT font);
     void Command(WORD code) override;
     // The edit field inside, which has the keyboard focus and the text.
     HWND EditHandle() const;
@@ -153,8 +159,11 @@ class DropDownCtrl : public Control {
     void PlaceDropDown(Scale scale) const;
 
   private:
+    void FillList();
     void FollowTypedText() const;
     static LRESULT CALLBACK FieldSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    std::span<const std::string_view> items_;
+    bool filled_ = false;
 };
 
 // The tooltips of one window's controls. Most starts never need one: the tooltip window is made,

@@ -168,7 +168,8 @@ void TMainForm::CreateControls() {
             edit.background = designed.base;
             edit.textColour = designed.textColour;
             edit.id = DesignedId(kDesign, designed);
-            edit.Create(parent, L"", scale_, FontOf(designed));
+            // With the text the calculator starts it with, which it then need not write.
+            edit.Create(parent, Wide(calculator_.Text(box)), scale_, FontOf(designed));
             placed_.emplace_back(&edit, &designed);
             auto view = std::make_unique<EditBoxView>(edit.Handle(), edit.Handle(), tips_,
                                                       designed.readOnly);
@@ -187,7 +188,8 @@ void TMainForm::CreateControls() {
         } else if (name == "QtyCombo") {
             qtyCombo_.bounds = LaidOut(designed);
             qtyCombo_.id = DesignedId(kDesign, designed);
-            qtyCombo_.Create(parent, kDesign.items, scale_, FontOf(designed));
+            qtyCombo_.Create(parent, kDesign.items, Wide(calculator_.Text(Box::Qty)), scale_,
+                             FontOf(designed));
             placed_.emplace_back(&qtyCombo_, &designed);
             const HWND field = qtyCombo_.EditHandle();
             auto view = std::make_unique<EditBoxView>(qtyCombo_.Handle(), field, tips_, false);
