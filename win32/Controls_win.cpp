@@ -196,12 +196,15 @@ bool EditCtrl::PaintCutMarks() const {
     RECT area{};
     SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
     const auto font = reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
-    // Where the first character starts and the last one ends, in the box; either may lie outside.
-    const LRESULT first = SendMessageW(box, EM_POSFROMCHAR, 0, 0);
-    const LRESULT last = SendMessageW(box, EM_POSFROMCHAR, static_cast<WPARAM>(length - 1), 0);
+    // Where a character starts in the box, which may be outside it.
+    const auto startOf = [box](int index) {
+        const LRESULT at = SendMessageW(box, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
+        return static_cast<int>(static_cast<short>(LOWORD(at)));
+    };
     const std::wstring text = WindowText(box);
-    const int start = static_cast<short>(LOWORD(first));
-    const int end = static_cast<short>(LOWORD(last)) + TextExtent(font, std::wstring_view(text).substr(text.size() - 1)).cx;
+    const int start = startOf(0);
+    const int end =
+        startOf(length - 1) + TextExtent(font, std::wstring_view(text).substr(text.size() - 1)).cx;
     const bool cutLeft = start < area.left;
     const bool cutRight = end > area.right;
     if (!cutLeft && !cutRight) return false;
@@ -209,8 +212,9 @@ bool EditCtrl::PaintCutMarks() const {
     const HDC dc = GetDC(box);
     // The box's own colours, as its parent gives them to it.
     const UINT ask = readOnly || !IsWindowEnabled(box) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
-    auto brush = reinterpret_cast<HBRUSH>(
-        SendMessageW(GetParent(box), ask, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(box)));
+    auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(box), ask,
+                                                       reinterpret_cast<WPARAM>(dc),
+                                                       reinterpret_cast<LPARAM>(box)));
     if (brush == nullptr) brush = GetSysColorBrush(readOnly ? COLOR_3DFACE : COLOR_WINDOW);
     const HGDIOBJ before = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
@@ -218,13 +222,10 @@ bool EditCtrl::PaintCutMarks() const {
     const int width = TextExtent(font, ellipsis).cx + 2;
     // A patch covers whole characters, so no part of a digit is left beside the ellipsis to be
     // read as another digit.
-    const auto x = [&](int index) {
-        if (index >= length) return end;
-        return static_cast<int>(static_cast<short>(LOWORD(SendMessageW(box, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0))));
-    };
+    const auto x = [&](int index) { return index >= length ? end : startOf(index); };
     const auto at = [&](int pixel) {
-        const LRESULT found = SendMessageW(box, EM_CHARFROMPOS, 0, MAKELPARAM(pixel, (area.top + area.bottom) / 2));
-        return static_cast<int>(LOWORD(found));
+        const LPARAM point = MAKELPARAM(pixel, (area.top + area.bottom) / 2);
+        return static_cast<int>(LOWORD(SendMessageW(box, EM_CHARFROMPOS, 0, point)));
     };
     const auto mark = [&](RECT patch, RECT dots) {
         FillRect(dc, &patch, brush);
