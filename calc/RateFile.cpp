@@ -1,6 +1,7 @@
 #include "RateFile.h"
 
 #include <istream>
+#include <optional>
 #include <streambuf>
 #include <system_error>
 
@@ -24,9 +25,20 @@ class FileBytes : public std::streambuf {
         }
     }
 
+    // The read's failure, which the stream's reading takes for the end of the data.
+    void ThrowIfFailed() const {
+        if (failure_) throw std::system_error(*failure_);
+    }
+
   protected:
     int_type underflow() override {
-        const std::size_t count = files_.Read(file_, piece_, sizeof piece_);
+        std::size_t count = 0;
+        try {
+            count = files_.Read(file_, piece_, sizeof piece_);
+        } catch (const std::system_error& failure) {
+            failure_ = failure.code();
+            throw;
+        }
         if (count == 0) return traits_type::eof();
         setg(piece_, piece_, piece_ + count);
         return traits_type::to_int_type(piece_[0]);
@@ -35,29 +47,43 @@ class FileBytes : public std::streambuf {
   private:
     FileOperations& files_;
     int file_;
+    std::optional<std::error_code> failure_;
     char piece_[4096];
 };
 
 }  // namespace
 
-void LoadRate(Calculator& calculator) {
+std::optional<EInOutError> LoadRate(Calculator& calculator) {
     FileOperations files;
-    LoadRate(calculator, files);
+    return LoadRate(calculator, files);
 }
 
-void LoadRate(Calculator& calculator, FileOperations& files) {
+std::optional<EInOutError> LoadRate(Calculator& calculator, FileOperations& files) {
     std::optional<double> rate;
     try {
         const FoundFile file(files, kRateFileName);
-        if (file.Found().kind != EntryKind::Regular) return;
+        switch (file.Found().kind) {
+            case EntryKind::Missing:
+                return std::nullopt;
+            case EntryKind::Regular:
+                break;
+            case EntryKind::Directory:
+                throw std::system_error(std::make_error_code(std::errc::is_a_directory));
+            default:
+                throw std::system_error(FileError::NotRegularFile);
+        }
         FileBytes bytes(files, files.OpenRegular(file.Folder(), file.Name(), /*forUpdate=*/false));
         std::istream in(&bytes);
         rate = ReadRate(in);
-    } catch (const std::system_error&) {
-        // A file that cannot be read is no rate file.
-        return;
+        bytes.ThrowIfFailed();
+    } catch (const std::system_error& failure) {
+        // A link of the user's own that leads nowhere is no file yet: the save creates it.
+        if (failure.code() == std::errc::no_such_file_or_directory) return std::nullopt;
+        return EInOutError(std::string("The VAT rate could not be read from ") + kRateFileName +
+                           ": " + failure.code().message() + ".");
     }
     if (rate) calculator.SetVatRate(*rate);
+    return std::nullopt;
 }
 
 void SaveRate(Calculator& calculator) {

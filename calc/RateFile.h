@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "Calculator.h"
+#include "Errors.h"
 #include "RateText.h"
 #include "ReplaceFile.h"
 
@@ -11,13 +14,16 @@ namespace corvalin {
 // Opened by this bare name, so it lives in the process's current working directory.
 inline constexpr const char* kRateFileName = "Vat.dat";
 
-// Reads "Vat.dat" in the current working directory into calculator.SetVatRate(); a missing or
-// unreadable file leaves the rate as it was, silently. So does anything but a regular file (a pipe
-// or a device is not even opened, so the start never waits on one) and a symbolic link that belongs
-// to another user: only the user's own links are followed (see FoundFile).
-void LoadRate(Calculator& calculator);
+// Reads "Vat.dat" in the current working directory into calculator.SetVatRate(). A missing file,
+// or one that holds no number, leaves the rate as it was, silently: the next save writes the file
+// afresh. A file that is there but could not be read leaves the rate as it was too, and is returned
+// as EInOutError("The VAT rate could not be read from Vat.dat: <the system's reason>."): its rate
+// is unknown, so it must not be replaced unless the user sets one. So is anything but a regular
+// file (a pipe or a device is not even opened, so the start never waits on one) and a symbolic link
+// that belongs to another user: only the user's own links are followed (see FoundFile).
+std::optional<EInOutError> LoadRate(Calculator& calculator);
 // The same, through the given file operations (a test watches or fails them there).
-void LoadRate(Calculator& calculator, FileOperations& files);
+std::optional<EInOutError> LoadRate(Calculator& calculator, FileOperations& files);
 
 // VatRate = TextToNumber(rate box text, calculator.DecimalSeparator()) (throws EConvertError before
 // touching the file), then replaces "Vat.dat" whole (ReplaceFile). A save that fails leaves the old

@@ -35,6 +35,7 @@ void BoxBinding::RunEdit(Box box, std::string text) {
     if (box == Box::VatRate && !rateBoxKeys_.KeyHeld()) {
         RunGuarded([this] { calculator_.VatRateBoxKeyRelease(); }, report_);
     }
+    if (userEdited_) RunGuarded([&] { userEdited_(box); }, report_);
 }
 
 bool BoxBinding::Arrive(Box box, std::string_view before, std::string_view arrived,

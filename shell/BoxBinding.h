@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,8 @@ class BoxBinding {
 
     // From now on `view` shows `box`; it is shown the box's text at once.
     void Attach(Box box, BoxView& view);
+    // Runs `edited` after each user edit of a box has run, whether typed or arrived at once.
+    void SetUserEdited(std::function<void(Box)> edited) { userEdited_ = std::move(edited); }
 
     // A typed, cut or undone edit of a box: one user edit. Ignored while the binding is showing
     // that box's text itself, where a control reports its own write as a change. An edit of the
@@ -75,6 +78,7 @@ class BoxBinding {
     std::array<BoxView*, kBoxCount> views_{};
     std::optional<Box> showing_;
     KeyReleaseRule rateBoxKeys_;
+    std::function<void(Box)> userEdited_;
 };
 
 }  // namespace corvalin

@@ -156,6 +156,66 @@ TEST_F(RateFileTest, ADirectoryNamedLikeTheFileIsNotRead) {
     EXPECT_EQ(LoadedRate(), kUntouched);
 }
 
+// A file that is there but can't be read is not "no rate": its rate is unknown, and the load says
+// why, so the program can keep the file rather than replace it with a rate nobody chose.
+struct UnreadableCase {
+    const char* name;
+    std::optional<int> openError;  // the open fails with this error
+    std::optional<int> readError;  // else the first read fails with this one
+    const char* reason;
+};
+
+class ReadFailingFileOperations : public FileOperations {
+  public:
+    explicit ReadFailingFileOperations(const UnreadableCase& c) : case_(c) {}
+    int OpenRegular(const Directory& directory, const std::string& name, bool forUpdate) override {
+        if (case_.openError) throw std::system_error(*case_.openError, std::generic_category());
+        return FileOperations::OpenRegular(directory, name, forUpdate);
+    }
+    std::size_t Read(int file, char* buffer, std::size_t size) override {
+        if (case_.readError) throw std::system_error(*case_.readError, std::generic_category());
+        return FileOperations::Read(file, buffer, size);
+    }
+
+  private:
+    const UnreadableCase& case_;
+};
+
+class UnreadableFileTest : public RateFileTest, public testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableFileTest, IsReportedWithItsReasonAndLeavesTheRateAndTheFile) {
+    WriteBytes(kRateFileName, "17.5\r\n");
+    ReadFailingFileOperations files(GetParam());
+    calculator_.SetVatRate(kUntouched);
+    const std::optional<EInOutError> failure = LoadRate(calculator_, files);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(std::string(failure->what()),
+              std::string("The VAT rate could not be read from Vat.dat: ") + GetParam().reason + ".");
+    EXPECT_EQ(calculator_.VatRate(), kUntouched);
+    ExpectOnlyTheOldFile("17.5\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, UnreadableFileTest,
+    testing::Values(UnreadableCase{"ReadError", std::nullopt, EIO, "Input/output error"},
+                    UnreadableCase{"NoReadPermission", EACCES, std::nullopt, "Permission denied"},
+                    UnreadableCase{"SharingViolationAsSeen", EBUSY, std::nullopt,
+                                   "Device or resource busy"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(RateFileTest, OnlyAFileThatIsThereCanBeUnreadable) {
+    // No file, or one that holds no number: the rate is not known to be anything, and the next
+    // save writes the file afresh.
+    EXPECT_FALSE(LoadRate(calculator_).has_value());
+    WriteBytes(kRateFileName, "abc");
+    EXPECT_FALSE(LoadRate(calculator_).has_value());
+    fs::remove(kRateFileName);
+    fs::create_directory(kRateFileName);
+    const std::optional<EInOutError> directory = LoadRate(calculator_);
+    ASSERT_TRUE(directory.has_value());
+    EXPECT_STREQ(directory->what(), "The VAT rate could not be read from Vat.dat: Is a directory.");
+}
+
 // Mend 1: the rate is a double, so what the file says is what the box shows.
 TEST_F(RateFileTest, AFileHolding15Point6ShowsThatInTheRateBox) {
     WriteBytes(kRateFileName, "15.6\r\n");

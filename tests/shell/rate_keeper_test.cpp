@@ -1,0 +1,156 @@
+// When the rate reaches "Vat.dat": read at the start, saved soon after the user changes it, saved at
+// the end, and a file that could not be read kept until the user sets a rate. Real files in a
+// temporary working directory, through file operations that count the saves or fail one step.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "Calculator.h"
+#include "Errors.h"
+#include "RateFile.h"
+#include "RateKeeper.h"
+#include "temporary_directory.h"
+
+namespace corvalin {
+namespace {
+
+using testing_support::ReadBytes;
+using testing_support::TemporaryWorkingDirectory;
+using testing_support::WriteBytes;
+
+class FakeTimer : public OneShotTimer {
+  public:
+    void Start(std::chrono::milliseconds after) override { running = after; }
+    void Stop() override { running.reset(); }
+    std::optional<std::chrono::milliseconds> running;
+};
+
+// The real file operations, with the saves counted and, on demand, a read or a write failing.
+class CountedFileOperations : public FileOperations {
+  public:
+    std::size_t Read(int file, char* buffer, std::size_t size) override {
+        if (readError) throw std::system_error(*readError, std::generic_category());
+        return FileOperations::Read(file, buffer, size);
+    }
+    void WriteAll(int file, std::string_view bytes) override {
+        ++writes;
+        if (writeError) throw std::system_error(*writeError, std::generic_category());
+        FileOperations::WriteAll(file, bytes);
+    }
+    std::optional<int> readError;
+    std::optional<int> writeError;
+    int writes = 0;
+};
+
+class RateKeeperTest : public testing::Test {
+  protected:
+    void TypeRate(std::string text) {
+        calculator_.UserEdit(Box::VatRate, std::move(text));
+        keeper_.RateEdited();
+    }
+    // The window's start: the rate read, then shown in its box.
+    void Start() {
+        keeper_.Load();
+        calculator_.Assign(Box::VatRate, "17.5");
+    }
+
+    TemporaryWorkingDirectory directory_;
+    std::vector<std::string> reports_;
+    Report report_ = [this](const std::exception& failure) { reports_.emplace_back(failure.what()); };
+    Calculator calculator_{report_};
+    FakeTimer timer_;
+    CountedFileOperations files_;
+    RateKeeper keeper_{calculator_, report_, timer_, files_};
+};
+
+TEST_F(RateKeeperTest, AnEditedRateIsSavedWhenTheUserLeavesItOrPauses) {
+    WriteBytes(kRateFileName, "17.5\r\n");
+    Start();
+    TypeRate("21");
+    EXPECT_EQ(timer_.running, RateKeeper::kSaveAfter);
+    keeper_.SaveChanged();  // the box lost the focus, the window was left, or the pause is over
+    EXPECT_EQ(ReadBytes(kRateFileName), "21\r\n");
+    EXPECT_FALSE(timer_.running.has_value());
+    EXPECT_EQ(files_.writes, 1);
+
+    // Nothing edited since, or edited back to what the file holds: nothing more is written.
+    keeper_.SaveChanged();
+    TypeRate("21.0");
+    keeper_.SaveChanged();
+    EXPECT_EQ(files_.writes, 1);
+    EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(RateKeeperTest, AHalfTypedRateIsNeitherSavedNorReportedUntilTheExit) {
+    WriteBytes(kRateFileName, "17.5\r\n");
+    Start();
+    for (const char* halfTyped : {"", "-"}) {
+        TypeRate(halfTyped);
+        keeper_.SaveChanged();
+    }
+    EXPECT_EQ(files_.writes, 0);
+    EXPECT_TRUE(reports_.empty());
+    EXPECT_THROW(keeper_.SaveAtExit(), EConvertError);
+    EXPECT_EQ(ReadBytes(kRateFileName), "17.5\r\n");
+}
+
+TEST_F(RateKeeperTest, AFailingSaveIsReportedOnceForEachReason) {
+    Start();
+    files_.writeError = ENOSPC;
+    TypeRate("21");
+    keeper_.SaveChanged();
+    TypeRate("22");
+    keeper_.SaveChanged();
+    files_.writeError = EDQUOT;
+    TypeRate("23");
+    keeper_.SaveChanged();
+    EXPECT_EQ(reports_, (std::vector<std::string>{
+                            "The VAT rate could not be saved to Vat.dat: No space left on device.",
+                            "The VAT rate could not be saved to Vat.dat: Disk quota exceeded."}));
+
+    // Once a save has gone through, the same failure is news again.
+    files_.writeError.reset();
+    TypeRate("24");
+    keeper_.SaveChanged();
+    files_.writeError = ENOSPC;
+    TypeRate("25");
+    keeper_.SaveChanged();
+    EXPECT_EQ(reports_.size(), 3u);
+    // The exit's save is the last word on the rate: it says so whatever was said before.
+    EXPECT_THROW(keeper_.SaveAtExit(), EInOutError);
+    EXPECT_EQ(ReadBytes(kRateFileName), "24\r\n");
+}
+
+TEST_F(RateKeeperTest, AFileThatCouldNotBeReadIsReportedAndKeptUnlessTheUserSetsARate) {
+    WriteBytes(kRateFileName, "17.5\r\n");
+    files_.readError = EIO;
+    keeper_.Load();
+    calculator_.Assign(Box::VatRate, "0");
+    EXPECT_EQ(reports_, std::vector<std::string>{
+                            "The VAT rate could not be read from Vat.dat: Input/output error."});
+    keeper_.SaveChanged();
+    keeper_.SaveAtExit();
+    EXPECT_EQ(ReadBytes(kRateFileName), "17.5\r\n");
+    EXPECT_EQ(files_.writes, 0);
+
+    // Even the rate the box showed, typed by the user, is theirs to keep.
+    TypeRate("0");
+    keeper_.SaveChanged();
+    EXPECT_EQ(ReadBytes(kRateFileName), "0\r\n");
+}
+
+TEST_F(RateKeeperTest, WithNoFileTheFirstSaveCreatesIt) {
+    keeper_.Load();
+    calculator_.Assign(Box::VatRate, "0");
+    EXPECT_TRUE(reports_.empty());
+    TypeRate("19");
+    keeper_.SaveChanged();
+    EXPECT_EQ(ReadBytes(kRateFileName), "19\r\n");
+}
+
+}  // namespace
+}  // namespace corvalin
