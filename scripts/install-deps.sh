@@ -19,7 +19,7 @@ test_packages=(
     clang-14 libclang-rt-14-dev
     dpkg-dev file lintian
     googletest g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine wine64 locales
-    bindfs e2fsprogs weston qt6-wayland wixl msitools inotify-tools
+    bindfs e2fsprogs weston qt6-wayland wixl msitools inotify-tools strace
 )
 
 case "${1:-all}" in

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <QObject>
 
@@ -37,6 +39,10 @@ class BoxControls : public QObject {
     void BindQtyCombo(QComboBox& combo);
     // Every key released in the rate box is its key-up; watches every press in the application.
     void BindRateKeys(QLineEdit& rateBox);
+    // Runs `edited` after each user edit of a box (BoxBinding::SetUserEdited).
+    void SetUserEdited(std::function<void(Box)> edited) {
+        binding_.SetUserEdited(std::move(edited));
+    }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

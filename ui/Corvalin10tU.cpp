@@ -19,7 +19,6 @@
 #include "FocusedWheel.h"
 #include "Look.h"
 #include "NumberToText.h"
-#include "RateFile.h"
 #include "Version.h"
 #include "WidenedLayout.h"
 #include "WindowPlacement.h"
@@ -43,6 +42,8 @@ TMainForm::TMainForm(Report report)
     : ui_(std::make_unique<Ui::MainForm>()),
       report_(std::move(report)),
       calculator_(report_),
+      rateSaveTimer_([this] { Dispatch([this] { rateKeeper_.SaveChanged(); }); }),
+      rateKeeper_(calculator_, report_, rateSaveTimer_),
       boxes_(calculator_, report_) {
     LoadDesign();
     calculator_.SetDecimalSeparator(SystemDecimalSeparator());
@@ -54,6 +55,10 @@ TMainForm::TMainForm(Report report)
     boxes_.BindEdit(Box::TotalPrice, *ui_->TotalPriceBox);
     boxes_.BindEdit(Box::VatRate, *ui_->VatRateBox);
     boxes_.BindRateKeys(*ui_->VatRateBox);
+    boxes_.SetUserEdited([this](Box box) {
+        if (box == Box::VatRate) rateKeeper_.RateEdited();
+    });
+    ui_->VatRateBox->installEventFilter(this);
 
     connect(ui_->Exit1, &QAction::triggered, this, [this] { Dispatch([this] { Exit1Click(); }); });
     connect(ui_->About1, &QAction::triggered, this,
@@ -68,6 +73,8 @@ TMainForm::TMainForm(Report report)
 TMainForm::~TMainForm() {
     // The boxes still stand here: a report shown now sits over the window it is about.
     Dispatch([this] { FormDestroy(); });
+    // The box loses the focus as the window goes, after the rate keeper has gone.
+    ui_->VatRateBox->removeEventFilter(this);
 }
 
 void TMainForm::LoadDesign() {
@@ -111,7 +118,7 @@ void TMainForm::FormCreate() {
     title_ = QStringLiteral("Corvalin - v") + QLatin1String(kVersionNumber);
     versionText_ = QStringLiteral("Version ") + QLatin1String(kVersionNumber);
     setWindowTitle(title_);
-    LoadRate(calculator_);
+    rateKeeper_.Load();
     // The box is empty until now, so this write runs its change handler, which takes the rate
     // back from the text.
     calculator_.Assign(Box::VatRate,
@@ -119,7 +126,7 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::FormDestroy() {
-    SaveRate(calculator_);
+    rateKeeper_.SaveAtExit();
 }
 
 void TMainForm::FormPaint(QPainter& canvas) {
@@ -171,10 +178,19 @@ bool TMainForm::event(QEvent* event) {
             // is selected, ready to be typed over.
             if (!std::exchange(activatedBefore_, true)) ui_->ExVatPriceBox->selectAll();
             break;
+        case QEvent::WindowDeactivate:
+            Dispatch([this] { rateKeeper_.SaveChanged(); });
+            break;
         default:
             break;
     }
     return QMainWindow::event(event);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    // The rate box only: the user has left it, so an edited rate is done with.
+    if (event->type() == QEvent::FocusOut) Dispatch([this] { rateKeeper_.SaveChanged(); });
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::keyPressEvent(QKeyEvent* event) {

@@ -10,6 +10,8 @@
 #include "BoxControls.h"
 #include "Calculator.h"
 #include "ErrorReport.h"
+#include "EventTimer.h"
+#include "RateKeeper.h"
 #include "WidenedLayout.h"
 
 class QPainter;
@@ -24,7 +26,8 @@ class TAboutForm;
 
 // The main window: the price, quantity, subtotal, VAT and total boxes in one framed row, the rate
 // box below them, and a menu bar with Exit and About. Its boxes are the calculator's boxes; it
-// loads the rate when it is created and saves it when it is destroyed.
+// loads the rate when it is created, saves an edited rate when the user leaves the rate box, leaves
+// the window or pauses (RateKeeper), and saves it once more when it is destroyed.
 class TMainForm : public QMainWindow {
   public:
     // Every failure of the window's handlers goes to `report`, where the handler was entered.
@@ -49,6 +52,7 @@ class TMainForm : public QMainWindow {
 
   protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -68,6 +72,8 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<Ui::MainForm> ui_;
     Report report_;
     Calculator calculator_;
+    EventTimer rateSaveTimer_;
+    RateKeeper rateKeeper_;
     BoxControls boxes_;
     QString title_;
     QString versionText_;

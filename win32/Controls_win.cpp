@@ -170,6 +170,7 @@ void EditCtrl::Create(HWND parent, std::wstring_view text, Scale scale, HFONT fo
 
 void EditCtrl::Command(WORD code) {
     if (code == EN_CHANGE && onChange) onChange();
+    if (code == EN_KILLFOCUS && onKillFocus) onKillFocus();
 }
 
 namespace {

@@ -125,6 +125,7 @@ class EditCtrl : public Control {
     std::function<void()> onChange;                   // EN_CHANGE, after any change of text
     std::function<void(WPARAM key)> onKeyUp;          // a key released in the box
     std::function<void(WPARAM key)> onKeyDown;        // a key pressed in the box
+    std::function<void()> onKillFocus;                // EN_KILLFOCUS: the box lost the focus
     // A paste (Ctrl+V, Shift+Insert, the context menu): true when the handler took it, which
     // the box then does not paste itself.
     std::function<bool()> onPaste;

@@ -11,7 +11,6 @@
 #include "Designs.h"
 #include "ErrorReport_win.h"
 #include "NumberToText.h"
-#include "RateFile.h"
 #include "StartupProbe_win.h"
 #include "Text_win.h"
 #include "Version.h"
@@ -30,6 +29,8 @@ constexpr UINT_PTR kAbout1 = 102;
 // Posted at the window's first activation: the first box takes the focus once the window has been
 // painted, not before (under wine giving a box the focus costs as much as a tenth of the start).
 constexpr UINT kEnterFirstBox = WM_APP + 1;
+// The timer after which an edited rate is saved.
+constexpr UINT_PTR kRateSaveTimer = 1;
 
 const design::Form& kDesign = design::kMainForm;
 
@@ -80,7 +81,11 @@ void TMainForm::Dispatch(Handler&& handler) {
 }
 
 TMainForm::TMainForm(Report report)
-    : report_(std::move(report)), calculator_(report_), binding_(calculator_, report_) {
+    : report_(std::move(report)),
+      calculator_(report_),
+      binding_(calculator_, report_),
+      rateSaveTimer_(kRateSaveTimer),
+      rateKeeper_(calculator_, report_, rateSaveTimer_) {
     const design::Colour colour = kDesign.background.value_or(design::Colour{255, 255, 255});
     background_ = CreateSolidBrush(ColourRef(colour));
     Register(kClassName, background_);
@@ -91,6 +96,7 @@ TMainForm::TMainForm(Report report)
     }
     CreateForm(kClassName, Wide(kDesign.caption).c_str(), kStyle, 0, menu);
     SetReportOwner(Handle());
+    rateSaveTimer_.SetWindow(Handle());
     scale_ = {GetDpiForWindow(Handle())};
     fonts_.Rescale(scale_);
     ReadDecimalSeparator();
@@ -216,6 +222,11 @@ void TMainForm::CreateControls() {
     vatRateBox_.onKeyUp = [this](WPARAM key) {
         binding_.KeyReleasedInRateBox(static_cast<int>(key), false);
     };
+    // The user has left the rate box, so an edited rate is done with.
+    vatRateBox_.onKillFocus = [this] { Dispatch([this] { rateKeeper_.SaveChanged(); }); };
+    binding_.SetUserEdited([this](Box box) {
+        if (box == Box::VatRate) rateKeeper_.RateEdited();
+    });
     for (const Box box : {Box::ExVatPrice, Box::Qty, Box::SubTotal, Box::Vat, Box::TotalPrice,
                           Box::VatRate}) {
         binding_.Attach(box, *views_[static_cast<std::size_t>(box)]);
@@ -285,7 +296,7 @@ void TMainForm::FormCreate() {
     title_ = std::string("Corvalin - v") + kVersionNumber;
     versionText_ = std::string("Version ") + kVersionNumber;
     SetWindowTextW(Handle(), Wide(title_).c_str());
-    LoadRate(calculator_);
+    rateKeeper_.Load();
     // The box is empty until now, so this write runs its change handler, which takes the rate
     // back from the text.
     calculator_.Assign(Box::VatRate,
@@ -293,7 +304,7 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::FormDestroy() {
-    SaveRate(calculator_);
+    rateKeeper_.SaveAtExit();
 }
 
 void TMainForm::FormPaint(HDC canvas) {
@@ -322,6 +333,7 @@ void TMainForm::About1Click() {
 
 void TMainForm::Activated(bool active) {
     if (!active) {
+        Dispatch([this] { rateKeeper_.SaveChanged(); });
         const HWND focus = GetFocus();
         if (focus != nullptr && IsChild(Handle(), focus)) focused_ = focus;
         return;
@@ -376,6 +388,12 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 if (LOWORD(wParam) == kAbout1) Dispatch([this] { About1Click(); });
             }
             return 0;
+        case WM_TIMER:
+            if (wParam == rateSaveTimer_.Id()) {
+                Dispatch([this] { rateKeeper_.SaveChanged(); });
+                return 0;
+            }
+            break;
         case kEnterFirstBox:
             // Unless a click has put the focus in a box already.
             if (GetActiveWindow() == Handle() && !IsChild(Handle(), GetFocus())) {

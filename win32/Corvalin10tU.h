@@ -14,7 +14,9 @@
 #include "Calculator.h"
 #include "Controls_win.h"
 #include "Designs.h"
+#include "RateKeeper.h"
 #include "WidenedLayout.h"
+#include "WindowTimer_win.h"
 
 namespace corvalin {
 
@@ -22,7 +24,8 @@ class TAboutForm;
 
 // The main window: the price, quantity, subtotal, VAT and total boxes in one framed row, the rate
 // box below them, and a menu bar with Exit and About. Its boxes are the calculator's boxes; it
-// loads the rate when it is created and saves it when it is destroyed.
+// loads the rate when it is created, saves an edited rate when the user leaves the rate box, leaves
+// the window or pauses (RateKeeper), and saves it once more when it is destroyed.
 class TMainForm : public Form {
   public:
     // Every failure of the window's handlers goes to `report`, where the handler was entered.
@@ -64,6 +67,8 @@ class TMainForm : public Form {
     Report report_;
     Calculator calculator_;
     BoxBinding binding_;
+    WindowTimer rateSaveTimer_;
+    RateKeeper rateKeeper_;
     Scale scale_;
     // The client area's width in designed pixels.
     int clientWidth_ = kDesignedClientWidth;

@@ -9,7 +9,9 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -212,6 +214,31 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         form.reset();
         QCOMPARE(Reports(), QStringList{});
         QCOMPARE(ReadFileBytes(kRateFile), QByteArray("20\r\n"));
+    }
+
+    void a_typed_rate_is_saved_when_the_box_is_left_or_after_a_pause() {
+        WriteFileBytes(kRateFile, "17.5\r\n");
+        auto form = ShowMainForm();
+        TypeOver(Box(*form, "VatRateBox"), "20");
+        QCOMPARE(ReadFileBytes(kRateFile), QByteArray("17.5\r\n"));  // not at every key
+        QTest::mouseClick(&Box(*form, "ExVatPriceBox"), Qt::LeftButton);
+        QCOMPARE(ReadFileBytes(kRateFile), QByteArray("20\r\n"));
+
+        // Typed and left in the box: saved a second later.
+        TypeOver(Box(*form, "VatRateBox"), "21");
+        QTRY_COMPARE_WITH_TIMEOUT(ReadFileBytes(kRateFile), QByteArray("21\r\n"), 5000);
+        QCOMPARE(Reports(), QStringList{});
+    }
+
+    void a_rate_file_that_cannot_be_read_is_reported_at_start_and_kept() {
+        QVERIFY(QDir().mkdir(kRateFile));
+        auto form = ShowMainForm();
+        QCOMPARE(Reports(),
+                 QStringList{"The VAT rate could not be read from Vat.dat: Is a directory."});
+        QCOMPARE(Box(*form, "VatRateBox").text(), QStringLiteral("0"));
+        form.reset();
+        QCOMPARE(Reports(), QStringList{});
+        QVERIFY(QFileInfo(kRateFile).isDir());
     }
 
     void exit_with_an_empty_rate_box_reports_it_and_leaves_the_rate_file_as_it_was() {

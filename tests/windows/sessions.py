@@ -3,7 +3,8 @@ as another process reads it. One session a run:
 
     sessions.py PROGRAM PROBE PREFIX SESSION [PICTURES]
 
-Sessions: typing, about, report, comma, failed-save, end-session, high-dpi, pasted, cut-figure.
+Sessions: typing, about, report, comma, failed-save, end-session, unreadable-rate-file,
+saved-on-change, high-dpi, pasted, cut-figure.
 """
 
 import os
@@ -153,9 +154,10 @@ def comma(scratch, env, program, probe):
 def failed_save(scratch, env, program, probe):
     """A save that fails is reported with its reason, and the program still ends."""
     windows = wine_desktop.WindowsSession(program, probe, scratch, env)
-    # A folder where the file should be: it reads as no rate and can't be replaced.
-    os.mkdir(os.path.join(windows.folder, "Vat.dat"))
     windows.start()
+    # A folder where the file should be, made after the start found no file: it can't be
+    # replaced.
+    os.mkdir(os.path.join(windows.folder, "Vat.dat"))
     menu(windows, "Exit")
     state = windows.wait_for(lambda s: len(s["reports"]) == 1, "the report of the failed save")
     text = state["reports"][0]["text"]
@@ -166,6 +168,50 @@ def failed_save(scratch, env, program, probe):
     expect("the exit code", windows.wait_for_exit("the report's OK"), 0)
     if not os.path.isdir(os.path.join(windows.folder, "Vat.dat")):
         raise SessionFailed("the folder named Vat.dat was replaced")
+
+
+def unreadable_rate_file(scratch, env, program, probe):
+    """A Vat.dat that can't be read (a folder) is reported at start, and left as it was."""
+    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    os.mkdir(os.path.join(windows.folder, "Vat.dat"))
+    windows.process = subprocess.Popen(
+        ["wine", program], cwd=windows.folder, env=env,
+        preexec_fn=wine_desktop.desktop.dies_with_this_script,
+        stdout=open(windows.log, "wb"), stderr=subprocess.STDOUT)
+    # Until the main window is made the probe finds nothing to read.
+    state = windows.wait_for(lambda s: len(s.get("reports", [])) == 1, "the start-up report",
+                             wine_desktop.WINDOW_APPEAR_SECONDS)
+    text = state["reports"][0]["text"]
+    prefix = "The VAT rate could not be read from Vat.dat: "
+    if not text.startswith(prefix) or not text.endswith(".") or len(text) <= len(prefix) + 1:
+        raise SessionFailed(f"the start-up report says {text!r}")
+    print(f"the start-up report: {text}")
+    windows.press("Return")
+    state = windows.wait_for(lambda s: s["main"] and not s["reports"] and s["main"]["visible"]
+                             and s["active"], "the main window after the report")
+    windows.wait_for_keyboard(state["main"]["caption"])
+    menu(windows, "Exit")
+    expect("the exit code", windows.wait_for_exit("Exit"), 0)
+    expect("Vat.dat after Exit", os.listdir(os.path.join(windows.folder, "Vat.dat")), [])
+
+
+def saved_on_change(scratch, env, program, probe):
+    """A typed rate is on the disk a moment after the typing stops: killing the program keeps it."""
+    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    with open(os.path.join(windows.folder, "Vat.dat"), "wb") as rate:
+        rate.write(b"17.5\r\n")
+    windows.start()
+    windows.press("shift+Tab", "shift+Tab")
+    windows.type("21")
+    windows.wait_for(lambda s: s["boxes"]["VatRateBox"] == "21", "the rate 21")
+    deadline = time.monotonic() + wine_desktop.STEP_SECONDS
+    while windows.rate_file() != b"21\r\n":
+        if time.monotonic() > deadline:
+            raise SessionFailed(f"Vat.dat holds {windows.rate_file()!r} after typing 21")
+        time.sleep(0.1)
+    windows.process.kill()
+    windows.process.wait(timeout=wine_desktop.STEP_SECONDS)
+    expect("Vat.dat after the kill", windows.rate_file(), b"21\r\n")
 
 
 def end_session(scratch, env, program, probe):
@@ -335,6 +381,8 @@ SESSIONS = {
     "comma": comma,
     "failed-save": failed_save,
     "end-session": end_session,
+    "unreadable-rate-file": unreadable_rate_file,
+    "saved-on-change": saved_on_change,
     "high-dpi": high_dpi,
     "pasted": pasted,
     "cut-figure": cut_figure,
