@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, what Corvalin needs that this machine lacks:
-#   install-deps.sh run     what building and running the program needs (scripts/run.sh);
-#   install-deps.sh         that and everything the tests, the benchmarks, the fuzzing and the
-#                           builds for other platforms need (scripts/test.sh).
+#   install-deps.sh run              what building and running the program needs (scripts/run.sh);
+#   install-deps.sh windows-package  what making the Windows installer needs
+#                                    (scripts/package-windows.sh);
+#   install-deps.sh                  all of that and everything the tests, the benchmarks, the
+#                                    fuzzing and the builds for other platforms need
+#                                    (scripts/test.sh).
 set -euo pipefail
 
 run_packages=(
     cmake g++ make
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core
 )
+# The cross compiler, wixl, CMake, Python for the icon and the window designs, ImageMagick for the
+# About box's bitmaps.
+windows_package_packages=(cmake make python3 g++-mingw-w64-x86-64-posix wixl imagemagick)
 test_packages=(
     pkg-config python3
     libgtest-dev libgmock-dev libbenchmark-dev
@@ -24,9 +30,10 @@ test_packages=(
 
 case "${1:-all}" in
     run) packages=("${run_packages[@]}") ;;
-    all) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    windows-package) packages=("${windows_package_packages[@]}") ;;
+    all) packages=("${run_packages[@]}" "${windows_package_packages[@]}" "${test_packages[@]}") ;;
     *)
-        echo "usage: $0 [run]" >&2
+        echo "usage: $0 [run|windows-package]" >&2
         exit 2
         ;;
 esac

@@ -8,25 +8,12 @@ set -euo pipefail
 build_dir=$(realpath -m "${1:-$(dirname "$0")/../build-package-windows}")
 cd "$(dirname "$0")/.."
 
-# Only what this needs, and only what is missing: the cross compiler, wixl, CMake, Python for the
-# icon and the window designs, ImageMagick for the About box's bitmaps.
-packages=(cmake make python3 g++-mingw-w64-x86-64-posix wixl imagemagick)
-missing=()
-for package in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$package")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-    echo "Installing: ${missing[*]}" >&2
-    sudo_cmd=()
-    [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get update -qq >&2
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >&2
-fi
+# Only what this needs, and only what is missing.
+bash scripts/install-deps.sh windows-package >&2
 
 # On Windows the windows are the program's own Win32 front end (win32/).
 cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake \
-      -DCMAKE_BUILD_TYPE=Release -DCORVALIN_BUILD_UI=ON -DCORVALIN_BUILD_TESTS=OFF \
+      -DCMAKE_BUILD_TYPE=Release -DCORVALIN_BUILD_UI=ON -DBUILD_TESTING=OFF \
       -DCORVALIN_BUILD_BENCH=OFF -DCORVALIN_BUILD_FUZZ=OFF >&2
 if ! cmake --build "$build_dir" -j"$(nproc)" --target corvalin >&2; then
     echo "The Windows program did not build (its target is corvalin, in win32/)." >&2

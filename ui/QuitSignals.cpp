@@ -1,6 +1,5 @@
-// What quitting asks of the program on every system: saving the rate when the desktop's session
-// manager asks for it. The signals themselves are each system's (QuitSignals_posix.cpp,
-// QuitSignals_win.cpp).
+// What quitting asks of the program beyond the signals (QuitSignals_posix.cpp): saving the rate
+// when the desktop's session manager asks for it.
 #include "QuitSignals.h"
 
 #include <optional>
