@@ -156,13 +156,13 @@ bool IsGroupingOrMark(Kind kind) {
 // Words that, written after a number, multiply it or say it counts a smaller unit: "1,5 Mio EUR" is
 // not 1.5, nor is "50 ct". Compared without regard to case.
 constexpr std::array<std::string_view, 48> kWordsThatChangeTheAmount = {
-    "k",        "m",         "mm",        "mn",         "mln",      "mio",      "mill",
-    "million",  "millions",  "millionen", "b",          "bn",       "bln",      "billion",
-    "billions", "mrd",       "mld",       "milliard",   "milliards", "milliarde", "milliarden",
-    "t",        "tn",        "tsd",       "thousand",   "thousands", "tausend",  "trillion",
-    "trillions", "lakh",     "lakhs",     "lac",        "lacs",     "crore",    "crores",
-    "cr",       "c",         "ct",        "cts",        "cent",     "cents",    "centime",
-    "centimes", "p",         "pence",     "penny",      "rappen",   "paise",
+    "k",         "m",        "mm",        "mn",       "mln",       "mio",       "mill",
+    "million",   "millions", "millionen", "b",        "bn",        "bln",       "billion",
+    "billions",  "mrd",      "mld",       "milliard", "milliards", "milliarde", "milliarden",
+    "t",         "tn",       "tsd",       "thousand", "thousands", "tausend",   "trillion",
+    "trillions", "lakh",     "lakhs",     "lac",      "lacs",      "crore",     "crores",
+    "cr",        "c",        "ct",        "cts",      "cent",      "cents",     "centime",
+    "centimes",  "p",        "pence",     "penny",    "rappen",    "paise",
 };
 constexpr std::size_t kLongestWordThatChangesTheAmount = 10;
 
@@ -179,10 +179,10 @@ class WordAfter {
     }
     // Whether the word just ended changes the amount; the next word starts empty.
     bool EndChangesTheAmount() {
-        const bool changes = !unlisted_ && !word_.empty() &&
-                             std::find(kWordsThatChangeTheAmount.begin(),
-                                       kWordsThatChangeTheAmount.end(),
-                                       word_) != kWordsThatChangeTheAmount.end();
+        const bool changes =
+            !unlisted_ && !word_.empty() &&
+            std::find(kWordsThatChangeTheAmount.begin(), kWordsThatChangeTheAmount.end(), word_) !=
+                kWordsThatChangeTheAmount.end();
         word_.clear();
         unlisted_ = false;
         return changes;

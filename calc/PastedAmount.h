@@ -19,7 +19,7 @@ namespace corvalin {
 namespace pasted_text {
 
 enum class Kind {
-    Digit,       // ASCII only: the digits of other scripts are Other
+    Digit,  // ASCII only: the digits of other scripts are Other
     Dot,
     Comma,
     Apostrophe,  // groups digits only
@@ -27,9 +27,9 @@ enum class Kind {
     Blank,       // tab, line end, invisible marks: only around the number
     Sign,        // '+', '-', U+2212; a hyphen within a word where it joins two letters
     Percent,
-    Currency,    // "$", "€", "£" ...: may touch the number
-    Letter,      // letters of every script and combining marks: never touch the number
-    Other,       // never anywhere in an amount that can be read
+    Currency,  // "$", "€", "£" ...: may touch the number
+    Letter,    // letters of every script and combining marks: never touch the number
+    Other,     // never anywhere in an amount that can be read
 };
 
 // The class of a code point; a byte that starts no valid UTF-8 sequence is Other.

@@ -15,13 +15,13 @@ namespace corvalin {
 namespace {
 
 // UTF-8, as the windows hand texts to the core.
-#define NBSP "\xC2\xA0"       // U+00A0 no-break space
-#define NNBSP "\xE2\x80\xAF"  // U+202F narrow no-break space
-#define EURO "\xE2\x82\xAC"   // U+20AC
-#define MINUS "\xE2\x88\x92"  // U+2212 minus sign
-#define RSQUO "\xE2\x80\x99"  // U+2019, the typeset apostrophe
-#define POUND "\xC2\xA3"      // U+00A3
-#define CENT "\xC2\xA2"       // U+00A2
+#define NBSP "\xC2\xA0"          // U+00A0 no-break space
+#define NNBSP "\xE2\x80\xAF"     // U+202F narrow no-break space
+#define EURO "\xE2\x82\xAC"      // U+20AC
+#define MINUS "\xE2\x88\x92"     // U+2212 minus sign
+#define RSQUO "\xE2\x80\x99"     // U+2019, the typeset apostrophe
+#define POUND "\xC2\xA3"         // U+00A3
+#define CENT "\xC2\xA2"          // U+00A2
 #define ELLIPSIS "\xE2\x80\xA6"  // U+2026
 
 // `read` is the amount the box receives; nullptr where the text is refused.
@@ -106,12 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"1,23,456.00", '.', nullptr},  // groups are of three digits
         PasteCase{"1,234.567,8", '.', nullptr},  // a decimal mark twice
         PasteCase{"1.234,567.8", ',', nullptr}, PasteCase{"1,5.234", '.', nullptr},
-        PasteCase{"1 234.567.890", '.', nullptr},                    // groups marked two ways
-        PasteCase{"1,5 234", '.', nullptr},                          // a group after the fraction
-        PasteCase{".5.5", '.', nullptr},
-        PasteCase{"1 E5", '.', nullptr}, PasteCase{"1E5.5", '.', nullptr},
-        PasteCase{"\xC2\xBD", '.', nullptr}, PasteCase{"1\xC2\xBD", '.', nullptr},  // U+00BD
-        PasteCase{"\xD9\xA3", '.', nullptr}, PasteCase{"12\xFF", '.', nullptr},     // U+0663
+        PasteCase{"1 234.567.890", '.', nullptr},  // groups marked two ways
+        PasteCase{"1,5 234", '.', nullptr},        // a group after the fraction
+        PasteCase{".5.5", '.', nullptr}, PasteCase{"1 E5", '.', nullptr},
+        PasteCase{"1E5.5", '.', nullptr}, PasteCase{"\xC2\xBD", '.', nullptr},
+        PasteCase{"1\xC2\xBD", '.', nullptr},                                    // U+00BD
+        PasteCase{"\xD9\xA3", '.', nullptr}, PasteCase{"12\xFF", '.', nullptr},  // U+0663
         PasteCase{"1E9049", '.', nullptr},  // an exponent read no further than 500
         PasteCase{"1234567890123456789012345678901", '.', nullptr},  // the filter would cut it
         // A hyphen within a word is no sign; a sign stands right before the number, with only
@@ -122,12 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"Netto-Betrag 1.234,56 " EURO, '.', "1234.56"},
         PasteCase{"Netto-Betrag 1.234,56 " EURO, ',', "1234,56"},
         PasteCase{"MwSt-Satz 19 %", '.', "19"}, PasteCase{"Sub-total -5", '.', "-5"},
-        PasteCase{"19,99 " EURO " Netto-Betrag", ',', "19,99"},
-        PasteCase{"- 5", '.', "-5"}, PasteCase{"-" EURO "5", '.', "-5"},
-        PasteCase{EURO " -5", ',', "-5"}, PasteCase{MINUS "5", '.', "-5"},
-        PasteCase{"EUR-5", '.', nullptr}, PasteCase{"Sub- 5", '.', nullptr},
-        PasteCase{"- Total 5", '.', nullptr}, PasteCase{"-\t5", '.', nullptr},
+        PasteCase{"19,99 " EURO " Netto-Betrag", ',', "19,99"}, PasteCase{"- 5", '.', "-5"},
+        PasteCase{"-" EURO "5", '.', "-5"}, PasteCase{EURO " -5", ',', "-5"},
+        PasteCase{MINUS "5", '.', "-5"}, PasteCase{"EUR-5", '.', nullptr},
+        PasteCase{"Sub- 5", '.', nullptr}, PasteCase{"- Total 5", '.', nullptr},
+        PasteCase{"-\t5", '.', nullptr},
         // Words and abbreviations that leave the amount as it is.
+        PasteCase{EURO " 1 234,56", '.', "1234.56"}, PasteCase{EURO " 1 234,56", ',', "1234,56"},
+        PasteCase{"$1,234.56", ',', "1234,56"}, PasteCase{"1'234.56", ',', "1234,56"},
         PasteCase{"Preis 12,50 " EURO " inkl. MwSt", '.', "12.50"},
         PasteCase{"Preis 12,50 " EURO " inkl. MwSt", ',', "12,50"},
         PasteCase{"USD 12.50", ',', "12,50"}, PasteCase{"12,50 CHF", '.', "12.50"},
@@ -143,22 +145,21 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"99" CENT, '.', nullptr}, PasteCase{CENT " 99", '.', nullptr},
         PasteCase{"50 ct", '.', nullptr}, PasteCase{"50 Cents", ',', nullptr},
         PasteCase{"50p", '.', nullptr}, PasteCase{"USD5", '.', nullptr},
-        PasteCase{"1\xE0\xA7\xAB", '.', nullptr},      // U+09EB Bengali five
-        PasteCase{"1\xE0\xB9\x95", '.', nullptr},      // U+0E55 Thai five
-        PasteCase{"1\xF0\x9D\x9F\x93", '.', nullptr},  // U+1D7D3 mathematical bold five
+        PasteCase{"1\xE0\xA7\xAB", '.', nullptr},             // U+09EB Bengali five
+        PasteCase{"1\xE0\xB9\x95", '.', nullptr},             // U+0E55 Thai five
+        PasteCase{"1\xF0\x9D\x9F\x93", '.', nullptr},         // U+1D7D3 mathematical bold five
         PasteCase{"\xEF\xBC\x91\xEF\xBC\x92", '.', nullptr},  // fullwidth 12
-        PasteCase{"12 \xE0\xA7\xAB", '.', nullptr},   // another script's digit apart
-        PasteCase{"10\xE2\x81\xB4", '.', nullptr},     // U+2074 superscript four
-        PasteCase{"10\xC2\xB2", '.', nullptr},          // U+00B2 superscript two
-        PasteCase{"2\xE2\x85\x93", '.', nullptr},      // U+2153 one third
-        PasteCase{"5\xCC\x81", '.', nullptr},           // U+0301 combining acute
-        PasteCase{"5\xE2\x83\xA3", '.', nullptr},      // U+20E3 combining keycap
-        PasteCase{"5\xEF\xB8\xA0", '.', nullptr},      // U+FE20 combining ligature
+        PasteCase{"12 \xE0\xA7\xAB", '.', nullptr},           // another script's digit apart
+        PasteCase{"10\xE2\x81\xB4", '.', nullptr},            // U+2074 superscript four
+        PasteCase{"10\xC2\xB2", '.', nullptr},                // U+00B2 superscript two
+        PasteCase{"2\xE2\x85\x93", '.', nullptr},             // U+2153 one third
+        PasteCase{"5\xCC\x81", '.', nullptr},                 // U+0301 combining acute
+        PasteCase{"5\xE2\x83\xA3", '.', nullptr},             // U+20E3 combining keycap
+        PasteCase{"5\xEF\xB8\xA0", '.', nullptr},             // U+FE20 combining ligature
         PasteCase{"1E", '.', nullptr}),  // an 'E' no exponent follows is a letter touching it
     [](const auto& testCase) {
         return testing_support::CaseName(testCase.index, testCase.param.pasted);
     });
-
 
 // A refused paste of megabytes is quoted by its start only, so the report stays small enough to
 // show at once.
@@ -223,8 +224,7 @@ std::string Times(std::size_t count, std::string_view piece) {
 INSTANTIATE_TEST_SUITE_P(
     Table, TheRefusalOfAText,
     testing::Values(
-        QuoteCase{"empty", "", ""},
-        QuoteCase{"sixty_ascii_whole", Times(60, "a"), Times(60, "a")},
+        QuoteCase{"empty", "", ""}, QuoteCase{"sixty_ascii_whole", Times(60, "a"), Times(60, "a")},
         QuoteCase{"sixty_one_ascii_cut", Times(61, "a"), Times(60, "a") + ELLIPSIS},
         QuoteCase{"sixty_euro_signs_whole", Times(60, EURO), Times(60, EURO)},
         QuoteCase{"sixty_one_euro_signs_cut", Times(61, EURO), Times(60, EURO) + ELLIPSIS},
