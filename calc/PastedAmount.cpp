@@ -215,13 +215,17 @@ std::optional<Lead> ReadBeforeTheNumber(Cursor& cursor) {
     Lead lead;
     for (;;) {
         if (cursor.AtEnd()) return std::nullopt;  // no digit
-        const Character c = cursor.Peek();
-        if (c.kind == Kind::Digit) break;
-        if (IsMark(c.kind) && cursor.PeekSecond().kind == Kind::Digit) {
+        const Cursor here = cursor;
+        const Character c = cursor.Take();
+        if (c.kind == Kind::Digit) {
+            cursor = here;
+            break;
+        }
+        if (IsMark(c.kind) && cursor.Peek().kind == Kind::Digit) {
+            cursor = here;
             lead.leadingMark = true;
             break;
         }
-        cursor.Take();
         switch (c.kind) {
             case Kind::Space:
             case Kind::Currency:
