@@ -1,147 +1,197 @@
 #include "PastedAmount.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ConversionFailure.h"
 #include "Errors.h"
 #include "Quendallib.h"
 #include "TextToNumber.h"
+#include "Utf8.h"
 
 namespace corvalin {
+namespace pasted_text {
 namespace {
-
-enum class Kind {
-    Digit,
-    Dot,
-    Comma,
-    Apostrophe,  // groups digits only
-    Space,       // a space that may group digits
-    Blank,       // tab or line end: only around the number (two spreadsheet cells are two numbers)
-    Sign,
-    Percent,
-    Letter,  // letters and currency signs: only around the number
-    Other,   // never part of an amount that can be read
-};
-
-struct Token {
-    Kind kind;
-    char ascii;  // the character itself for ASCII, 0 otherwise
-    bool negative = false;
-};
-
-// The next code point of UTF-8 text, or nothing for a byte that starts no valid sequence (which
-// then stands alone).
-std::optional<char32_t> DecodeAt(std::string_view text, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(text[at++]);
-    if (lead < 0x80) return lead;
-    int length = 0;
-    char32_t point = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 1;
-        point = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 2;
-        point = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 3;
-        point = lead & 0x07u;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() - at < static_cast<std::size_t>(length)) return std::nullopt;
-    for (int k = 0; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(k)]);
-        if ((next & 0xC0u) != 0x80u) return std::nullopt;
-        point = (point << 6) | (next & 0x3Fu);
-    }
-    // Overlong forms, surrogates and points beyond Unicode are no characters.
-    const char32_t smallest = length == 1 ? 0x80 : length == 2 ? 0x800 : 0x10000;
-    if (point < smallest || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) {
-        return std::nullopt;
-    }
-    at += static_cast<std::size_t>(length);
-    return point;
-}
 
 bool IsIn(char32_t point, char32_t first, char32_t last) {
     return point >= first && point <= last;
 }
 
-Token Classify(char32_t point) {
-    if (point < 0x80) {
-        const char c = static_cast<char>(point);
-        if (c >= '0' && c <= '9') return {Kind::Digit, c};
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '$') return {Kind::Letter, c};
-        switch (c) {
-            case '.':
-                return {Kind::Dot, c};
-            case ',':
-                return {Kind::Comma, c};
-            case '\'':
-                return {Kind::Apostrophe, c};
-            case ' ':
-                return {Kind::Space, c};
-            case '\t':
-            case '\n':
-            case '\v':
-            case '\f':
-            case '\r':
-                return {Kind::Blank, c};
-            case '+':
-                return {Kind::Sign, c, false};
-            case '-':
-                return {Kind::Sign, c, true};
-            case '%':
-                return {Kind::Percent, c};
-            default:
-                return {Kind::Other, c};
-        }
+// The first digit ("0") of each run of ten decimal digits (Unicode's Nd) outside ASCII, up to
+// Unicode 16. A digit of another script read as no digit would let "1৫" pass as 1.
+constexpr std::array<char32_t, 75> kForeignZeros = {
+    0x0660,  0x06F0,  0x07C0,  0x0966,  0x09E6,  0x0A66,  0x0AE6,  0x0B66,  0x0BE6,  0x0C66,
+    0x0CE6,  0x0D66,  0x0DE6,  0x0E50,  0x0ED0,  0x0F20,  0x1040,  0x1090,  0x17E0,  0x1810,
+    0x1946,  0x19D0,  0x1A80,  0x1A90,  0x1B50,  0x1BB0,  0x1C40,  0x1C50,  0xA620,  0xA8D0,
+    0xA900,  0xA9D0,  0xA9F0,  0xAA50,  0xABF0,  0xFF10,  0x104A0, 0x10D30, 0x10D40, 0x11066,
+    0x110F0, 0x11136, 0x111D0, 0x112F0, 0x11450, 0x114D0, 0x11650, 0x116C0, 0x116D0, 0x116DA,
+    0x11730, 0x118E0, 0x11950, 0x11BF0, 0x11C50, 0x11D50, 0x11DA0, 0x11F50, 0x16130, 0x16A60,
+    0x16AC0, 0x16B50, 0x16D70, 0x1CCF0, 0x1D7CE, 0x1D7D8, 0x1D7E2, 0x1D7EC, 0x1D7F6, 0x1E140,
+    0x1E2F0, 0x1E4F0, 0x1E5F1, 0x1E950, 0x1FBF0,
+};
+
+bool IsForeignDigit(char32_t point) {
+    const auto after = std::upper_bound(kForeignZeros.begin(), kForeignZeros.end(), point);
+    return after != kForeignZeros.begin() && point - *(after - 1) < 10;
+}
+
+Kind ClassifyAscii(char c) {
+    if (c >= '0' && c <= '9') return Kind::Digit;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return Kind::Letter;
+    switch (c) {
+        case '.':
+            return Kind::Dot;
+        case ',':
+            return Kind::Comma;
+        case '\'':
+            return Kind::Apostrophe;
+        case ' ':
+            return Kind::Space;
+        case '\t':
+        case '\n':
+        case '\v':
+        case '\f':
+        case '\r':
+            return Kind::Blank;
+        case '+':
+        case '-':
+            return Kind::Sign;
+        case '%':
+            return Kind::Percent;
+        case '$':
+            return Kind::Currency;
+        default:
+            return Kind::Other;
     }
+}
+
+}  // namespace
+
+Kind Classify(char32_t point) {
+    if (point < 0x80) return ClassifyAscii(static_cast<char>(point));
     // No-break, the typographic spaces from the en quad to the hair space, narrow no-break,
     // medium mathematical and ideographic.
     if (point == 0xA0 || IsIn(point, 0x2000, 0x200A) || point == 0x202F || point == 0x205F ||
         point == 0x3000) {
-        return {Kind::Space, 0};
+        return Kind::Space;
     }
-    if (point == 0x2019) return {Kind::Apostrophe, 0};  // the typeset apostrophe
-    if (point == 0x2212) return {Kind::Sign, 0, true};  // the minus sign of typeset text
-    // Cent, pound, currency sign, yen; the rest of Latin-1's upper half (fractions, superscript
-    // digits, degree, quotation marks), the dashes and punctuation of typeset text, and the digits
-    // of other scripts most often met can't be part of an amount read here.
-    if (IsIn(point, 0xA2, 0xA5)) return {Kind::Letter, 0};
+    // The zero-width space and joiners, the direction marks and the byte order mark: invisible,
+    // and often copied with an amount from a web page.
+    if (IsIn(point, 0x200B, 0x200F) || point == 0x2060 || point == 0xFEFF) return Kind::Blank;
+    if (point == 0x2019) return Kind::Apostrophe;  // the typeset apostrophe
+    if (point == 0x2212) return Kind::Sign;        // the minus sign of typeset text
+    // Pound, currency sign, yen; the block of currency signs (the euro, the rupee ...), the baht,
+    // and the fullwidth dollar, pound, yen and won.
+    if (IsIn(point, 0xA3, 0xA5) || IsIn(point, 0x20A0, 0x20CF) || point == 0x0E3F ||
+        point == 0xFF04 || point == 0xFFE1 || point == 0xFFE5 || point == 0xFFE6) {
+        return Kind::Currency;
+    }
+    // The cent signs (a figure in cents is not the amount), the rest of Latin-1's upper half
+    // (fractions, superscript digits, degree, quotation marks), the dashes and punctuation of
+    // typeset text, superscript and subscript digits, the number forms (fractions, Roman
+    // numerals) and the digits of other scripts can't be part of an amount read here.
     if (IsIn(point, 0x80, 0xBF) || point == 0xD7 || point == 0xF7 || IsIn(point, 0x2010, 0x205E) ||
-        IsIn(point, 0x0660, 0x066C) || IsIn(point, 0x06F0, 0x06F9) || IsIn(point, 0x0966, 0x096F) ||
-        IsIn(point, 0xFF10, 0xFF19)) {
-        return {Kind::Other, 0};
+        IsIn(point, 0x2070, 0x209F) || IsIn(point, 0x2150, 0x218F) || point == 0xFFE0 ||
+        IsForeignDigit(point)) {
+        return Kind::Other;
     }
-    // Letters of every script, the currency signs (U+20A0 on: the euro, the rupee ...) and
-    // whatever else lies beyond.
-    return {Kind::Letter, 0};
+    // Letters of every script, the combining marks (which belong to the character before them)
+    // and whatever else lies beyond.
+    return Kind::Letter;
 }
 
-std::vector<Token> Tokens(std::string_view text) {
-    std::vector<Token> tokens;
-    tokens.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const std::optional<char32_t> point = DecodeAt(text, at);
-        tokens.push_back(point ? Classify(*point) : Token{Kind::Other, 0});
+}  // namespace pasted_text
+
+namespace {
+
+using pasted_text::Kind;
+
+struct Character {
+    Kind kind;
+    char ascii;  // the character itself for ASCII, 0 otherwise
+    bool negative = false;
+};
+
+// The characters of the text, one at a time; past its end, a Blank that `AtEnd` tells apart.
+class Cursor {
+  public:
+    explicit Cursor(std::string_view text) : text_(text) {}
+
+    bool AtEnd() const { return at_ >= text_.size(); }
+
+    Character Take() {
+        if (AtEnd()) return {Kind::Blank, 0};
+        const std::optional<char32_t> point = utf8::DecodeAt(text_, at_);
+        if (!point) return {Kind::Other, 0};
+        const char ascii = *point < 0x80 ? static_cast<char>(*point) : '\0';
+        return {pasted_text::Classify(*point), ascii, ascii == '-' || *point == 0x2212};
     }
-    return tokens;
-}
+    Character Peek() const {
+        Cursor ahead = *this;
+        return ahead.Take();
+    }
+    Character PeekSecond() const {
+        Cursor ahead = *this;
+        ahead.Take();
+        return ahead.Take();
+    }
+
+  private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
 
 bool IsMark(Kind kind) {
     return kind == Kind::Dot || kind == Kind::Comma;
 }
 
-[[noreturn]] void Fail(std::string_view text) {
-    std::string message;
-    message.reserve(text.size() + 40);
-    message.append("'").append(text).append("' is not a valid floating point value");
-    throw EConvertError(message);
+bool IsGroupingOrMark(Kind kind) {
+    return IsMark(kind) || kind == Kind::Apostrophe || kind == Kind::Space;
 }
+
+// Words that, written after a number, multiply it or say it counts a smaller unit: "1,5 Mio EUR" is
+// not 1.5, nor is "50 ct". Compared without regard to case.
+constexpr std::array<std::string_view, 48> kWordsThatChangeTheAmount = {
+    "k",         "m",        "mm",        "mn",       "mln",       "mio",       "mill",
+    "million",   "millions", "millionen", "b",        "bn",        "bln",       "billion",
+    "billions",  "mrd",      "mld",       "milliard", "milliards", "milliarde", "milliarden",
+    "t",         "tn",       "tsd",       "thousand", "thousands", "tausend",   "trillion",
+    "trillions", "lakh",     "lakhs",     "lac",      "lacs",      "crore",     "crores",
+    "cr",        "c",        "ct",        "cts",      "cent",      "cents",     "centime",
+    "centimes",  "p",        "pence",     "penny",    "rappen",    "paise",
+};
+constexpr std::size_t kLongestWordThatChangesTheAmount = 10;
+
+// A word after the number, lower-cased as it is read; one too long or with a letter outside ASCII
+// is none of the words above.
+class WordAfter {
+  public:
+    void Add(char ascii) {
+        if (ascii == 0 || word_.size() == kLongestWordThatChangesTheAmount) {
+            unlisted_ = true;
+        } else {
+            word_ += ascii >= 'A' && ascii <= 'Z' ? static_cast<char>(ascii - 'A' + 'a') : ascii;
+        }
+    }
+    // Whether the word just ended changes the amount; the next word starts empty.
+    bool EndChangesTheAmount() {
+        const bool changes =
+            !unlisted_ && !word_.empty() &&
+            std::find(kWordsThatChangeTheAmount.begin(), kWordsThatChangeTheAmount.end(), word_) !=
+                kWordsThatChangeTheAmount.end();
+        word_.clear();
+        unlisted_ = false;
+        return changes;
+    }
+
+  private:
+    std::string word_;
+    bool unlisted_ = false;
+};
 
 // The number's digits between the marks that separate them: runs[0], seps[0], runs[1], ...
 struct Mantissa {
@@ -149,149 +199,224 @@ struct Mantissa {
     std::vector<Kind> seps;
 };
 
+// What stands before the number: where it starts, and its sign.
+struct Lead {
+    bool leadingMark = false;  // a decimal mark right before the first digit (".5")
+    bool negative = false;
+};
+
+// Reads up to the number's first digit, or its leading mark, and leaves the cursor there.
+std::optional<Lead> ReadBeforeTheNumber(Cursor& cursor) {
+    // The sign seen so far, and whether a letter stands right before it (a hyphen, if a letter
+    // follows it too).
+    bool sign = false;
+    bool signJoinedToALetter = false;
+    Kind previous = Kind::Space;  // the text's start stands apart like a space
+    Lead lead;
+    for (;;) {
+        if (cursor.AtEnd()) return std::nullopt;  // no digit
+        const Cursor here = cursor;
+        const Character c = cursor.Take();
+        if (c.kind == Kind::Digit) {
+            cursor = here;
+            break;
+        }
+        if (IsMark(c.kind) && cursor.Peek().kind == Kind::Digit) {
+            cursor = here;
+            lead.leadingMark = true;
+            break;
+        }
+        switch (c.kind) {
+            case Kind::Space:
+            case Kind::Currency:
+                break;
+            case Kind::Blank:
+                if (sign) return std::nullopt;
+                break;
+            case Kind::Letter:
+                // Only a hyphen in a word ("Sub-total") is followed by a letter.
+                if (sign) {
+                    if (previous != Kind::Sign || !signJoinedToALetter) return std::nullopt;
+                    sign = false;
+                }
+                break;
+            case Kind::Sign:
+                if (sign) return std::nullopt;
+                sign = true;
+                signJoinedToALetter = previous == Kind::Letter;
+                lead.negative = c.negative;
+                break;
+            case Kind::Dot:
+                // An abbreviation's point ("inkl. MwSt"); one right before a digit is not ("Fr.5").
+                if (previous != Kind::Letter || sign) return std::nullopt;
+                break;
+            default:
+                return std::nullopt;
+        }
+        previous = c.kind;
+    }
+    // Nothing joins the number to a letter: neither touching it ("abc5", "Fr.5") nor through the
+    // sign ("EUR-5").
+    if (previous == Kind::Letter || (sign && signJoinedToALetter)) return std::nullopt;
+    lead.negative = sign && lead.negative;
+    return lead;
+}
+
+// Reads the number from its first digit or leading mark: digit runs with one grouping or decimal
+// mark between them, and an exponent. Fails once it holds more digits than a box could.
+bool ReadTheNumber(Cursor& cursor, Mantissa& m, std::string& exponent) {
+    std::size_t digits = 0;
+    auto takeDigits = [&](std::string& into) {
+        while (cursor.Peek().kind == Kind::Digit) {
+            into += cursor.Take().ascii;
+            if (++digits > kFilterWindow) return false;
+        }
+        return true;
+    };
+    m.runs.emplace_back();
+    for (;;) {
+        if (!takeDigits(m.runs.back())) return false;
+        if (!IsGroupingOrMark(cursor.Peek().kind) || cursor.PeekSecond().kind != Kind::Digit) break;
+        m.seps.push_back(cursor.Take().kind);
+        m.runs.emplace_back();
+    }
+    // An exponent as the program writes it: 'E' or 'e' right after a digit, an optional sign,
+    // then digits. An 'E' that no digit follows is a letter touching the number.
+    const Character e = cursor.Peek();
+    if (m.runs.back().empty() || (e.ascii != 'E' && e.ascii != 'e')) return true;
+    Cursor ahead = cursor;
+    ahead.Take();
+    std::string written = "E";
+    if (ahead.Peek().kind == Kind::Sign) {
+        if (ahead.Take().negative) written += '-';
+    }
+    if (ahead.Peek().kind != Kind::Digit) return true;
+    cursor = ahead;
+    if (!takeDigits(written)) return false;
+    exponent = written;
+    return true;
+}
+
+// Reads what stands after the number: spaces, currency signs, one '%', and words, none of which
+// touches the number or changes its amount.
+bool ReadAfterTheNumber(Cursor& cursor) {
+    bool percent = false;
+    Kind previous = Kind::Digit;
+    WordAfter word;
+    while (!cursor.AtEnd()) {
+        const Character c = cursor.Take();
+        switch (c.kind) {
+            case Kind::Letter:
+                if (previous == Kind::Digit) return false;
+                word.Add(c.ascii);
+                break;
+            case Kind::Sign:
+                // Only as a hyphen in a word ("Netto-Betrag").
+                if (previous != Kind::Letter || cursor.Peek().kind != Kind::Letter) return false;
+                if (word.EndChangesTheAmount()) return false;
+                break;
+            case Kind::Dot:
+                // Only as an abbreviation's point ("inkl.").
+                if (previous != Kind::Letter || word.EndChangesTheAmount()) return false;
+                break;
+            case Kind::Percent:
+                if (percent || word.EndChangesTheAmount()) return false;
+                percent = true;
+                break;
+            case Kind::Space:
+            case Kind::Blank:
+            case Kind::Currency:
+                if (word.EndChangesTheAmount()) return false;
+                break;
+            default:
+                return false;
+        }
+        previous = c.kind;
+    }
+    return !word.EndChangesTheAmount();
+}
+
+// The amount as the boxes hold it, from the number's digit runs and marks; nothing where the marks
+// stand where no amount has them.
+std::optional<std::string> Written(const Mantissa& m, const Lead& lead, char decimalSeparator) {
+    std::string amount;
+    if (lead.negative) amount += '-';
+    if (lead.leadingMark) {
+        if (!m.seps.empty()) return std::nullopt;
+        amount.append(1, decimalSeparator).append(m.runs[0]);
+        return amount;
+    }
+    // Where the decimal mark stands among the separators; none when every one groups digits.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t decimalAt = kNone;
+    std::size_t marks = 0;
+    bool dots = false;
+    bool commas = false;
+    bool spacedOrQuoted = false;
+    for (std::size_t s = 0; s < m.seps.size(); ++s) {
+        const Kind kind = m.seps[s];
+        if (IsMark(kind)) {
+            ++marks;
+            dots = dots || kind == Kind::Dot;
+            commas = commas || kind == Kind::Comma;
+            decimalAt = s;  // the last mark, for now
+        } else {
+            spacedOrQuoted = true;
+        }
+    }
+    const std::string& head = m.runs[0];
+    const bool headCanGroup = head.size() <= 3 && head[0] != '0';
+    if (marks > 1 && !(dots && commas)) {
+        decimalAt = kNone;  // a mark that repeats groups digits
+    } else if (marks == 1 && !spacedOrQuoted) {
+        const char mark = m.seps[decimalAt] == Kind::Dot ? '.' : ',';
+        const bool threeFollow = m.runs[1].size() == 3;
+        if (threeFollow && mark != decimalSeparator && head[0] != '0') {
+            // "1234,567": not a group after a first one, and not plainly a fraction either.
+            if (!headCanGroup) return std::nullopt;
+            decimalAt = kNone;
+        }
+    }
+    const bool hasDecimal = decimalAt != kNone;
+    const std::size_t groupEnd = hasDecimal ? decimalAt : m.seps.size();
+    if (hasDecimal && decimalAt + 1 != m.seps.size()) return std::nullopt;  // groups after it
+    if (groupEnd > 0) {
+        if (!headCanGroup) return std::nullopt;
+        for (std::size_t s = 0; s < groupEnd; ++s) {
+            if (m.seps[s] != m.seps[0] || m.runs[s + 1].size() != 3) return std::nullopt;
+        }
+        if (hasDecimal && m.seps[decimalAt] == m.seps[0]) return std::nullopt;
+    }
+    for (std::size_t r = 0; r <= groupEnd; ++r) amount += m.runs[r];
+    if (hasDecimal) amount.append(1, decimalSeparator).append(m.runs.back());
+    return amount;
+}
+
 }  // namespace
 
 std::string ReadPastedAmount(std::string_view text, char decimalSeparator) {
-    const std::vector<Token> tokens = Tokens(text);
-    const std::size_t count = tokens.size();
-    std::size_t first = count;
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (tokens[i].kind != Kind::Digit) continue;
-        if (first == count) first = i;
-        last = i;
-    }
-    if (first == count) Fail(text);
-
-    // A decimal mark may stand right before the first digit (".5"), nowhere else outside them.
-    // Not after a word, though: in "Fr.5" the point ends an abbreviation.
-    const bool leadingMark = first > 0 && IsMark(tokens[first - 1].kind) &&
-                             !(first > 1 && tokens[first - 2].kind == Kind::Letter &&
-                               tokens[first - 2].ascii != 0 && tokens[first - 2].ascii != '$');
-    const std::size_t start = leadingMark ? first - 1 : first;
-
-    bool negative = false;
-    bool signed_ = false;
-    for (std::size_t i = 0; i < start; ++i) {
-        const Token& t = tokens[i];
-        if (t.kind == Kind::Sign && !signed_) {
-            signed_ = true;
-            negative = t.negative;
-        } else if (t.kind != Kind::Space && t.kind != Kind::Blank && t.kind != Kind::Letter) {
-            Fail(text);
-        }
-    }
-    bool percent = false;
-    for (std::size_t i = last + 1; i < count; ++i) {
-        const Kind kind = tokens[i].kind;
-        if (kind == Kind::Percent && !percent) {
-            percent = true;
-        } else if (kind != Kind::Space && kind != Kind::Blank && kind != Kind::Letter) {
-            Fail(text);
-        }
-    }
-
-    // An exponent as the program writes it: 'E' or 'e' right after a digit, an optional sign,
-    // then digits to the end of the number.
-    std::size_t mantissaEnd = last + 1;
-    std::string exponent;
-    for (std::size_t i = first + 1; i < last; ++i) {
-        const Token& t = tokens[i];
-        if (t.kind != Kind::Letter || (t.ascii != 'E' && t.ascii != 'e')) continue;
-        if (tokens[i - 1].kind != Kind::Digit) Fail(text);
-        exponent += 'E';
-        std::size_t k = i + 1;
-        if (tokens[k].kind == Kind::Sign) {
-            if (tokens[k].negative) exponent += '-';
-            ++k;
-        }
-        for (; k <= last; ++k) {
-            if (tokens[k].kind != Kind::Digit) Fail(text);
-            exponent += tokens[k].ascii;
-        }
-        if (exponent.back() < '0' || exponent.back() > '9') Fail(text);
-        mantissaEnd = i;
-        break;
-    }
-
+    Cursor cursor(text);
+    const std::optional<Lead> lead = ReadBeforeTheNumber(cursor);
+    if (!lead) ThrowNotAFloatingPointValue(text);
+    if (lead->leadingMark) cursor.Take();
     Mantissa m;
-    m.runs.emplace_back();
-    for (std::size_t i = first; i < mantissaEnd; ++i) {
-        const Token& t = tokens[i];
-        if (t.kind == Kind::Digit) {
-            m.runs.back() += t.ascii;
-        } else if (IsMark(t.kind) || t.kind == Kind::Apostrophe || t.kind == Kind::Space) {
-            // Two separators in a row, or one before the exponent, stand between no digits.
-            if (m.runs.back().empty()) Fail(text);
-            m.seps.push_back(t.kind);
-            m.runs.emplace_back();
-        } else {
-            Fail(text);
-        }
+    std::string exponent;
+    if (!ReadTheNumber(cursor, m, exponent) || !ReadAfterTheNumber(cursor)) {
+        ThrowNotAFloatingPointValue(text);
     }
-    if (m.runs.back().empty()) Fail(text);
-
-    std::string amount;
-    if (negative) amount += '-';
-    if (leadingMark) {
-        if (!m.seps.empty()) Fail(text);
-        amount.append(1, decimalSeparator).append(m.runs[0]);
-    } else {
-        // Where the decimal mark stands among the separators; none when every one groups digits.
-        constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-        std::size_t decimalAt = kNone;
-        std::size_t marks = 0;
-        bool dots = false;
-        bool commas = false;
-        bool spacedOrQuoted = false;
-        for (std::size_t s = 0; s < m.seps.size(); ++s) {
-            const Kind kind = m.seps[s];
-            if (IsMark(kind)) {
-                ++marks;
-                dots = dots || kind == Kind::Dot;
-                commas = commas || kind == Kind::Comma;
-                decimalAt = s;  // the last mark, for now
-            } else {
-                spacedOrQuoted = true;
-            }
-        }
-        const std::string& head = m.runs[0];
-        const bool headCanGroup = head.size() <= 3 && head[0] != '0';
-        if (marks > 1 && !(dots && commas)) {
-            decimalAt = kNone;  // a mark that repeats groups digits
-        } else if (marks == 1 && !spacedOrQuoted) {
-            const char mark = m.seps[decimalAt] == Kind::Dot ? '.' : ',';
-            const bool threeFollow = m.runs[1].size() == 3;
-            if (threeFollow && mark != decimalSeparator && head[0] != '0') {
-                // "1234,567": not a group after a first one, and not plainly a fraction either.
-                if (!headCanGroup) Fail(text);
-                decimalAt = kNone;
-            }
-        }
-        const bool hasDecimal = decimalAt != kNone;
-        const std::size_t groupEnd = hasDecimal ? decimalAt : m.seps.size();
-        if (hasDecimal && decimalAt + 1 != m.seps.size()) Fail(text);  // groups after the fraction
-        if (groupEnd > 0) {
-            if (!headCanGroup) Fail(text);
-            for (std::size_t s = 0; s < groupEnd; ++s) {
-                if (m.seps[s] != m.seps[0] || m.runs[s + 1].size() != 3) Fail(text);
-            }
-            if (hasDecimal && m.seps[decimalAt] == m.seps[0]) Fail(text);
-        }
-        for (std::size_t r = 0; r <= groupEnd; ++r) amount += m.runs[r];
-        if (hasDecimal) amount.append(1, decimalSeparator).append(m.runs.back());
-    }
-    amount += exponent;
-    if (amount.size() > kFilterWindow) Fail(text);
+    std::optional<std::string> amount = Written(m, *lead, decimalSeparator);
+    if (!amount) ThrowNotAFloatingPointValue(text);
+    *amount += exponent;
+    if (amount->size() > kFilterWindow) ThrowNotAFloatingPointValue(text);
     // An exponent too long to read ("1E9049") is refused here, quoting what was pasted, rather
     // than later by the box; an amount beyond the double range is read, and overflows there.
     try {
-        static_cast<void>(TextToNumber(amount, decimalSeparator));
+        static_cast<void>(TextToNumber(*amount, decimalSeparator));
     } catch (const EConvertError&) {
-        Fail(text);
+        ThrowNotAFloatingPointValue(text);
     } catch (const EOverflow&) {
     }
-    return amount;
+    return *amount;
 }
 
 }  // namespace corvalin

@@ -14,25 +14,56 @@
 // multi-byte sequences and are recognised as such.
 namespace corvalin {
 
+// How the reading of a pasted text sees each of its characters; the fuzz target checks its
+// readings against the same classes.
+namespace pasted_text {
+
+enum class Kind {
+    Digit,  // ASCII only: the digits of other scripts are Other
+    Dot,
+    Comma,
+    Apostrophe,  // groups digits only
+    Space,       // a space that may group digits
+    Blank,       // tab, line end, invisible marks: only around the number
+    Sign,        // '+', '-', U+2212; a hyphen within a word where it joins two letters
+    Percent,
+    Currency,  // "$", "€", "£" ...: may touch the number
+    Letter,    // letters of every script and combining marks: never touch the number
+    Other,     // never anywhere in an amount that can be read
+};
+
+// The class of a code point; a byte that starts no valid UTF-8 sequence is Other.
+Kind Classify(char32_t point);
+
+}  // namespace pasted_text
+
 // The amount in `text`, written as the boxes hold numbers: an optional '-', the digits, and
 // `decimalSeparator` before the fraction; an exponent written after the digits ("1.5E-5", as the
 // program itself writes small and large amounts) is kept.
 //
-// Around the number, spaces of every kind, letters, currency signs and one '%' after it are
-// dropped, and one sign ('+', '-' or U+2212) may stand before it. Within the number, of '.' and
-// ',': when both appear, the last one is the decimal mark and the others group digits; a mark that
-// repeats groups digits; a mark that appears once groups digits when exactly three digits follow
-// it, the locale's decimal mark is the other one and the digits before it could be a first group
-// (one to three, not starting with 0); otherwise it is the decimal mark. A space (also no-break,
-// narrow no-break, thin or figure space) or an apostrophe ("1'234.50") between digits groups digits
-// too. Groups after the first hold exactly three digits, and all of a number's groups are marked
-// alike.
+// Around the number, spaces of every kind, words, currency signs and one '%' after it are dropped.
+// A word is letters, joined by hyphens ("Netto-Betrag") and ended by an abbreviation's point
+// ("inkl."). A letter never touches the number: "1.5k", "$1.2M", "50p" and "12abc" are refused,
+// while a currency sign may touch it ("$5", "5€"). A word after the number that multiplies it or
+// names a smaller unit ("1,5 Mio", "12 lakh", "50 ct") is refused. One sign ('+', '-' or U+2212)
+// may stand before the number, with nothing but spaces and currency signs between them, and not
+// joined to a letter on its left: "Sub-total 5" is 5, "EUR-5" is refused, "-€5" and "€ -5" are -5.
+// The digits of other scripts, superscripts, fractions and the cent sign are refused anywhere.
 //
-// Throws EConvertError("'<text>' is not a valid floating point value") where the text is not one
-// amount by these rules: no digit, two numbers, letters or other characters between digits, a
+// Within the number, of '.' and ',': when both appear, the last one is the decimal mark and the
+// others group digits; a mark that repeats groups digits; a mark that appears once groups digits
+// when exactly three digits follow it, the locale's decimal mark is the other one and the digits
+// before it could be a first group (one to three, not starting with 0); otherwise it is the
+// decimal mark. A space (also no-break, narrow no-break, thin or figure space) or an apostrophe
+// ("1'234.50") between digits groups digits too. Groups after the first hold exactly three digits,
+// and all of a number's groups are marked alike.
+//
+// Throws EConvertError (NotAFloatingPointValue(text)) where the text is not one amount by these
+// rules: no digit, two numbers, letters or other characters between digits or touching them, a
 // mark at an impossible place, digit groups of the wrong size, a single mark followed by three
 // digits after more than three, a result the entry filter would cut (over 30 characters), or an
-// exponent too long to convert.
+// exponent too long to convert. Reading stops at the first such fault, and no copy of the text is
+// made, so a refused paste of megabytes is refused at once.
 std::string ReadPastedAmount(std::string_view text, char decimalSeparator);
 
 }  // namespace corvalin

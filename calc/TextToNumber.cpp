@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ConversionFailure.h"
 #include "Errors.h"
 #include "Extended.h"
 #include "PowersOfTen.h"
@@ -22,10 +23,7 @@ constexpr int kLargestTabulated = 9 * 512 + 15 * 32 + 31;
 constexpr int kExponentReadLimit = 500;
 
 [[noreturn]] void Fail(std::string_view text) {
-    std::string message;
-    message.reserve(text.size() + 40);
-    message.append("'").append(text).append("' is not a valid floating point value");
-    throw EConvertError(message);
+    ThrowNotAFloatingPointValue(text);
 }
 
 // Each factor is one rounded step; the flags the steps raise are not faults here (a value beyond

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "ConversionFailure.h"
 #include "Errors.h"
 #include "FuzzCheck.h"
 #include "TextToNumber.h"
@@ -57,7 +58,7 @@ void CheckConversion(std::string_view text, char separator) {
                 accepted ? "a text in the accepted form fails only beyond the extended range"
                          : "rejected",
                 shown);
-        std::string message = "'" + std::string(text) + "' is not a valid floating point value";
+        std::string message = corvalin::NotAFloatingPointValue(text);
         // what() is a C string, so the message a report can show ends at a NUL in the text, as it
         // would in any message box; everything before it must be exact.
         message.resize(std::min(message.size(), message.find('\0')));

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 
+#include "ConversionFailure.h"
 #include "Errors.h"
 #include "PastedAmount.h"
 #include "Quendallib.h"
@@ -13,11 +15,14 @@ namespace corvalin {
 namespace {
 
 // UTF-8, as the windows hand texts to the core.
-#define NBSP "\xC2\xA0"       // U+00A0 no-break space
-#define NNBSP "\xE2\x80\xAF"  // U+202F narrow no-break space
-#define EURO "\xE2\x82\xAC"   // U+20AC
-#define MINUS "\xE2\x88\x92"  // U+2212 minus sign
-#define RSQUO "\xE2\x80\x99"  // U+2019, the typeset apostrophe
+#define NBSP "\xC2\xA0"          // U+00A0 no-break space
+#define NNBSP "\xE2\x80\xAF"     // U+202F narrow no-break space
+#define EURO "\xE2\x82\xAC"      // U+20AC
+#define MINUS "\xE2\x88\x92"     // U+2212 minus sign
+#define RSQUO "\xE2\x80\x99"     // U+2019, the typeset apostrophe
+#define POUND "\xC2\xA3"         // U+00A3
+#define CENT "\xC2\xA2"          // U+00A2
+#define ELLIPSIS "\xE2\x80\xA6"  // U+2026
 
 // `read` is the amount the box receives; nullptr where the text is refused.
 struct PasteCase {
@@ -101,17 +106,137 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"1,23,456.00", '.', nullptr},  // groups are of three digits
         PasteCase{"1,234.567,8", '.', nullptr},  // a decimal mark twice
         PasteCase{"1.234,567.8", ',', nullptr}, PasteCase{"1,5.234", '.', nullptr},
-        PasteCase{"1 234.567.890", '.', nullptr},                    // groups marked two ways
-        PasteCase{"1,5 234", '.', nullptr},                          // a group after the fraction
-        PasteCase{".5.5", '.', nullptr}, PasteCase{"1E", '.', "1"},  // a letter after it
-        PasteCase{"1 E5", '.', nullptr}, PasteCase{"1E5.5", '.', nullptr},
-        PasteCase{"\xC2\xBD", '.', nullptr}, PasteCase{"1\xC2\xBD", '.', nullptr},  // U+00BD
-        PasteCase{"\xD9\xA3", '.', nullptr}, PasteCase{"12\xFF", '.', nullptr},     // U+0663
+        PasteCase{"1 234.567.890", '.', nullptr},  // groups marked two ways
+        PasteCase{"1,5 234", '.', nullptr},        // a group after the fraction
+        PasteCase{".5.5", '.', nullptr}, PasteCase{"1 E5", '.', nullptr},
+        PasteCase{"1E5.5", '.', nullptr}, PasteCase{"\xC2\xBD", '.', nullptr},
+        PasteCase{"1\xC2\xBD", '.', nullptr},                                    // U+00BD
+        PasteCase{"\xD9\xA3", '.', nullptr}, PasteCase{"12\xFF", '.', nullptr},  // U+0663
         PasteCase{"1E9049", '.', nullptr},  // an exponent read no further than 500
-        PasteCase{"1234567890123456789012345678901", '.', nullptr}),  // the filter would cut it
+        PasteCase{"1234567890123456789012345678901", '.', nullptr},  // the filter would cut it
+        // A hyphen within a word is no sign; a sign stands right before the number, with only
+        // spaces and currency signs between, and is not joined to a word.
+        PasteCase{"Sub-total 99.90", '.', "99.90"}, PasteCase{"Sub-total 99.90", ',', "99,90"},
+        PasteCase{"T-Shirt 19,99 " EURO, ',', "19,99"},
+        PasteCase{"T-Shirt 19,99 " EURO, '.', "19.99"},
+        PasteCase{"Netto-Betrag 1.234,56 " EURO, '.', "1234.56"},
+        PasteCase{"Netto-Betrag 1.234,56 " EURO, ',', "1234,56"},
+        PasteCase{"MwSt-Satz 19 %", '.', "19"}, PasteCase{"Sub-total -5", '.', "-5"},
+        PasteCase{"19,99 " EURO " Netto-Betrag", ',', "19,99"}, PasteCase{"- 5", '.', "-5"},
+        PasteCase{"-" EURO "5", '.', "-5"}, PasteCase{EURO " -5", ',', "-5"},
+        PasteCase{MINUS "5", '.', "-5"}, PasteCase{"EUR-5", '.', nullptr},
+        PasteCase{"Sub- 5", '.', nullptr}, PasteCase{"- Total 5", '.', nullptr},
+        PasteCase{"-\t5", '.', nullptr},
+        // Words and abbreviations that leave the amount as it is.
+        PasteCase{EURO " 1 234,56", '.', "1234.56"}, PasteCase{EURO " 1 234,56", ',', "1234,56"},
+        PasteCase{"$1,234.56", ',', "1234,56"}, PasteCase{"1'234.56", ',', "1234,56"},
+        PasteCase{"Preis 12,50 " EURO " inkl. MwSt", '.', "12.50"},
+        PasteCase{"Preis 12,50 " EURO " inkl. MwSt", ',', "12,50"},
+        PasteCase{"USD 12.50", ',', "12,50"}, PasteCase{"12,50 CHF", '.', "12.50"},
+        PasteCase{"Fr. 5", '.', "5"}, PasteCase{"US$5", '.', "5"}, PasteCase{"5" EURO, '.', "5"},
+        // A letter touching the number, a magnitude or a smaller unit after it, or a digit,
+        // fraction or mark that is no ASCII digit would change the amount.
+        PasteCase{"$1.2M", '.', nullptr}, PasteCase{"$1,2M", ',', nullptr},
+        PasteCase{"1.5k", '.', nullptr}, PasteCase{"1,5k", ',', nullptr},
+        PasteCase{"500K EUR", '.', nullptr}, PasteCase{POUND "3bn", '.', nullptr},
+        PasteCase{"1,5 Mio EUR", '.', nullptr}, PasteCase{"1,5 Mio EUR", ',', nullptr},
+        PasteCase{"1,5 Mrd. " EURO, ',', nullptr}, PasteCase{"12 lakh", '.', nullptr},
+        PasteCase{"5 EUR Mio", '.', nullptr}, PasteCase{"2 crore rupees", '.', nullptr},
+        PasteCase{"99" CENT, '.', nullptr}, PasteCase{CENT " 99", '.', nullptr},
+        PasteCase{"50 ct", '.', nullptr}, PasteCase{"50 Cents", ',', nullptr},
+        PasteCase{"50p", '.', nullptr}, PasteCase{"USD5", '.', nullptr},
+        PasteCase{"1\xE0\xA7\xAB", '.', nullptr},             // U+09EB Bengali five
+        PasteCase{"1\xE0\xB9\x95", '.', nullptr},             // U+0E55 Thai five
+        PasteCase{"1\xF0\x9D\x9F\x93", '.', nullptr},         // U+1D7D3 mathematical bold five
+        PasteCase{"\xEF\xBC\x91\xEF\xBC\x92", '.', nullptr},  // fullwidth 12
+        PasteCase{"12 \xE0\xA7\xAB", '.', nullptr},           // another script's digit apart
+        PasteCase{"10\xE2\x81\xB4", '.', nullptr},            // U+2074 superscript four
+        PasteCase{"10\xC2\xB2", '.', nullptr},                // U+00B2 superscript two
+        PasteCase{"2\xE2\x85\x93", '.', nullptr},             // U+2153 one third
+        PasteCase{"5\xCC\x81", '.', nullptr},                 // U+0301 combining acute
+        PasteCase{"5\xE2\x83\xA3", '.', nullptr},             // U+20E3 combining keycap
+        PasteCase{"5\xEF\xB8\xA0", '.', nullptr},             // U+FE20 combining ligature
+        PasteCase{"1E", '.', nullptr}),  // an 'E' no exponent follows is a letter touching it
     [](const auto& testCase) {
         return testing_support::CaseName(testCase.index, testCase.param.pasted);
     });
+
+// A refused paste of megabytes is quoted by its start only, so the report stays small enough to
+// show at once.
+TEST(ARefusedHugePaste, IsReportedWithAShortQuote) {
+    const std::size_t tenMegabytes = std::size_t{10} << 20;
+    std::string ones;
+    while (ones.size() < tenMegabytes) ones += "1 ";
+    std::string wordsAndDigits;
+    while (wordsAndDigits.size() < tenMegabytes) wordsAndDigits += "Item" EURO "12 ";
+    std::string words;
+    while (words.size() < tenMegabytes) words += "Total ";
+    for (const std::string* pasted : {&ones, &wordsAndDigits, &words}) {
+        try {
+            ReadPastedAmount(*pasted, '.');
+            ADD_FAILURE() << "a paste of " << pasted->size() << " bytes was read";
+        } catch (const EConvertError& failure) {
+            const std::string message = failure.what();
+            EXPECT_LT(message.size(), 200u);
+            EXPECT_EQ(message, "'" + pasted->substr(0, message.find(ELLIPSIS) - 1) +
+                                   ELLIPSIS "' is not a valid floating point value");
+        }
+    }
+}
+
+struct QuoteCase {
+    const char* name;
+    std::string text;
+    std::string quoted;  // what the message holds between its quotes
+};
+
+void PrintTo(const QuoteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TheRefusalOfAText : public testing::TestWithParam<QuoteCase> {};
+
+TEST_P(TheRefusalOfAText, QuotesItsFirstSixtyCharactersAndMarksTheCut) {
+    const QuoteCase& c = GetParam();
+    const std::string expected = "'" + c.quoted + "' is not a valid floating point value";
+    EXPECT_EQ(NotAFloatingPointValue(c.text), expected);
+    // Both readers of numbers report a text they refuse in the same words.
+    try {
+        TextToNumber(c.text + "x");
+        ADD_FAILURE() << "converted";
+    } catch (const EConvertError& failure) {
+        EXPECT_EQ(std::string(failure.what()), NotAFloatingPointValue(c.text + "x"));
+    }
+    try {
+        ReadPastedAmount(c.text + "?", '.');
+        ADD_FAILURE() << "read";
+    } catch (const EConvertError& failure) {
+        EXPECT_EQ(std::string(failure.what()), NotAFloatingPointValue(c.text + "?"));
+    }
+}
+
+std::string Times(std::size_t count, std::string_view piece) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TheRefusalOfAText,
+    testing::Values(
+        QuoteCase{"empty", "", ""}, QuoteCase{"sixty_ascii_whole", Times(60, "a"), Times(60, "a")},
+        QuoteCase{"sixty_one_ascii_cut", Times(61, "a"), Times(60, "a") + ELLIPSIS},
+        QuoteCase{"sixty_euro_signs_whole", Times(60, EURO), Times(60, EURO)},
+        QuoteCase{"sixty_one_euro_signs_cut", Times(61, EURO), Times(60, EURO) + ELLIPSIS},
+        // The sixtieth character is multi-byte: it is kept whole, and the cut falls after it.
+        QuoteCase{"cut_after_a_whole_four_byte_character",
+                  Times(59, "a") + "\xF0\x9D\x9F\x93" + "bc",
+                  Times(59, "a") + "\xF0\x9D\x9F\x93" + ELLIPSIS},
+        // A byte that starts no valid sequence counts as one character.
+        QuoteCase{"stray_bytes", Times(70, "\xFF"), Times(60, "\xFF") + ELLIPSIS},
+        QuoteCase{"broken_sequence_at_the_cut", Times(59, "a") + "\xE2\x82" + "b",
+                  Times(59, "a") + "\xE2" + ELLIPSIS}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace corvalin
