@@ -8,8 +8,9 @@ namespace corvalin {
 
 // Reads [spaces][+|-]digits[sep digits][(E|e)[+|-]digits][spaces]. The digits are gathered and
 // scaled in extended precision, then rounded to double.
-// Throws EConvertError("'<text>' is not a valid floating point value") for any other text or a
-// value beyond the extended range, and EOverflow for a value beyond the double range.
+// Throws EConvertError("'<text>' is not a valid floating point value", the text quoted as
+// NotAFloatingPointValue quotes it) for any other text or a value beyond the extended range, and
+// EOverflow for a value beyond the double range.
 double TextToNumber(std::string_view text, char decimalSeparator = '.');
 
 }  // namespace corvalin

@@ -4,8 +4,12 @@
 #include <stdexcept>
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "Corvalin10tU.h"
 #include "ErrorReport.h"
@@ -89,6 +93,44 @@ class ErrorReportTest : public corvalin::test::WindowTestCase {
                                 .arg(seen.centre.y())));
         QCOMPARE(seen.role, QAccessible::AlertMessage);
         QVERIFY(seen.modal);
+    }
+
+    // A megabyte on the clipboard, as a mistaken copy of a whole document puts there: refused at
+    // once, in a box that quotes its start and fits the screen.
+    void a_refused_paste_of_a_megabyte_is_reported_at_once_in_a_box_that_fits_the_screen() {
+        auto form = std::make_unique<corvalin::TMainForm>(corvalin::ErrorReport);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QLineEdit& price = Find<QLineEdit>(*form, "ExVatPriceBox");
+        QString megabyte;
+        while (megabyte.size() < 1024 * 1024) megabyte += QStringLiteral("Total 12 34 ");
+        QGuiApplication::clipboard()->setText(megabyte);
+
+        struct Seen {
+            QString text;
+            QRect frame;
+            QRect screen;
+        } seen;
+        fixture_->watchdog.ExpectBox([&seen](QMessageBox& box) {
+            seen = {box.text(), box.frameGeometry(), box.screen()->availableGeometry()};
+            box.button(QMessageBox::Ok)->click();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        price.selectAll();
+        QTest::keyClick(&price, Qt::Key_V, Qt::ControlModifier);
+        const qint64 took = clock.elapsed();
+        QVERIFY(fixture_->watchdog.ExpectedBoxCame());
+        qInfo("a refused paste of 1 MiB reported and closed in %lld ms", took);
+        // A generous bound: the whole text once took seconds to lay out in the box.
+        QVERIFY2(took < 2000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        QVERIFY(seen.text.startsWith(QStringLiteral("'Total 12 34 Total")));
+        QVERIFY(seen.text.endsWith(QStringLiteral("…' is not a valid floating point value.")));
+        QVERIFY2(seen.text.size() < 120, qPrintable(seen.text));
+        QVERIFY2(seen.screen.contains(seen.frame),
+                 qPrintable(QStringLiteral("a box of %1 x %2").arg(seen.frame.width())
+                                                             .arg(seen.frame.height())));
+        QCOMPARE(price.text(), QStringLiteral("0"));
     }
 
     void a_message_that_looks_like_markup_is_shown_as_typed() {
