@@ -288,10 +288,10 @@ class FakeFiles : public FileOperations {
         Note("FlushDirectory");
         Enter(false);
     }
-    void Remove(const Directory&, const std::string& name) noexcept override {
+    std::error_code Remove(const Directory&, const std::string& name) noexcept override {
         Note("Remove");
         const NodePtr node = Find(entries_, name);
-        if (!node) return;
+        if (!node) return {};
         Require(ourNames_.count(name) != 0 || (node->stale && IsNewFileName(name, "Vat.dat")),
                 "only new files are removed", name);
         // Only where another user took the name from the new file itself (which needs a folder
@@ -304,6 +304,7 @@ class FakeFiles : public FileOperations {
                 name + ": " + trace_);
         entries_.erase(name);
         if (node->stale) expected_.erase(name);
+        return {};
     }
     std::vector<std::string> Names(const Directory&) override {
         std::vector<std::string> names;

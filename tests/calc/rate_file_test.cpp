@@ -437,10 +437,10 @@ class WatchedFileOperations : public FileOperations {
         FileOperations::FlushDirectory(directory);
         Done(Step::FlushDirectory);
     }
-    void Remove(const Directory& directory, const std::string& name) noexcept override {
+    std::error_code Remove(const Directory& directory, const std::string& name) noexcept override {
         steps.push_back(Step::Remove);
         removed.push_back(name);
-        FileOperations::Remove(directory, name);
+        return FileOperations::Remove(directory, name);
     }
 
     // The position of a step's first call; steps.size() when it was not called.
@@ -557,7 +557,9 @@ TEST_F(RateFileTest, AFailedFlushOfTheDirectoryIsReportedAfterTheRename) {
     WriteBytes(kRateFileName, "20\r\n");
     WatchedFileOperations files;
     files.failAt = Step::FlushDirectory;
-    EXPECT_EQ(SaveMessage("17.5", files), SaveFailure("Input/output error"));
+    EXPECT_EQ(SaveMessage("17.5", files),
+              SaveFailure("the new rate is in the file, but the folder could not be put on the "
+                          "disk, so a power cut might still undo it"));
     ExpectOnlyTheOldFile("17.5\r\n");
 }
 
@@ -896,13 +898,20 @@ TEST_F(RateFileTest, AnotherUsersFileReplacedByRootKeepsItsOwnerAndGroup) {
 #endif
 }
 
+// Another user's file: the user's own may go without its group (UsersOwnFileInAForeignGroup below).
 TEST_F(RateFileTest, WhereTheOwnerCannotBeKeptTheOldFileStays) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no owners of this kind on Windows";
+#else
+    if (geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
     WriteBytes(kRateFileName, "20\r\n");
+    ASSERT_EQ(chown(kRateFileName, 65534, 65534), 0);
     WatchedFileOperations files;
     files.failAt = Step::SetOwner;
     files.failure = EPERM;
     EXPECT_EQ(SaveMessage("17.5", files), SaveFailure("Operation not permitted"));
     ExpectOnlyTheOldFile();
+#endif
 }
 
 // A user who may write another user's file, in a folder where the user may create files, would take
