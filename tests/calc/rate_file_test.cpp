@@ -133,7 +133,14 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"17.5\x1A\r\n", 17.5},
                     LoadCase{"\xEF\xBB\xBF"
                              "17.5\r\n",
-                             std::nullopt},
+                             17.5},
+                    // UTF-16 as Notepad and PowerShell write it.
+                    LoadCase{std::string("\xFF\xFE"
+                                         "2\0"
+                                         "0\0"
+                                         "\r\0\n\0",
+                                         10),
+                             20},
                     LoadCase{"abc", std::nullopt}, LoadCase{"5e", std::nullopt},
                     LoadCase{"", std::nullopt}, LoadCase{" \r\n\t", std::nullopt},
                     LoadCase{std::string("0\0"
