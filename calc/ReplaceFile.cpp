@@ -212,10 +212,6 @@ std::error_code WriteAndPutInPlace(FileOperations& files, const FoundFile& file,
         old.kind == EntryKind::Regular ? old.mode & 0666 : files.DefaultMode();
     try {
         files.SetMode(replacement.Handle(), mode);
-        // A file system may take the change and keep a mode of its own (some FUSE ones do): a
-        // file left open to more than the old one was is no replacement for it.
-        if ((files.ModeOf(replacement.Handle()) & ~mode) != 0)
-            throw std::system_error(FileError::ModeNotKept);
     } catch (const std::system_error& failure) {
         // A file system without modes gives every file the same one: where that is the mode
         // wanted, nothing is lost.
@@ -225,6 +221,10 @@ std::error_code WriteAndPutInPlace(FileOperations& files, const FoundFile& file,
         if (error != ENOSYS && error != EOPNOTSUPP && error != EPERM) throw;
         if (files.ModeOf(replacement.Handle()) != mode) throw;
     }
+    // A file system may take the change and keep a mode of its own (some FUSE ones do): a file left
+    // open to more than the old one was is no replacement for it.
+    if ((files.ModeOf(replacement.Handle()) & ~mode) != 0)
+        throw std::system_error(FileError::ModeNotKept);
     files.FlushFile(replacement.Handle());
     std::string newName;
     try {
