@@ -35,6 +35,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
+#ifdef _WIN32
+// Without its min and max macros, which would stand in for std::numeric_limits' functions.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 #include "Calculator.h"
 #include "Errors.h"
@@ -1858,6 +1865,11 @@ class AfterTheSwapFileOperations : public WatchedFileOperations {
             throw std::system_error(lookFailure, std::generic_category(), "look");
         return WatchedFileOperations::Look(directory, name);
     }
+    void Exchange(const Directory& directory, const std::string& from,
+                  const std::string& to) override {
+        WatchedFileOperations::Exchange(directory, from, to);
+        swapped_ = true;
+    }
     std::error_code Remove(const Directory& directory, const std::string& name) noexcept override {
         if (removeFailure != 0 && Swapped()) {
             steps.push_back(Step::Remove);
@@ -1866,8 +1878,11 @@ class AfterTheSwapFileOperations : public WatchedFileOperations {
         return WatchedFileOperations::Remove(directory, name);
     }
 
+    // The file system swapped two names.
+    bool Swapped() const { return swapped_; }
+
   private:
-    bool Swapped() const { return Position(Step::Rename) < steps.size(); }
+    bool swapped_ = false;
 };
 
 TEST_F(RateFileTest, ACheckAfterTheSwapThatFailsSaysWhyAndSwapsBack) {
@@ -1877,8 +1892,7 @@ TEST_F(RateFileTest, ACheckAfterTheSwapThatFailsSaysWhyAndSwapsBack) {
         files.lookFailure = EMFILE;
         files.noUnnamedFiles = !unnamedFiles;
         const std::optional<std::string> message = SaveMessage("17.5", files);
-        if (files.Position(Step::Rename) == files.LastPosition(Step::Rename))
-            GTEST_SKIP() << "this file system cannot swap two names";
+        if (!files.Swapped()) GTEST_SKIP() << "this file system cannot swap two names";
         EXPECT_EQ(message, SaveFailure("Too many open files")) << files.Trace();
         ExpectOnlyTheOldFile();
     }
@@ -1898,8 +1912,7 @@ TEST_F(RateFileTest, AnOldFileThatCouldNotBeRemovedIsReportedAndRemovedByALaterS
         AfterTheSwapFileOperations files;
         files.removeFailure = EIO;
         const std::optional<std::string> message = SaveMessage("17.5", files);
-        if (files.Position(Step::Rename) == files.steps.size() || files.created.empty())
-            GTEST_SKIP() << "this file system cannot swap two names";
+        if (!files.Swapped()) GTEST_SKIP() << "this file system cannot swap two names";
         EXPECT_EQ(message, SaveFailure("the new rate is in the file, but the old file could not "
                                        "be removed from beside it; a later save removes it"))
             << files.Trace();
@@ -1973,6 +1986,63 @@ TEST_F(RateFileTest, AnUnmountedWorkingFolderIsFoundForReal) {
     EXPECT_EQ(left, "20\r\n20\r\n");
     EXPECT_EQ(entries, (std::vector<std::string>{"down", "plain", "sub", "up"}));
     EXPECT_TRUE(Entries("mnt").empty());
+#endif
+}
+
+#ifdef _WIN32
+// Another program (a virus scanner, a backup) holds Vat.dat open without sharing it, and lets go
+// after `milliseconds`.
+class HeldWithoutSharing {
+  public:
+    explicit HeldWithoutSharing(DWORD milliseconds) : milliseconds_(milliseconds) {
+        file_ = CreateFileW(L"Vat.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file_ != INVALID_HANDLE_VALUE)
+            thread_ = CreateThread(nullptr, 0, &LetGo, this, 0, nullptr);
+    }
+    HeldWithoutSharing(const HeldWithoutSharing&) = delete;
+    HeldWithoutSharing& operator=(const HeldWithoutSharing&) = delete;
+    ~HeldWithoutSharing() {
+        if (thread_ != nullptr) {
+            WaitForSingleObject(thread_, INFINITE);
+            CloseHandle(thread_);
+        }
+    }
+    bool Held() const { return thread_ != nullptr; }
+
+  private:
+    static DWORD WINAPI LetGo(void* self) {
+        auto* held = static_cast<HeldWithoutSharing*>(self);
+        Sleep(held->milliseconds_);
+        CloseHandle(held->file_);
+        return 0;
+    }
+    DWORD milliseconds_;
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    HANDLE thread_ = nullptr;
+};
+#endif
+
+TEST_F(RateFileTest, AFileHeldWithoutSharingForAMomentIsWaitedFor) {
+#ifndef _WIN32
+    GTEST_SKIP() << "a sharing violation is Windows' own";
+#else
+    WriteBytes(kRateFileName, "20\r\n");
+    {
+        const HeldWithoutSharing held(300);
+        ASSERT_TRUE(held.Held());
+        EXPECT_EQ(LoadedRate(), 20);
+    }
+    {
+        const HeldWithoutSharing held(300);
+        ASSERT_TRUE(held.Held());
+        EXPECT_EQ(SaveMessage("17.5"), std::nullopt);
+    }
+    ExpectOnlyTheOldFile("17.5\r\n");
+    // Held for longer than the wait, it is no rate file for this load.
+    const HeldWithoutSharing held(3000);
+    ASSERT_TRUE(held.Held());
+    EXPECT_EQ(LoadedRate(), kUntouched);
 #endif
 }
 
