@@ -349,7 +349,7 @@ void FileOperations::FlushDirectory(const Directory& directory) {
 }
 
 std::error_code FileOperations::Remove(const Directory& directory,
-                                      const std::string& name) noexcept {
+                                       const std::string& name) noexcept {
     if (unlinkat(directory.handle, name.c_str(), 0) == 0 || errno == ENOENT) return {};
     return {errno, std::generic_category()};
 }

@@ -134,7 +134,7 @@ class TextModeBytes {
     std::streambuf& buffer_;
     Encoding encoding_ = Encoding::Bytes;
     int held_ = kNoneHeld;   // a character read from the stream and not yet taken
-    std::size_t width_ = 1;    // the bytes of the character at the reading position
+    std::size_t width_ = 1;  // the bytes of the character at the reading position
     std::size_t taken_ = 0;
     bool ended_ = false;
     bool reachedEndOfFile_ = false;

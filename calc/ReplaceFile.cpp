@@ -197,8 +197,8 @@ void KeepOwner(FileOperations& files, int file, const Entry& old) {
 
 // One attempt at a replacement through a new file of the kind `unnamed` asks for; what PutInPlace
 // gives.
-std::error_code WriteAndPutInPlace(FileOperations& files, const FoundFile& file, std::string_view bytes,
-                        bool unnamed) {
+std::error_code WriteAndPutInPlace(FileOperations& files, const FoundFile& file,
+                                   std::string_view bytes, bool unnamed) {
     const Directory& directory = file.Folder();
     const Entry& old = file.Found();
     NewFile replacement(files, directory, file.Name(), unnamed);
@@ -243,11 +243,12 @@ std::error_code WriteAndPutInPlace(FileOperations& files, const FoundFile& file,
 // any save on a file system without unnamed files. Nothing else would ever remove it.
 void RemoveStaleNewFiles(FileOperations& files, const Directory& directory, std::string_view name) {
     for (const std::string& candidate : files.Names(directory)) {
-        // A save of another running copy may be writing a younger one; the old file that a save
-        // swapped out and could not remove keeps the old file's time, as old as the save before.
         if (!IsNewFileName(candidate, name)) continue;
         try {
             const Entry entry = files.Look(directory, candidate);
+            // A younger one may be another running copy's, still being written. The old file that
+            // a save swapped out and could not remove keeps the old file's time: as old as the save
+            // before that one, it is almost always old enough at the next save.
             if (entry.kind == EntryKind::Regular && entry.ownedByUser &&
                 entry.secondsSinceModified >= kStaleNewFileSeconds)
                 files.Remove(directory, candidate);

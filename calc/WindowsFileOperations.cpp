@@ -106,9 +106,9 @@ int FileOperations::OpenRegular(const Directory& directory, const std::string& n
     int file = -1;
     const fs::path path = PathOf(directory, name);
     for (int attempt = 1;; ++attempt) {
-        const errno_t error = _wsopen_s(
-            &file, path.c_str(), (forUpdate ? _O_RDWR : _O_RDONLY) | _O_BINARY | _O_NOINHERIT,
-            _SH_DENYNO, 0);
+        const errno_t error =
+            _wsopen_s(&file, path.c_str(),
+                      (forUpdate ? _O_RDWR : _O_RDONLY) | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
         if (error == 0) return file;
         if (!HeldByAnother(error) || attempt == kSharingAttempts) ThrowErrno(error, "open");
         Sleep(kSharingPauseMilliseconds);
@@ -212,7 +212,7 @@ void FileOperations::Exchange(const Directory&, const std::string&, const std::s
 void FileOperations::FlushDirectory(const Directory&) {}
 
 std::error_code FileOperations::Remove(const Directory& directory,
-                                      const std::string& name) noexcept {
+                                       const std::string& name) noexcept {
     std::error_code error;
     // false without an error where there was nothing to remove.
     fs::remove(PathOf(directory, name), error);

@@ -1645,8 +1645,8 @@ TEST_F(RateFileTest, TheUsersOwnFileInAGroupTheUserIsNotInIsSavedWithTheUsersGro
         int refusal;
         std::optional<std::string> reason;  // nothing: saved
     };
-    for (const GroupCase& c : {GroupCase{EPERM, std::nullopt},
-                               GroupCase{EIO, "Input/output error"}}) {
+    for (const GroupCase& c :
+         {GroupCase{EPERM, std::nullopt}, GroupCase{EIO, "Input/output error"}}) {
         for (const bool unnamedFiles : {true, false}) {
             SCOPED_TRACE(std::to_string(c.refusal) + (unnamedFiles ? ", unnamed" : ", named"));
             WriteBytes(kRateFileName, "20\r\n");
@@ -1721,8 +1721,8 @@ TEST_F(RateFileTest, ANewFileLeftWiderThanTheOldOneFailsTheSave) {
     };
     for (const ShownCase& c :
          {ShownCase{0644, 0644, true}, ShownCase{0644, 0600, true}, ShownCase{0644, 0646, false},
-          ShownCase{0600, 0644, false}, ShownCase{0644, 04644, false},
-          ShownCase{0640, 0660, false}, ShownCase{0755, 0755, false}}) {
+          ShownCase{0600, 0644, false}, ShownCase{0644, 04644, false}, ShownCase{0640, 0660, false},
+          ShownCase{0755, 0755, false}}) {
         for (const bool unnamedFiles : {true, false}) {
             SCOPED_TRACE(std::to_string(c.old) + " shown as " + std::to_string(c.shown) +
                          (unnamedFiles ? ", unnamed" : ", named"));
