@@ -20,6 +20,16 @@ class FileErrors : public std::error_category {
                 return "the folder is append-only, so a new file could never be removed from it";
             case FileError::ReplacedMeanwhile:
                 return "the file was replaced by something else while it was being saved";
+            case FileError::ModeNotKept:
+                return "the file system did not keep the file's permissions";
+            case FileError::FolderUnmounted:
+                return "the folder is no longer mounted";
+            case FileError::SavedNotFlushed:
+                return "the new rate is in the file, but the folder could not be put on the disk, "
+                       "so a power cut might still undo it";
+            case FileError::OldFileLeft:
+                return "the new rate is in the file, but the old file could not be removed from "
+                       "beside it; a later save removes it";
         }
         return "Unknown file error";
     }

@@ -13,6 +13,11 @@ enum class FileError {
     FolderGone,          // the directory was removed while the program had it open
     AppendOnlyFolder,    // a directory from which no name could be removed again
     ReplacedMeanwhile,   // the name stood for something else by the time the new file took it
+    ModeNotKept,         // the file system left the new file's permissions wider than asked
+    FolderUnmounted,     // the directory's file system was unmounted while the program had it
+    // The new bytes have the file's name already when these happen: the save is done but for them.
+    SavedNotFlushed,  // the directory could not be put on the disk after the rename
+    OldFileLeft,      // the old file, swapped out, could not be removed from beside the new one
 };
 const std::error_category& FileErrorCategory() noexcept;
 std::error_code make_error_code(FileError error) noexcept;

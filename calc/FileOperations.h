@@ -43,6 +43,7 @@ struct Entry {
 // What a replacement needs to know of a directory before it names anything in it.
 struct DirectoryState {
     bool removed = false;     // no longer in the file system (no links left)
+    bool unmounted = false;   // its file system was unmounted: nothing written there would last
     bool appendOnly = false;  // names can be added to it but not removed
 };
 
@@ -97,7 +98,9 @@ class FileOperations {
                           const std::string& to);
     // Puts the directory's entries on the disk, so that a rename survives a power cut.
     virtual void FlushDirectory(const Directory& directory);
-    virtual void Remove(const Directory& directory, const std::string& name) noexcept;
+    // The system's error when the name could not be removed; none when it is gone, or was never
+    // there. Never throws: it is also the way back from a failure.
+    virtual std::error_code Remove(const Directory& directory, const std::string& name) noexcept;
     // The names in the directory; none when it cannot be read.
     virtual std::vector<std::string> Names(const Directory& directory);
 };

@@ -13,7 +13,9 @@
 #endif
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -83,6 +85,31 @@ std::filesystem::path ReadLink(int at, const char* name) {
         }
         target.resize(target.size() * 2);
     }
+}
+
+// Whether the directory (`status` is its own) is still where the file system's tree leads, from the
+// process's root. A file system unmounted lazily (umount -l) while the program has a directory in
+// it stays usable through that directory, links and all, but is gone with the last process that
+// holds it: a save there would vanish without a word. Its path, as the kernel gives it, then names
+// something else or nothing. Where no path can be had (no /proc), or the path cannot be looked at
+// (a folder on the way that the user may not search), it counts as reachable.
+bool Reachable(const Directory& directory, const struct stat& status) {
+    std::string path(PATH_MAX, '\0');
+    if (directory.handle == AT_FDCWD) {
+        // The C library's getcwd fails with ENOENT where the kernel finds the directory beyond
+        // the root, as it does for an unmounted one (a removed one was told apart before).
+        if (getcwd(path.data(), path.size()) == nullptr) return errno != ENOENT;
+        path.resize(std::strlen(path.c_str()));
+    } else {
+        const std::string self = "/proc/self/fd/" + std::to_string(directory.handle);
+        const ssize_t length = readlink(self.c_str(), path.data(), path.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= path.size()) return true;
+        path.resize(static_cast<std::size_t>(length));
+    }
+    if (path.empty() || path.front() != '/') return false;
+    struct stat there {};
+    if (stat(path.c_str(), &there) != 0) return errno != ENOENT && errno != ENOTDIR;
+    return there.st_dev == status.st_dev && there.st_ino == status.st_ino;
 }
 
 }  // namespace
@@ -224,7 +251,13 @@ DirectoryState FileOperations::StateOf(const Directory& directory) {
         return state;
     }
     struct stat status {};
-    if (fstat(handle, &status) == 0 && status.st_nlink == 0) state.removed = true;
+    if (fstat(handle, &status) == 0) {
+        if (status.st_nlink == 0) {
+            state.removed = true;
+        } else if (!Reachable(directory, status)) {
+            state.unmounted = true;
+        }
+    }
 #if defined(__linux__) && defined(FS_IOC_GETFLAGS)
     // The kernel reads and writes an int here, whatever the request's declared type says.
     int flags = 0;
@@ -315,8 +348,10 @@ void FileOperations::FlushDirectory(const Directory& directory) {
     if (result != 0) throw std::system_error(error, std::generic_category(), "fsync directory");
 }
 
-void FileOperations::Remove(const Directory& directory, const std::string& name) noexcept {
-    unlinkat(directory.handle, name.c_str(), 0);
+std::error_code FileOperations::Remove(const Directory& directory,
+                                       const std::string& name) noexcept {
+    if (unlinkat(directory.handle, name.c_str(), 0) == 0 || errno == ENOENT) return {};
+    return {errno, std::generic_category()};
 }
 
 std::vector<std::string> FileOperations::Names(const Directory& directory) {

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <streambuf>
 #include <string>
@@ -29,23 +30,43 @@ bool IsSpace(int c) noexcept {
     return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
 }
 
-// A stream's bytes as a text-mode read sees them: every CR is dropped, wherever it stands, and a
-// Ctrl-Z ends the data. Only the bytes taken are consumed; the deciding one stays in the stream.
-// After kRateByteLimit bytes taken the data ends too, as over the limit unless the stream ends
-// there.
+// A character of UTF-16 outside ASCII: it fits nowhere in a number, as a byte above 0x7F does not.
+constexpr int kNotFitting = 0x100;
+
+// A stream's characters as a text-mode read sees them: every CR is dropped, wherever it stands, and
+// a Ctrl-Z ends the data. The characters are its bytes, unless a byte order mark at the start says
+// otherwise: a UTF-8 one is skipped, and after a UTF-16 one (as Notepad and PowerShell write) each
+// code unit is a character, the same rules applying. Only the characters taken are consumed; the
+// deciding byte stays in the stream (of UTF-16, the deciding character's two bytes are taken).
+// After kRateByteLimit bytes taken (a byte order mark's included) the data ends too, as over the
+// limit unless the stream ends there.
 class TextModeBytes {
   public:
     explicit TextModeBytes(std::streambuf& buffer) noexcept : buffer_(buffer) {}
 
-    // The next byte (0 to 255) without taking it, or eof at the end of the data.
+    // Reads the byte order mark, if there is one.
+    void Start() {
+        if (TakeMark({0xEF, 0xBB, 0xBF})) {
+            taken_ = 3;
+        } else if (TakeMark({0xFF, 0xFE})) {
+            encoding_ = Encoding::Utf16LittleEndian;
+            taken_ = 2;
+        } else if (TakeMark({0xFE, 0xFF})) {
+            encoding_ = Encoding::Utf16BigEndian;
+            taken_ = 2;
+        }
+    }
+
+    // The next character (a byte, 0 to 255, or kNotFitting) without taking it, or eof at the end
+    // of the data.
     int Peek() {
         while (!ended_) {
-            const int c = buffer_.sgetc();
+            const int c = Current();
             if (c == Traits::eof()) {
                 ended_ = reachedEndOfFile_ = true;
             } else if (c == kCtrlZ) {
                 ended_ = true;
-            } else if (taken_ == kRateByteLimit) {
+            } else if (taken_ + width_ > kRateByteLimit) {
                 ended_ = overLimit_ = true;
             } else if (c == '\r') {
                 Take();
@@ -56,14 +77,64 @@ class TextModeBytes {
         return Traits::eof();
     }
     void Take() {
-        buffer_.sbumpc();
-        ++taken_;
+        if (held_ != kNoneHeld) {
+            held_ = kNoneHeld;
+        } else {
+            buffer_.sbumpc();
+        }
+        taken_ += width_;
     }
     bool ReachedEndOfFile() const noexcept { return reachedEndOfFile_; }
     bool OverLimit() const noexcept { return overLimit_; }
 
   private:
+    enum class Encoding { Bytes, Utf16LittleEndian, Utf16BigEndian };
+    static constexpr int kNoneHeld = -2;  // neither a byte nor eof
+
+    // Takes `mark` from the start of the stream; false, having taken nothing, where the stream
+    // does not start with it. A first byte that cannot be put back is held as one that does not
+    // fit, which it is: the data then holds no number.
+    bool TakeMark(std::initializer_list<int> mark) {
+        std::size_t matched = 0;
+        for (const int byte : mark) {
+            if (buffer_.sgetc() != byte) break;
+            buffer_.sbumpc();
+            ++matched;
+        }
+        if (matched == mark.size()) return true;
+        for (; matched > 0; --matched) {
+            if (buffer_.sungetc() == Traits::eof()) {
+                held_ = kNotFitting;
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // The character at the reading position; a UTF-16 one is read whole and held until taken.
+    int Current() {
+        if (held_ != kNoneHeld) return held_;
+        if (encoding_ == Encoding::Bytes) return buffer_.sgetc();
+        const int first = buffer_.sbumpc();
+        if (first == Traits::eof()) return first;
+        const int second = buffer_.sbumpc();
+        if (second == Traits::eof()) {
+            // Half a code unit at the end: no character that could belong to a number.
+            width_ = 1;
+            held_ = kNotFitting;
+        } else {
+            const int unit = encoding_ == Encoding::Utf16LittleEndian ? first | second << 8
+                                                                      : first << 8 | second;
+            width_ = 2;
+            held_ = unit < 0x80 ? unit : kNotFitting;
+        }
+        return held_;
+    }
+
     std::streambuf& buffer_;
+    Encoding encoding_ = Encoding::Bytes;
+    int held_ = kNoneHeld;   // a character read from the stream and not yet taken
+    std::size_t width_ = 1;  // the bytes of the character at the reading position
     std::size_t taken_ = 0;
     bool ended_ = false;
     bool reachedEndOfFile_ = false;
@@ -227,6 +298,7 @@ std::optional<double> ReadRate(std::istream& bytes) {
     TextModeBytes in(*bytes.rdbuf());
     std::optional<ScannedNumber> number;
     try {
+        in.Start();
         number = Scan(in);
         // A number cut short by the limit might have gone on: it is no number.
         if (in.OverLimit()) number.reset();

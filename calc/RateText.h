@@ -24,10 +24,14 @@ inline constexpr std::size_t kRateByteLimit = 64 * 1024;
 // than it needs to decide, and never more than kRateByteLimit bytes (a hostile 50 MB file costs no
 // more than its first number).
 //
-// The reading rules, applied to raw bytes: every CR is dropped, Ctrl-Z (0x1A) ends the data;
+// The reading rules, applied to raw bytes, or, after a UTF-16 byte order mark at the start (FF FE
+// or FE FF, as Windows editors write), to its code units, each one outside ASCII a character that
+// fits nowhere; a UTF-8 byte order mark (EF BB BF) at the start is skipped. Every CR is dropped,
+// Ctrl-Z (0x1A) ends the data;
 // white space (HT LF VT FF CR SP) is skipped before the number and after its sign; then digits
 // with an optional '.', at least one digit in all, and an optional exponent that needs a digit.
-// The first byte that does not fit ends the number and is left in the stream. The text is
+// The first byte that does not fit ends the number and is left in the stream (of UTF-16, the
+// character's two bytes are taken). The text is
 // converted to the nearest double, except at the edges of the range: a magnitude of 2^1024 or more
 // is no rate (the read fails, as for a file that holds no number: an infinite rate would make every
 // price fail), one between DBL_MAX and 2^1024 gives DBL_MAX, one below 2^-1074 gives zero.

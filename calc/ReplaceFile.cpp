@@ -96,6 +96,15 @@ class NewFile {
     std::optional<std::string> name_;
 };
 
+constexpr std::uint32_t kRoot = 0;
+
+// A directory gone from under the program, by its removal or its file system's unmounting: nothing
+// saved there would last.
+void ThrowIfGone(const DirectoryState& state) {
+    if (state.removed) throw std::system_error(FileError::FolderGone);
+    if (state.unmounted) throw std::system_error(FileError::FolderUnmounted);
+}
+
 // An unnamed file could not be given a name: without /proc, linkat has no way to reach it.
 struct NoWayToName {};
 
@@ -117,8 +126,10 @@ void RenameAfterALook(FileOperations& files, const Directory& directory,
 
 // Puts the new file in the place of the old one, or of no file, only if the name still stands for
 // what was looked at: a link or a pipe that another user put there in between is never replaced.
-void PutInPlace(FileOperations& files, const Directory& directory, NewFile& replacement,
-                const std::string& newName, const std::string& name, const Entry& old) {
+// Once it has the name, the old file, swapped out, is removed; the system's error when it could not
+// be (it stays under the new file's name), none otherwise.
+std::error_code PutInPlace(FileOperations& files, const Directory& directory, NewFile& replacement,
+                           const std::string& newName, const std::string& name, const Entry& old) {
     if (old.kind == EntryKind::Missing) {
         try {
             files.RenameNoReplace(directory, newName, name);
@@ -129,7 +140,7 @@ void PutInPlace(FileOperations& files, const Directory& directory, NewFile& repl
             RenameAfterALook(files, directory, newName, name, old);
         }
         replacement.Renamed();
-        return;
+        return {};
     }
     try {
         files.Exchange(directory, newName, name);
@@ -137,17 +148,21 @@ void PutInPlace(FileOperations& files, const Directory& directory, NewFile& repl
         if (failure.code() != std::errc::not_supported) throw;
         RenameAfterALook(files, directory, newName, name, old);
         replacement.Renamed();
-        return;
+        return {};
     }
     // The new file has the name now, and the new file's name holds what had it: the old file, as
     // looked at, or what was put there in between, which is swapped back.
     Entry swapped;
+    std::optional<std::system_error> lookFailed;
     try {
         swapped = files.Look(directory, newName);
-    } catch (const std::system_error&) {
-        // Unknown: treated as something else.
+    } catch (const std::system_error& failure) {
+        // Unknown: treated as something else, and swapped back, but the user is told why.
+        lookFailed = failure;
     }
     if (!IsSameFile(old, swapped)) {
+        const std::system_error why =
+            lookFailed.value_or(std::system_error(FileError::ReplacedMeanwhile));
         // Until the swap back is done, the new file's name holds what is not the program's own,
         // which it must never remove.
         replacement.Renamed();
@@ -158,17 +173,32 @@ void PutInPlace(FileOperations& files, const Directory& directory, NewFile& repl
             // out goes back under the name.
             if (failure.code() != std::errc::no_such_file_or_directory) throw;
             files.RenameNoReplace(directory, newName, name);
-            throw std::system_error(FileError::ReplacedMeanwhile);
+            throw why;
         }
         files.Remove(directory, newName);
-        throw std::system_error(FileError::ReplacedMeanwhile);
+        throw why;
     }
-    // The new file's old name now stands for the old file, which the new file's end removes.
+    // The new file's old name now stands for the old file.
+    replacement.Renamed();
+    return files.Remove(directory, newName);
 }
 
-// One attempt at a replacement through a new file of the kind `unnamed` asks for.
-void WriteAndPutInPlace(FileOperations& files, const FoundFile& file, std::string_view bytes,
-                        bool unnamed) {
+// The new file gets the old one's owner and group. The user's own file may be in a group that the
+// user is not in, as an edit with sudo followed by chown leaves it; only root could give the new
+// file that group, and the user's file can do without it: it keeps the group it was made with.
+// Another user's file is never taken over, so there the save fails.
+void KeepOwner(FileOperations& files, int file, const Entry& old) {
+    try {
+        files.SetOwner(file, old.owner, old.group);
+    } catch (const std::system_error& failure) {
+        if (!old.ownedByUser || failure.code() != std::errc::operation_not_permitted) throw;
+    }
+}
+
+// One attempt at a replacement through a new file of the kind `unnamed` asks for; what PutInPlace
+// gives.
+std::error_code WriteAndPutInPlace(FileOperations& files, const FoundFile& file,
+                                   std::string_view bytes, bool unnamed) {
     const Directory& directory = file.Folder();
     const Entry& old = file.Found();
     NewFile replacement(files, directory, file.Name(), unnamed);
@@ -176,7 +206,7 @@ void WriteAndPutInPlace(FileOperations& files, const FoundFile& file, std::strin
     files.FlushFile(replacement.Handle());
     // Only now, written and on the disk, is the new file opened up to others: a named one is the
     // user's alone until here.
-    if (old.kind == EntryKind::Regular) files.SetOwner(replacement.Handle(), old.owner, old.group);
+    if (old.kind == EntryKind::Regular) KeepOwner(files, replacement.Handle(), old);
     // Never set-user-id, set-group-id, sticky or executable: the file holds a number.
     const std::uint32_t mode =
         old.kind == EntryKind::Regular ? old.mode & 0666 : files.DefaultMode();
@@ -191,6 +221,10 @@ void WriteAndPutInPlace(FileOperations& files, const FoundFile& file, std::strin
         if (error != ENOSYS && error != EOPNOTSUPP && error != EPERM) throw;
         if (files.ModeOf(replacement.Handle()) != mode) throw;
     }
+    // A file system may take the change and keep a mode of its own (some FUSE ones do): a file left
+    // open to more than the old one was is no replacement for it.
+    if ((files.ModeOf(replacement.Handle()) & ~mode) != 0)
+        throw std::system_error(FileError::ModeNotKept);
     files.FlushFile(replacement.Handle());
     std::string newName;
     try {
@@ -202,7 +236,7 @@ void WriteAndPutInPlace(FileOperations& files, const FoundFile& file, std::strin
         throw;
     }
     replacement.Close();
-    PutInPlace(files, directory, replacement, newName, file.Name(), old);
+    return PutInPlace(files, directory, replacement, newName, file.Name(), old);
 }
 
 // A save killed after naming its new file and before the rename leaves the file behind; so does
@@ -212,6 +246,9 @@ void RemoveStaleNewFiles(FileOperations& files, const Directory& directory, std:
         if (!IsNewFileName(candidate, name)) continue;
         try {
             const Entry entry = files.Look(directory, candidate);
+            // A younger one may be another running copy's, still being written. The old file that
+            // a save swapped out and could not remove keeps the old file's time: as old as the save
+            // before that one, it is almost always old enough at the next save.
             if (entry.kind == EntryKind::Regular && entry.ownedByUser &&
                 entry.secondsSinceModified >= kStaleNewFileSeconds)
                 files.Remove(directory, candidate);
@@ -248,7 +285,10 @@ FoundFile::FoundFile(FileOperations& files, const std::string& name)
             }
             entry_ = files.Look(directory_, text);
             if (entry_.kind == EntryKind::Link) {
-                if (!entry_.ownedByUser) throw std::system_error(FileError::ForeignLink);
+                // Root may change anything on the way anyway: its links (/var/run -> /run, /home
+                // -> var/home) are trusted as the user's own are.
+                if (!entry_.ownedByUser && entry_.owner != kRoot)
+                    throw std::system_error(FileError::ForeignLink);
                 if (++links > kMaxLinks) Throw(std::errc::too_many_symbolic_link_levels);
                 const std::filesystem::path& target = entry_.linkTarget;
                 if (target.empty()) Throw(std::errc::no_such_file_or_directory);
@@ -314,25 +354,32 @@ void ReplaceFile(FileOperations& files, const std::string& name, std::string_vie
     // Before anything is named: a new file named in an append-only directory could never be
     // removed again, and no rename could take it away either.
     const DirectoryState state = files.StateOf(directory);
-    if (state.removed) throw std::system_error(FileError::FolderGone);
+    ThrowIfGone(state);
     if (state.appendOnly) throw std::system_error(FileError::AppendOnlyFolder);
 
     RemoveStaleNewFiles(files, directory, file.Name());
 
+    std::error_code oldFileLeft;
     try {
         try {
-            WriteAndPutInPlace(files, file, bytes, /*unnamed=*/true);
+            oldFileLeft = WriteAndPutInPlace(files, file, bytes, /*unnamed=*/true);
         } catch (const NoWayToName&) {
-            WriteAndPutInPlace(files, file, bytes, /*unnamed=*/false);
+            oldFileLeft = WriteAndPutInPlace(files, file, bytes, /*unnamed=*/false);
         }
     } catch (const std::system_error& failure) {
         // Whatever step found the directory gone says so in its own way (ENOENT, or EPERM for an
         // unnamed file): the reason is the same.
-        if (failure.code().category() != FileErrorCategory() && files.StateOf(directory).removed)
-            throw std::system_error(FileError::FolderGone);
+        if (failure.code().category() != FileErrorCategory()) ThrowIfGone(files.StateOf(directory));
         throw;
     }
-    files.FlushDirectory(directory);
+    // The new bytes have the name now: what fails from here says so, with the system's reason kept
+    // for whoever wants it.
+    try {
+        files.FlushDirectory(directory);
+    } catch (const std::system_error& failure) {
+        throw std::system_error(FileError::SavedNotFlushed, failure.code().message());
+    }
+    if (oldFileLeft) throw std::system_error(FileError::OldFileLeft, oldFileLeft.message());
 }
 
 }  // namespace corvalin

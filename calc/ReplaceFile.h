@@ -9,11 +9,12 @@
 // whole, so that a failed or interrupted write never leaves it half written.
 namespace corvalin {
 
-// A name in the working directory followed through the user's own symbolic links to what they
-// lead to (a name that does not exist is found as missing). Every link on the way is looked at, the
-// links that stand for a directory part of a link's target as well as the file's own: one that
-// belongs to another user stops the search with FileError::ForeignLink, so neither it nor what it
-// names is ever touched: in a folder that others may write, only the user's own links are followed.
+// A name in the working directory followed through the user's own symbolic links, and root's, to
+// what they lead to (a name that does not exist is found as missing). Every link on the way is
+// looked at, the links that stand for a directory part of a link's target as well as the file's
+// own: one that belongs to another user stops the search with FileError::ForeignLink, so neither it
+// nor what it names is ever touched: in a folder that others may write, only the user's own links
+// are followed, and root's (root may change anything on the way in any case).
 // Ends with ELOOP after kMaxLinks links in all.
 class FoundFile {
   public:
@@ -46,30 +47,39 @@ bool IsNewFileName(std::string_view candidate, std::string_view name);
 inline constexpr int kStaleNewFileSeconds = 60;
 
 // Replaces the file that `name` (in the working directory) stands for with `bytes`, through the
-// user's own links, as FoundFile finds it. The bytes go to a new file in the same directory: an
-// unnamed one where the file system has them (gone with the process if it is killed) and /proc can
-// name it, otherwise a named one (NewFileName) that only the user may open. It is written and put
-// on the disk; only then does it get the old file's owner and group and its permission bits less
-// set-user-id, set-group-id, sticky and execute (or, with no old file, the default mode), and is put
-// on the disk again. Where the file system has no modes (the mode change fails with ENOSYS,
-// EOPNOTSUPP or EPERM), the save goes on if the file has the mode wanted already. Then it is named
-// and takes the old file's place only if the name still stands for what was looked at: with no old
-// file by a rename that replaces nothing, otherwise by swapping the two names and checking that
-// what was swapped out is the old file (the same device and inode, a regular file), swapping back
-// if not (FileError::ReplacedMeanwhile); where the file system can do neither in one step, the
-// name is looked at once more right before a plain rename. Then the directory is put on the disk.
-// Left-over new files of the same name from earlier saves, older than kStaleNewFileSeconds and the
-// user's own, are removed first.
+// user's own links and root's, as FoundFile finds it. The bytes go to a new file in the same
+// directory: an unnamed one where the file system has them (gone with the process if it is killed)
+// and /proc can name it, otherwise a named one (NewFileName) that only the user may open. It is
+// written and put on the disk; only then does it get the old file's owner and group and its
+// permission bits less set-user-id, set-group-id, sticky and execute (or, with no old file, the
+// default mode), and is put on the disk again. The user's own old file in a group that the system
+// refuses the new one (EPERM) leaves the new file in the group it was made with. The mode is read
+// back after the change: a bit beyond the mode wanted fails the save (FileError::ModeNotKept).
+// Where the file system has no modes (the mode change fails with ENOSYS, EOPNOTSUPP or EPERM), the
+// save goes on if the file has the mode wanted already. Then it is named and takes the old file's
+// place only if the name still stands for what was looked at: with no old file by a rename that
+// replaces nothing, otherwise by swapping the two names and checking that what was swapped out is
+// the old file (the same device and inode, a regular file), swapping back if not
+// (FileError::ReplacedMeanwhile, or the error of the look where what was swapped out could not be
+// looked at); where the file system can do neither in one step, the name is looked at once more
+// right before a plain rename. Then the directory is put on the disk. Left-over new files of the
+// same name from earlier saves, older than kStaleNewFileSeconds and the user's own, are removed
+// first.
 //
 // Throws std::system_error, having left the old file as it was and no new file behind, when the
 // name is another user's link, when it names anything but a regular file (FileError::
 // NotRegularFile, or EISDIR for a directory), when the old file has no write permission bit
 // (EACCES, so a read-only file stays read-only even for a user whom the system would let write it,
-// such as root) or the user may not open it for writing, when the old owner cannot be kept, when the
-// directory is append-only (FileError::AppendOnlyFolder, found before anything is named) or has been
-// removed (FileError::FolderGone, whichever step found it), and when any step of writing the new
-// file fails, its close and its flush to the disk included. Only a failure to flush the directory
-// comes after the rename: the file then holds the new bytes, which a power cut might still undo.
+// such as root) or the user may not open it for writing, when another user's owner or group cannot
+// be kept, when the directory is append-only (FileError::AppendOnlyFolder, found before anything is
+// named), has been removed (FileError::FolderGone, whichever step found it) or its file system
+// unmounted (FileError::FolderUnmounted), and when any step of writing the new file fails, its
+// close and its flush to the disk included. Two failures come after the rename, when the file holds
+// the new bytes already: FileError::SavedNotFlushed where the directory could not be put on the
+// disk (a power cut might still undo the save), and FileError::OldFileLeft where the old file,
+// swapped out, could not be removed; it stays under the new file's name, with the old file's time,
+// until a later save finds it older than kStaleNewFileSeconds. Both carry the system's reason in
+// what().
 void ReplaceFile(FileOperations& files, const std::string& name, std::string_view bytes);
 
 }  // namespace corvalin

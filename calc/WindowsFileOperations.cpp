@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <string>
 
 namespace corvalin {
@@ -24,15 +25,27 @@ namespace fs = std::filesystem;
     throw std::system_error(error, std::generic_category(), what);
 }
 
-[[noreturn]] void ThrowLastError(const char* what) {
-    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
-}
-
 // Names are UTF-8 in the program.
 fs::path PathOf(const Directory& directory, const std::string& name) {
     std::u8string utf8;
     for (const char c : name) utf8 += static_cast<char8_t>(c);
     return directory.path / fs::path(utf8);
+}
+
+// A virus scanner, a backup or a cloud client may hold a file open without sharing it for a moment:
+// the open or rename is tried again for about a second before it counts as refused.
+constexpr int kSharingAttempts = 20;
+constexpr DWORD kSharingPauseMilliseconds = 50;
+
+bool IsSharingViolation(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// The C library reports a sharing violation as EACCES, which a file without write permission gives
+// too; the system's own error, which the library keeps in _doserrno, tells them apart.
+bool HeldByAnother(errno_t error) {
+    return error == EACCES && (IsSharingViolation(static_cast<DWORD>(_doserrno)) ||
+                               IsSharingViolation(GetLastError()));
 }
 
 }  // namespace
@@ -91,11 +104,15 @@ int FileOperations::OpenRegular(const Directory& directory, const std::string& n
     if (Look(directory, name).kind != EntryKind::Regular)
         throw std::system_error(FileError::NotRegularFile);
     int file = -1;
-    const errno_t error =
-        _wsopen_s(&file, PathOf(directory, name).c_str(),
-                  (forUpdate ? _O_RDWR : _O_RDONLY) | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
-    if (error != 0) ThrowErrno(error, "open");
-    return file;
+    const fs::path path = PathOf(directory, name);
+    for (int attempt = 1;; ++attempt) {
+        const errno_t error =
+            _wsopen_s(&file, path.c_str(),
+                      (forUpdate ? _O_RDWR : _O_RDONLY) | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
+        if (error == 0) return file;
+        if (!HeldByAnother(error) || attempt == kSharingAttempts) ThrowErrno(error, "open");
+        Sleep(kSharingPauseMilliseconds);
+    }
 }
 
 std::size_t FileOperations::Read(int file, char* buffer, std::size_t size) {
@@ -161,10 +178,19 @@ void FileOperations::Close(int file) {
 void FileOperations::Rename(const Directory& directory, const std::string& from,
                             const std::string& to) {
     // Write-through: the rename is on the disk when the call returns, which is what flushing the
-    // directory gives elsewhere.
-    if (!MoveFileExW(PathOf(directory, from).c_str(), PathOf(directory, to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        ThrowLastError("MoveFileExW");
+    // directory gives elsewhere. A file held open without sharing delete access (a scanner, a
+    // backup) refuses the rename over it until it lets go.
+    const fs::path source = PathOf(directory, from);
+    const fs::path target = PathOf(directory, to);
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExW(source.c_str(), target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return;
+        const DWORD error = GetLastError();
+        if (!IsSharingViolation(error) || attempt == kSharingAttempts)
+            throw std::system_error(static_cast<int>(error), std::system_category(), "MoveFileExW");
+        Sleep(kSharingPauseMilliseconds);
+    }
 }
 
 void FileOperations::RenameNoReplace(const Directory& directory, const std::string& from,
@@ -185,9 +211,12 @@ void FileOperations::Exchange(const Directory&, const std::string&, const std::s
 
 void FileOperations::FlushDirectory(const Directory&) {}
 
-void FileOperations::Remove(const Directory& directory, const std::string& name) noexcept {
-    std::error_code ignored;
-    fs::remove(PathOf(directory, name), ignored);
+std::error_code FileOperations::Remove(const Directory& directory,
+                                       const std::string& name) noexcept {
+    std::error_code error;
+    // false without an error where there was nothing to remove.
+    fs::remove(PathOf(directory, name), error);
+    return error;
 }
 
 std::vector<std::string> FileOperations::Names(const Directory& directory) {

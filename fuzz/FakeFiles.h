@@ -99,8 +99,10 @@ class FakeFiles : public FileOperations {
             const NodePtr now = Find(entries_, name);
             const NodePtr before = Find(expected_, name);
             if (ourNames_.count(name) != 0) {
-                // Left only where the swap back failed, holding what was swapped out.
-                Require(now == nullptr || swapBackFailed_, "no new file is left behind", name + ": " + trace_);
+                // Left only where the swap back failed, holding what was swapped out, or where the
+                // system refused to remove it, which a save that succeeded never leaves unsaid.
+                Require(now == nullptr || swapBackFailed_ || (removeFailed_ && !saved),
+                        "no new file is left behind", name + ": " + trace_);
                 continue;
             }
             if (now == before) {
@@ -288,10 +290,15 @@ class FakeFiles : public FileOperations {
         Note("FlushDirectory");
         Enter(false);
     }
-    void Remove(const Directory&, const std::string& name) noexcept override {
+    std::error_code Remove(const Directory&, const std::string& name) noexcept override {
         Note("Remove");
         const NodePtr node = Find(entries_, name);
-        if (!node) return;
+        if (!node) return {};
+        if (const int error = Failure()) {
+            Note("(fails)");
+            removeFailed_ = true;
+            return {error, std::generic_category()};
+        }
         Require(ourNames_.count(name) != 0 || (node->stale && IsNewFileName(name, "Vat.dat")),
                 "only new files are removed", name);
         // Only where another user took the name from the new file itself (which needs a folder
@@ -304,6 +311,7 @@ class FakeFiles : public FileOperations {
                 name + ": " + trace_);
         entries_.erase(name);
         if (node->stale) expected_.erase(name);
+        return {};
     }
     std::vector<std::string> Names(const Directory&) override {
         std::vector<std::string> names;
@@ -443,6 +451,7 @@ class FakeFiles : public FileOperations {
     bool exchanged_ = false;
     bool swapBackFailed_ = false;
     bool swapBackTried_ = false;
+    bool removeFailed_ = false;  // the system refused to remove a name
     bool tookTheName_ = false;  // the new file had the file's name at some time
     bool tookFromNewFile_ = false;  // a race took the name while the new file had it
     std::map<std::string, std::set<NodePtr>> wereAt_;  // what each name stood for at some time

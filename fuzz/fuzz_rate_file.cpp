@@ -33,13 +33,32 @@ std::optional<double> Read(std::string_view bytes, bool& failed) {
     return rate;
 }
 
+// The characters of the bytes as one byte each: a UTF-8 byte order mark at the start dropped, and
+// after a UTF-16 one each code unit, those outside ASCII made a byte that fits nowhere in a number.
+std::string Characters(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) return std::string(bytes.substr(3));
+    const bool little = bytes.starts_with("\xFF\xFE");
+    if (!little && !bytes.starts_with("\xFE\xFF")) return std::string(bytes);
+    std::string characters;
+    for (std::size_t at = 2; at < bytes.size(); at += 2) {
+        if (at + 1 == bytes.size()) {
+            characters += '#';
+            break;
+        }
+        const auto low = static_cast<unsigned char>(bytes[little ? at : at + 1]);
+        const auto high = static_cast<unsigned char>(bytes[little ? at + 1 : at]);
+        characters += high == 0 && low < 0x80 ? static_cast<char>(low) : '#';
+    }
+    return characters;
+}
+
 // The C library's correctly rounded reading of the same number, as an independent witness: the
 // bytes as a text-mode read sees them (no CR, nothing from Ctrl-Z on), with the white space after
 // the sign taken out, which strtod does not allow. Nothing for a hexadecimal text, which strtod
 // would read and the rate file does not.
 std::optional<double> Witness(std::string_view bytes) {
     std::string text;
-    for (const char c : bytes) {
+    for (const char c : Characters(bytes)) {
         if (c == '\x1a') break;
         if (c != '\r') text += c;
     }

@@ -27,12 +27,20 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
+#ifdef _WIN32
+// Without its min and max macros, which would stand in for std::numeric_limits' functions.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #endif
 
 #include "Calculator.h"
@@ -133,7 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"17.5\x1A\r\n", 17.5},
                     LoadCase{"\xEF\xBB\xBF"
                              "17.5\r\n",
-                             std::nullopt},
+                             17.5},
+                    // UTF-16 as Notepad and PowerShell write it.
+                    LoadCase{std::string("\xFF\xFE"
+                                         "2\0"
+                                         "0\0"
+                                         "\r\0\n\0",
+                                         10),
+                             20},
                     LoadCase{"abc", std::nullopt}, LoadCase{"5e", std::nullopt},
                     LoadCase{"", std::nullopt}, LoadCase{" \r\n\t", std::nullopt},
                     LoadCase{std::string("0\0"
@@ -497,10 +512,10 @@ class WatchedFileOperations : public FileOperations {
         FileOperations::FlushDirectory(directory);
         Done(Step::FlushDirectory);
     }
-    void Remove(const Directory& directory, const std::string& name) noexcept override {
+    std::error_code Remove(const Directory& directory, const std::string& name) noexcept override {
         steps.push_back(Step::Remove);
         removed.push_back(name);
-        FileOperations::Remove(directory, name);
+        return FileOperations::Remove(directory, name);
     }
 
     // The position of a step's first call; steps.size() when it was not called.
@@ -617,7 +632,9 @@ TEST_F(RateFileTest, AFailedFlushOfTheDirectoryIsReportedAfterTheRename) {
     WriteBytes(kRateFileName, "20\r\n");
     WatchedFileOperations files;
     files.failAt = Step::FlushDirectory;
-    EXPECT_EQ(SaveMessage("17.5", files), SaveFailure("Input/output error"));
+    EXPECT_EQ(SaveMessage("17.5", files),
+              SaveFailure("the new rate is in the file, but the folder could not be put on the "
+                          "disk, so a power cut might still undo it"));
     ExpectOnlyTheOldFile("17.5\r\n");
 }
 
@@ -956,13 +973,20 @@ TEST_F(RateFileTest, AnotherUsersFileReplacedByRootKeepsItsOwnerAndGroup) {
 #endif
 }
 
+// Another user's file: the user's own may go without its group (UsersOwnFileInAForeignGroup below).
 TEST_F(RateFileTest, WhereTheOwnerCannotBeKeptTheOldFileStays) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no owners of this kind on Windows";
+#else
+    if (geteuid() != 0) GTEST_SKIP() << "giving the file to another user needs root";
     WriteBytes(kRateFileName, "20\r\n");
+    ASSERT_EQ(chown(kRateFileName, 65534, 65534), 0);
     WatchedFileOperations files;
     files.failAt = Step::SetOwner;
     files.failure = EPERM;
     EXPECT_EQ(SaveMessage("17.5", files), SaveFailure("Operation not permitted"));
     ExpectOnlyTheOldFile();
+#endif
 }
 
 // A user who may write another user's file, in a folder where the user may create files, would take
@@ -1346,14 +1370,15 @@ TEST_F(RateFileLinkTest, LinksInTheFoldersOnTheWayCountTowardTheLimit) {
     // Vat.dat -> d1/Vat.dat, where d1 is a link to d2, ... : each folder link counts.
     fs::create_directory("real");
     WriteBytes("real/Vat.dat", "20\r\n");
+    const auto folder = [](int link) { return std::string("d").append(std::to_string(link)); };
     const auto chain = [&](int folderLinks) {
         for (const std::string& entry : Entries(".")) {
             if (entry != "real") fs::remove(entry);
         }
         fs::create_symlink("d1/Vat.dat", kRateFileName);
         for (int link = 1; link < folderLinks; ++link)
-            fs::create_symlink("d" + std::to_string(link + 1), "d" + std::to_string(link));
-        fs::create_symlink("real", "d" + std::to_string(folderLinks));
+            fs::create_symlink(folder(link + 1), folder(link));
+        fs::create_symlink("real", folder(folderLinks));
     };
     chain(FoundFile::kMaxLinks - 1);  // the file's link and 7 folder links: 8 in all
     EXPECT_EQ(LoadedRate(), 20);
@@ -1631,6 +1656,453 @@ TEST_F(RateFileTest, ARemovedWorkingFolderIsNamedAsTheReason) {
         EXPECT_EQ(message, SaveFailure("the folder no longer exists")) << files.Trace();
         EXPECT_TRUE(Entries(".").empty());
     }
+#endif
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the save does for the user's own file in a foreign group, a mode the file system does not
+// keep, root's links on the way, and the failures that come after the new file has the name.
+
+#ifndef _WIN32
+// Runs `check` in a child process as `user` (its own group alone: root's supplementary groups are
+// given up too), and returns what it returns; 100 when the switch failed.
+int AsUser(const passwd& user, const std::function<int()>& check) {
+    std::cout.flush();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(user.pw_gid) != 0 || setuid(user.pw_uid) != 0)
+            _exit(100);
+        _exit(check());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 101;
+    return WEXITSTATUS(status);
+}
+#endif
+
+// Only root may give a file a group that the user is not in: the user's own file in such a group
+// refuses SetOwner with EPERM, any other failure (`refusal`) is the system's.
+class ForeignGroupFileOperations : public WatchedFileOperations {
+  public:
+    int refusal = EPERM;
+    void SetOwner(int file, std::uint32_t owner, std::uint32_t group) override {
+#ifndef _WIN32
+        if (group != getegid()) {
+            steps.push_back(Step::SetOwner);
+            throw std::system_error(refusal, std::generic_category(), "fchown");
+        }
+#endif
+        WatchedFileOperations::SetOwner(file, owner, group);
+    }
+};
+
+TEST_F(RateFileTest, TheUsersOwnFileInAGroupTheUserIsNotInIsSavedWithTheUsersGroup) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no owners of this kind on Windows";
+#else
+    if (geteuid() != 0) GTEST_SKIP() << "giving the file another group needs root";
+    struct GroupCase {
+        int refusal;
+        std::optional<std::string> reason;  // nothing: saved
+    };
+    for (const GroupCase& c :
+         {GroupCase{EPERM, std::nullopt}, GroupCase{EIO, "Input/output error"}}) {
+        for (const bool unnamedFiles : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.refusal) + (unnamedFiles ? ", unnamed" : ", named"));
+            WriteBytes(kRateFileName, "20\r\n");
+            ASSERT_EQ(chown(kRateFileName, geteuid(), 65534), 0);
+            ASSERT_EQ(chmod(kRateFileName, 02764), 0);
+            ForeignGroupFileOperations files;
+            files.refusal = c.refusal;
+            files.noUnnamedFiles = !unnamedFiles;
+            EXPECT_EQ(SaveMessage("17.5", files), c.reason ? SaveFailure(*c.reason) : c.reason)
+                << files.Trace();
+            struct stat status {};
+            ASSERT_EQ(stat(kRateFileName, &status), 0);
+            if (c.reason) {
+                ExpectOnlyTheOldFile();
+                EXPECT_EQ(status.st_gid, 65534u);
+            } else {
+                ExpectOnlyTheOldFile("17.5\r\n");
+                EXPECT_EQ(status.st_uid, geteuid());
+                EXPECT_EQ(status.st_gid, getegid());
+                EXPECT_EQ(status.st_mode & 07777, 0664u);
+            }
+        }
+    }
+#endif
+}
+
+// For real, as an edit with sudo followed by chown leaves it: the user's file, group root.
+TEST_F(RateFileTest, TheUsersOwnFileInGroupRootIsSavedForReal) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no owners of this kind on Windows";
+#else
+    if (const auto why = WhyNotAsNobody()) GTEST_SKIP() << *why;
+    const passwd nobody = *getpwnam("nobody");
+    ASSERT_NE(nobody.pw_gid, 0u);
+    fs::create_directory("home");
+    ASSERT_EQ(chown("home", nobody.pw_uid, nobody.pw_gid), 0);
+    WriteBytes("home/Vat.dat", "20\r\n");
+    ASSERT_EQ(chown("home/Vat.dat", nobody.pw_uid, 0), 0);
+    ASSERT_EQ(chmod("home/Vat.dat", 0644), 0);
+    fs::current_path("home");
+    const int failed = AsUser(nobody, [this] {
+        if (LoadedRate() != 20) return 1;
+        return SaveMessage("17.5") == std::nullopt ? 0 : 2;
+    });
+    fs::current_path(directory_.Path());
+    EXPECT_EQ(failed, 0) << "1: the rate was not read; 2: the save failed";
+    EXPECT_EQ(ReadBytes("home/Vat.dat"), "17.5\r\n");
+    EXPECT_EQ(Entries("home"), std::vector<std::string>{kRateFileName});
+    struct stat status {};
+    ASSERT_EQ(stat("home/Vat.dat", &status), 0);
+    EXPECT_EQ(status.st_uid, nobody.pw_uid);
+    EXPECT_EQ(status.st_gid, nobody.pw_gid);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+#endif
+}
+
+// A file system that takes every mode change and then shows `shown` (as some FUSE ones do).
+class ModeShownFileOperations : public WatchedFileOperations {
+  public:
+    std::uint32_t shown = 0644;
+    std::uint32_t ModeOf(int) override { return shown; }
+};
+
+TEST_F(RateFileTest, ANewFileLeftWiderThanTheOldOneFailsTheSave) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no permission bits of this kind";
+#else
+    struct ShownCase {
+        mode_t old;
+        std::uint32_t shown;
+        bool saved;
+    };
+    for (const ShownCase& c :
+         {ShownCase{0644, 0644, true}, ShownCase{0644, 0600, true}, ShownCase{0644, 0646, false},
+          ShownCase{0600, 0644, false}, ShownCase{0644, 04644, false}, ShownCase{0640, 0660, false},
+          ShownCase{0755, 0755, false}}) {
+        for (const bool unnamedFiles : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.old) + " shown as " + std::to_string(c.shown) +
+                         (unnamedFiles ? ", unnamed" : ", named"));
+            WriteBytes(kRateFileName, "20\r\n");
+            ASSERT_EQ(chmod(kRateFileName, c.old), 0);
+            ModeShownFileOperations files;
+            files.shown = c.shown;
+            files.noUnnamedFiles = !unnamedFiles;
+            const std::optional<std::string> message = SaveMessage("17.5", files);
+            if (c.saved) {
+                EXPECT_EQ(message, std::nullopt) << files.Trace();
+                ExpectOnlyTheOldFile("17.5\r\n");
+            } else {
+                EXPECT_EQ(message,
+                          SaveFailure("the file system did not keep the file's permissions"))
+                    << files.Trace();
+                ExpectOnlyTheOldFile();
+                EXPECT_EQ(files.removed, files.created);
+            }
+        }
+    }
+#endif
+}
+
+// For real: bindfs makes every new file 0666 and takes every mode change without making it.
+TEST_F(RateFileTest, AFuseFileSystemThatIgnoresModeChangesFailsTheSave) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no FUSE on Windows";
+#else
+    if (std::system("command -v bindfs >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "bindfs is not installed (scripts/install-deps.sh installs it)";
+    fs::create_directory("disk");
+    fs::create_directory("mount");
+    WriteBytes("disk/Vat.dat", "20\r\n");
+    ASSERT_EQ(chmod("disk/Vat.dat", 0644), 0);
+    if (std::system("bindfs --chmod-ignore --create-with-perms=0666 disk mount 2>bindfs.log") !=
+        0) {
+        GTEST_SKIP() << "FUSE cannot be mounted here (bindfs: " << ReadBytes("bindfs.log")
+                     << "); needs /dev/fuse and root";
+    }
+    fs::current_path("mount");
+    const std::optional<std::string> message = SaveMessage("17.5");
+    const std::vector<std::string> entries = Entries(".");
+    fs::current_path(directory_.Path());
+    ASSERT_EQ(std::system("fusermount -u mount || umount mount"), 0);
+    EXPECT_EQ(message, SaveFailure("the file system did not keep the file's permissions"));
+    EXPECT_EQ(entries, std::vector<std::string>{kRateFileName});
+    EXPECT_EQ(ReadBytes("disk/Vat.dat"), "20\r\n");
+#endif
+}
+
+// Every link shows as belonging to `linkOwner`, not to the user.
+class LinkOwnerFileOperations : public WatchedFileOperations {
+  public:
+    std::uint32_t linkOwner = 0;
+    Entry Look(const Directory& directory, const std::string& name) override {
+        Entry entry = WatchedFileOperations::Look(directory, name);
+        if (entry.kind == EntryKind::Link) {
+            entry.ownedByUser = false;
+            entry.owner = linkOwner;
+        }
+        return entry;
+    }
+};
+
+TEST_F(RateFileLinkTest, RootsLinksOnTheWayAreFollowedAndNoOtherUsers) {
+    fs::create_directory("real");
+    WriteBytes("real/Vat.dat", "20\r\n");
+    fs::create_symlink("real", "run");
+    fs::create_symlink("run/Vat.dat", kRateFileName);
+    for (const std::uint32_t owner : {0u, 1u, 65534u}) {
+        SCOPED_TRACE(owner);
+        LinkOwnerFileOperations files;
+        files.linkOwner = owner;
+        const double loaded = LoadedRate(files);
+        const std::optional<std::string> message = SaveMessage("17.5", files);
+        if (owner == 0) {
+            EXPECT_EQ(loaded, 20);
+            EXPECT_EQ(message, std::nullopt) << files.Trace();
+            EXPECT_EQ(ReadBytes("real/Vat.dat"), "17.5\r\n");
+            WriteBytes("real/Vat.dat", "20\r\n");
+        } else {
+            EXPECT_EQ(loaded, kUntouched);
+            EXPECT_EQ(message, SaveFailure("A symbolic link that belongs to another user"));
+            EXPECT_EQ(ReadBytes("real/Vat.dat"), "20\r\n");
+        }
+        EXPECT_EQ(Entries("real"), std::vector<std::string>{kRateFileName});
+    }
+}
+
+// For real, as a user: the user's own link leads through a link of root's ("dir" -> "real", as
+// /var/run -> /run), which is followed; made another user's, it is not.
+TEST_F(RateFileTest, RootsLinkOnTheWayIsFollowedForReal) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links carry no owner the program could compare on Windows";
+#else
+    if (const auto why = WhyNotAsNobody()) GTEST_SKIP() << *why;
+    const passwd nobody = *getpwnam("nobody");
+    ASSERT_EQ(chmod(".", 0755), 0);
+    fs::create_directory("real");
+    fs::create_directory("home");
+    WriteBytes("real/Vat.dat", "20\r\n");
+    for (const char* name : {"real", "real/Vat.dat", "home"})
+        ASSERT_EQ(chown(name, nobody.pw_uid, nobody.pw_gid), 0);
+    fs::create_symlink("real", "dir");
+    fs::current_path("home");
+    struct OwnerCase {
+        uid_t owner;
+        std::optional<std::string> reason;  // nothing: saved
+    };
+    // uid 1 stands for any other user but root.
+    for (const OwnerCase& c :
+         {OwnerCase{0, std::nullopt},
+          OwnerCase{1, SaveFailure("A symbolic link that belongs to another user")}}) {
+        SCOPED_TRACE(c.owner);
+        ASSERT_EQ(lchown("../dir", c.owner, c.owner), 0);
+        const int failed = AsUser(nobody, [&] {
+            fs::remove(kRateFileName);
+            fs::create_symlink("../dir/Vat.dat", kRateFileName);
+            if (LoadedRate() != (c.reason ? kUntouched : 20)) return 1;
+            return SaveMessage("17.5") == c.reason ? 0 : 2;
+        });
+        EXPECT_EQ(failed, 0) << "1: the load was wrong; 2: the save was";
+        EXPECT_EQ(ReadBytes("../real/Vat.dat"), c.reason ? "20\r\n" : "17.5\r\n");
+        EXPECT_EQ(Entries("../real"), std::vector<std::string>{kRateFileName});
+        WriteBytes("../real/Vat.dat", "20\r\n");
+    }
+    fs::current_path(directory_.Path());
+#endif
+}
+
+// What the swap took out cannot be looked at (`lookFailure`), or the old file it took out cannot be
+// removed (`removeFailure`).
+class AfterTheSwapFileOperations : public WatchedFileOperations {
+  public:
+    int lookFailure = 0;
+    int removeFailure = 0;
+    Entry Look(const Directory& directory, const std::string& name) override {
+        if (lookFailure != 0 && Swapped() && IsNewFileName(name, kRateFileName))
+            throw std::system_error(lookFailure, std::generic_category(), "look");
+        return WatchedFileOperations::Look(directory, name);
+    }
+    void Exchange(const Directory& directory, const std::string& from,
+                  const std::string& to) override {
+        WatchedFileOperations::Exchange(directory, from, to);
+        swapped_ = true;
+    }
+    std::error_code Remove(const Directory& directory, const std::string& name) noexcept override {
+        if (removeFailure != 0 && Swapped()) {
+            steps.push_back(Step::Remove);
+            return {removeFailure, std::generic_category()};
+        }
+        return WatchedFileOperations::Remove(directory, name);
+    }
+
+    // The file system swapped two names.
+    bool Swapped() const { return swapped_; }
+
+  private:
+    bool swapped_ = false;
+};
+
+TEST_F(RateFileTest, ACheckAfterTheSwapThatFailsSaysWhyAndSwapsBack) {
+    WriteBytes(kRateFileName, "20\r\n");
+    for (const bool unnamedFiles : {true, false}) {
+        AfterTheSwapFileOperations files;
+        files.lookFailure = EMFILE;
+        files.noUnnamedFiles = !unnamedFiles;
+        const std::optional<std::string> message = SaveMessage("17.5", files);
+        if (!files.Swapped()) GTEST_SKIP() << "this file system cannot swap two names";
+        EXPECT_EQ(message, SaveFailure("Too many open files")) << files.Trace();
+        ExpectOnlyTheOldFile();
+    }
+}
+
+TEST_F(RateFileTest, AnOldFileThatCouldNotBeRemovedIsReportedAndRemovedByALaterSave) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no swap of two names on Windows";
+#else
+    for (const bool oldFileAged : {true, false}) {
+        SCOPED_TRACE(oldFileAged ? "an old file of a minute ago" : "an old file just written");
+        WriteBytes(kRateFileName, "20\r\n");
+        if (oldFileAged) {
+            fs::last_write_time(kRateFileName,
+                                fs::file_time_type::clock::now() - std::chrono::seconds(61));
+        }
+        AfterTheSwapFileOperations files;
+        files.removeFailure = EIO;
+        const std::optional<std::string> message = SaveMessage("17.5", files);
+        if (!files.Swapped()) GTEST_SKIP() << "this file system cannot swap two names";
+        EXPECT_EQ(message, SaveFailure("the new rate is in the file, but the old file could not "
+                                       "be removed from beside it; a later save removes it"))
+            << files.Trace();
+        EXPECT_EQ(ReadBytes(kRateFileName), "17.5\r\n");
+        const std::vector<std::string> left = Entries(".");
+        ASSERT_EQ(left.size(), 2u);
+        EXPECT_TRUE(IsNewFileName(left[1], kRateFileName)) << left[1];
+        EXPECT_EQ(ReadBytes(left[1]), "20\r\n");
+
+        // The old file keeps its time: one written a minute ago goes at the next save; a younger
+        // one might be another copy's new file until it is a minute old.
+        ASSERT_EQ(SaveMessage("18.5"), std::nullopt);
+        EXPECT_EQ(Entries(".").size(), oldFileAged ? 1u : 2u);
+        AgeNewFiles();
+        ASSERT_EQ(SaveMessage("19.5"), std::nullopt);
+        ExpectOnlyTheOldFile("19.5\r\n");
+    }
+#endif
+}
+
+// The working folder's file system unmounted lazily (umount -l) while the program runs: a save
+// there would go into a file system that vanishes with the program.
+class UnmountedFileOperations : public WatchedFileOperations {
+  public:
+    DirectoryState StateOf(const Directory&) override {
+        DirectoryState state;
+        state.unmounted = true;
+        return state;
+    }
+};
+
+TEST_F(RateFileTest, AnUnmountedFolderGetsNoNewFile) {
+    WriteBytes(kRateFileName, "20\r\n");
+    UnmountedFileOperations files;
+    EXPECT_EQ(SaveMessage("17.5", files), SaveFailure("the folder is no longer mounted"));
+    EXPECT_TRUE(files.created.empty()) << files.Trace();
+    ExpectOnlyTheOldFile();
+}
+
+TEST_F(RateFileTest, AnUnmountedWorkingFolderIsFoundForReal) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no lazy unmounting on Windows";
+#else
+    if (geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    fs::create_directory("mnt");
+    if (mount("corvalin-test", "mnt", "tmpfs", 0, nullptr) != 0)
+        GTEST_SKIP() << "tmpfs cannot be mounted here: " << std::strerror(errno);
+    fs::create_directory("mnt/sub");
+    WriteBytes("mnt/Vat.dat", "20\r\n");
+    WriteBytes("mnt/sub/Vat.dat", "20\r\n");
+    fs::create_symlink("sub/Vat.dat", "mnt/down");
+    // ".." of the unmounted file system's top is that top again, whose path is "/" now.
+    fs::create_symlink("../plain", "mnt/up");
+    fs::current_path("mnt");
+    ASSERT_EQ(umount2((directory_.Path() / "mnt").c_str(), MNT_DETACH), 0);
+    // Straight in the working folder, and in folders that a link leads to (opened by handle).
+    std::vector<std::optional<std::string>> messages;
+    messages.push_back(SaveMessage("17.5"));
+    ASSERT_EQ(rename(kRateFileName, "plain"), 0);
+    for (const char* link : {"down", "up"}) {
+        ASSERT_EQ(rename(link, kRateFileName), 0);
+        messages.push_back(SaveMessage("17.5"));
+        ASSERT_EQ(rename(kRateFileName, link), 0);
+    }
+    const std::string left = ReadBytes("plain") + ReadBytes("sub/Vat.dat");
+    const std::vector<std::string> entries = Entries(".");
+    fs::current_path(directory_.Path());
+    for (const auto& message : messages)
+        EXPECT_EQ(message, SaveFailure("the folder is no longer mounted"));
+    EXPECT_EQ(messages.size(), 3u);
+    EXPECT_EQ(left, "20\r\n20\r\n");
+    EXPECT_EQ(entries, (std::vector<std::string>{"down", "plain", "sub", "up"}));
+    EXPECT_TRUE(Entries("mnt").empty());
+#endif
+}
+
+#ifdef _WIN32
+// Another program (a virus scanner, a backup) holds Vat.dat open without sharing it, and lets go
+// after `milliseconds`.
+class HeldWithoutSharing {
+  public:
+    explicit HeldWithoutSharing(DWORD milliseconds) : milliseconds_(milliseconds) {
+        file_ = CreateFileW(L"Vat.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file_ != INVALID_HANDLE_VALUE)
+            thread_ = CreateThread(nullptr, 0, &LetGo, this, 0, nullptr);
+    }
+    HeldWithoutSharing(const HeldWithoutSharing&) = delete;
+    HeldWithoutSharing& operator=(const HeldWithoutSharing&) = delete;
+    ~HeldWithoutSharing() {
+        if (thread_ != nullptr) {
+            WaitForSingleObject(thread_, INFINITE);
+            CloseHandle(thread_);
+        }
+    }
+    bool Held() const { return thread_ != nullptr; }
+
+  private:
+    static DWORD WINAPI LetGo(void* self) {
+        auto* held = static_cast<HeldWithoutSharing*>(self);
+        Sleep(held->milliseconds_);
+        CloseHandle(held->file_);
+        return 0;
+    }
+    DWORD milliseconds_;
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    HANDLE thread_ = nullptr;
+};
+#endif
+
+TEST_F(RateFileTest, AFileHeldWithoutSharingForAMomentIsWaitedFor) {
+#ifndef _WIN32
+    GTEST_SKIP() << "a sharing violation is Windows' own";
+#else
+    WriteBytes(kRateFileName, "20\r\n");
+    {
+        const HeldWithoutSharing held(300);
+        ASSERT_TRUE(held.Held());
+        EXPECT_EQ(LoadedRate(), 20);
+    }
+    {
+        const HeldWithoutSharing held(300);
+        ASSERT_TRUE(held.Held());
+        EXPECT_EQ(SaveMessage("17.5"), std::nullopt);
+    }
+    ExpectOnlyTheOldFile("17.5\r\n");
+    // Held for longer than the wait, it is no rate file for this load.
+    const HeldWithoutSharing held(3000);
+    ASSERT_TRUE(held.Held());
+    EXPECT_EQ(LoadedRate(), kUntouched);
 #endif
 }
 

@@ -68,6 +68,24 @@ ReadCase Fails(std::string bytes) {
     return {std::move(bytes), std::nullopt};
 }
 
+// ASCII text as UTF-16 code units, without and with the byte order mark.
+std::string Utf16Units(std::string_view ascii) {
+    std::string bytes;
+    for (const char c : ascii) bytes.append({c, '\0'});
+    return bytes;
+}
+std::string Utf16BigEndianUnits(std::string_view ascii) {
+    std::string bytes;
+    for (const char c : ascii) bytes.append({'\0', c});
+    return bytes;
+}
+std::string Utf16LittleEndian(std::string_view ascii) {
+    return "\xFF\xFE" + Utf16Units(ascii);
+}
+std::string Utf16BigEndian(std::string_view ascii) {
+    return "\xFE\xFF" + Utf16BigEndianUnits(ascii);
+}
+
 std::string Repeat(char c, std::size_t count) {
     return std::string(count, c);
 }
@@ -118,9 +136,46 @@ std::vector<ReadCase> ReadCases() {
         Reads("17\x1A.5", 17),
         Fails("5e\x1A"
               "1"),
-        // A UTF-8 byte-order mark is not white space.
-        Fails("\xEF\xBB\xBF"
+        // A byte order mark at the start, as Windows editors write: a UTF-8 one is skipped, and
+        // after a UTF-16 one the same rules apply to its characters; one anywhere else is three
+        // bytes (or two) that do not fit.
+        Reads("\xEF\xBB\xBF"
+              "17.5",
+              17.5),
+        Reads("\xEF\xBB\xBF"
+              "20\r\n",
+              20),
+        Reads(Utf16LittleEndian("20\r\n"), 20),
+        Reads(Utf16BigEndian("20\r\n"), 20),
+        Reads(Utf16LittleEndian(" \t\r\n  -17.5e1\r\n"), -175),
+        Reads(Utf16BigEndian("\r\n 1\r7.5"), 17.5),
+        Reads(Utf16LittleEndian("20\x1A"
+                                "5"),
+              20),
+        Fails(Utf16LittleEndian("\x1A"
+                                "20")),
+        // A character outside ASCII ends the number, even where one of its bytes is a digit's.
+        Reads(Utf16LittleEndian("17") + "\xAC\x20" + Utf16Units("5"), 17),
+        Reads(Utf16LittleEndian("17") + "\x35\x01" + Utf16Units("5"), 17),
+        Fails(Utf16BigEndian("") + "\x20\xAC" + Utf16BigEndianUnits("17")),
+        Fails(Utf16LittleEndian("") + "\x35"),
+        Reads(Utf16LittleEndian("17") + "\x35", 17),
+        Fails("\xEF\xBB\xBF"),
+        Fails("\xFF\xFE"),
+        Fails("\xFE\xFF"),
+        Fails("\xEF\xBB"
               "17.5"),
+        Fails("\xFF"
+              "17.5"),
+        Fails(" \xEF\xBB\xBF"
+              "17.5"),
+        Fails("\xEF\xBB\xBF\xEF\xBB\xBF"
+              "17.5"),
+        Reads("17\xEF\xBB\xBF"
+              "5",
+              17),
+        // Without a byte order mark, UTF-16 is bytes: the NUL after the first digit ends it.
+        Reads(Utf16Units("20\r\n"), 2),
         // White space: before the number and after its sign, not inside it.
         Reads("\t\n\v\f 7", 7),
         Reads("-\t\n\v\f 5", -5),
@@ -294,6 +349,22 @@ std::function<char(std::uint64_t)> NumberAmidBlanks(std::string number, std::uin
     };
 }
 
+// The same after a byte order mark: the UTF-8 one, or the UTF-16 one with `number` at the code
+// unit `at`.
+std::function<char(std::uint64_t)> AfterUtf8Mark(std::function<char(std::uint64_t)> byteAt) {
+    return [byteAt = std::move(byteAt)](std::uint64_t i) {
+        return i < 3 ? "\xEF\xBB\xBF"[i] : byteAt(i);
+    };
+}
+std::function<char(std::uint64_t)> Utf16AmidBlanks(std::string number, std::uint64_t at) {
+    return [number = std::move(number), at](std::uint64_t i) {
+        if (i < 2) return "\xFF\xFE"[i];
+        const std::uint64_t unit = (i - 2) / 2;
+        if ((i - 2) % 2 == 1) return '\0';
+        return unit >= at && unit - at < number.size() ? number[unit - at] : ' ';
+    };
+}
+
 std::vector<LongCase> LongCases() {
     constexpr std::uint64_t piece = GeneratedBytes::kPiece;
     constexpr std::uint64_t limit = kRateByteLimit;
@@ -325,6 +396,16 @@ std::vector<LongCase> LongCases() {
          limit + piece},
         {"a_number_decided_after_the_limit", k50MB, NumberAmidBlanks("17.5", limit - 4),
          std::nullopt, limit + piece},
+        // A byte order mark's bytes count too, and so do both bytes of every UTF-16 character.
+        {"a_number_after_a_UTF8_mark_decided_at_the_limit", k50MB,
+         AfterUtf8Mark(NumberAmidBlanks("17.5", limit - 5)), 17.5, limit + piece},
+        {"a_number_after_a_UTF8_mark_decided_after_the_limit", k50MB,
+         AfterUtf8Mark(NumberAmidBlanks("17.5", limit - 4)), std::nullopt, limit + piece},
+        {"UTF16_blanks", k1GiB, Utf16AmidBlanks("", 0), std::nullopt, limit + piece},
+        {"a_UTF16_number_decided_at_the_limit", k50MB, Utf16AmidBlanks("17.5", (limit - 4) / 2 - 4),
+         17.5, limit + piece},
+        {"a_UTF16_number_decided_after_the_limit", k50MB,
+         Utf16AmidBlanks("17.5", (limit - 4) / 2 - 3), std::nullopt, limit + piece},
         // A file that ends right after the limit's last byte is decided at its end.
         {"a_number_ending_the_data_at_the_limit", limit, NumberAmidBlanks("17.5", limit - 4), 17.5,
          limit},
