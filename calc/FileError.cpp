@@ -25,11 +25,9 @@ class FileErrors : public std::error_category {
             case FileError::FolderUnmounted:
                 return "the folder is no longer mounted";
             case FileError::SavedNotFlushed:
-                return "the new rate is in the file, but the folder could not be put on the disk, "
-                       "so a power cut might still undo it";
+                return "the folder could not be put on the disk, so a power cut might still undo it";
             case FileError::OldFileLeft:
-                return "the new rate is in the file, but the old file could not be removed from "
-                       "beside it; a later save removes it";
+                return "the old file could not be removed from beside it; a later save removes it";
         }
         return "Unknown file error";
     }

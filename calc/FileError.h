@@ -16,6 +16,7 @@ enum class FileError {
     ModeNotKept,         // the file system left the new file's permissions wider than asked
     FolderUnmounted,     // the directory's file system was unmounted while the program had it
     // The new bytes have the file's name already when these happen: the save is done but for them.
+    // The two that come once the new file has the name: the rate is saved, but not all is well.
     SavedNotFlushed,  // the directory could not be put on the disk after the rename
     OldFileLeft,      // the old file, swapped out, could not be removed from beside the new one
 };

@@ -97,6 +97,13 @@ void SaveRate(Calculator& calculator, FileOperations& files) {
     try {
         ReplaceFile(files, kRateFileName, FormatRate(rate));
     } catch (const std::system_error& failure) {
+        // The new file has the name already: the rate is saved, and the user is told what is
+        // still wrong rather than that it failed.
+        if (failure.code() == FileError::SavedNotFlushed ||
+            failure.code() == FileError::OldFileLeft) {
+            throw EInOutError(std::string("The VAT rate was saved to ") + kRateFileName + ", but " +
+                              failure.code().message() + ".");
+        }
         throw EInOutError(std::string("The VAT rate could not be saved to ") + kRateFileName +
                           ": " + failure.code().message() + ".");
     }

@@ -28,7 +28,9 @@ std::optional<EInOutError> LoadRate(Calculator& calculator, FileOperations& file
 // VatRate = TextToNumber(rate box text, calculator.DecimalSeparator()) (throws EConvertError before
 // touching the file), then replaces "Vat.dat" whole (ReplaceFile). A save that fails leaves the old
 // file byte for byte and throws EInOutError("The VAT rate could not be saved to Vat.dat: <the
-// system's reason>.").
+// system's reason>."). Where the file holds the new rate but something after the rename failed
+// (the folder's flush to the disk, the removal of the old file), it throws EInOutError("The VAT
+// rate was saved to Vat.dat, but <what failed>.").
 void SaveRate(Calculator& calculator);
 void SaveRate(Calculator& calculator, FileOperations& files);
 

@@ -633,8 +633,8 @@ TEST_F(RateFileTest, AFailedFlushOfTheDirectoryIsReportedAfterTheRename) {
     WatchedFileOperations files;
     files.failAt = Step::FlushDirectory;
     EXPECT_EQ(SaveMessage("17.5", files),
-              SaveFailure("the new rate is in the file, but the folder could not be put on the "
-                          "disk, so a power cut might still undo it"));
+              "The VAT rate was saved to Vat.dat, but the folder could not be put on the disk, so a "
+              "power cut might still undo it.");
     ExpectOnlyTheOldFile("17.5\r\n");
 }
 
@@ -1973,8 +1973,8 @@ TEST_F(RateFileTest, AnOldFileThatCouldNotBeRemovedIsReportedAndRemovedByALaterS
         files.removeFailure = EIO;
         const std::optional<std::string> message = SaveMessage("17.5", files);
         if (!files.Swapped()) GTEST_SKIP() << "this file system cannot swap two names";
-        EXPECT_EQ(message, SaveFailure("the new rate is in the file, but the old file could not "
-                                       "be removed from beside it; a later save removes it"))
+        EXPECT_EQ(message, "The VAT rate was saved to Vat.dat, but the old file could not be "
+                           "removed from beside it; a later save removes it.")
             << files.Trace();
         EXPECT_EQ(ReadBytes(kRateFileName), "17.5\r\n");
         const std::vector<std::string> left = Entries(".");
