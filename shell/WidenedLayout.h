@@ -2,13 +2,14 @@
 
 #include <optional>
 
+#include "Designs.h"
 #include "FittedPosition.h"
 
 // The main window spread over a client area wider than its design, whichever front end lays it out.
 namespace corvalin {
 
 // The main window's client area as designed; the window is never narrower.
-inline constexpr int kDesignedClientWidth = 527;
+inline constexpr int kDesignedClientWidth = design::kMainForm.bounds.width;
 
 // Where a vertical line or a control's edge designed at `x` stands in a client area `clientWidth`
 // wide: every horizontal distance from the left grows in the proportion of the width, so the five

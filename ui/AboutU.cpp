@@ -1,11 +1,16 @@
 #include "AboutU.h"
 
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
 
+#include "AboutBox.h"
+#include "Designs.h"
 #include "Look.h"
 #include "WindowPlacement.h"
 #include "ui_AboutForm.h"
@@ -14,8 +19,14 @@ namespace corvalin {
 
 namespace {
 
-constexpr int kCentredLabelWidth = 400;
-constexpr QSize kLogoSize(297, 57);
+const design::Form& kDesign = design::kAboutForm;
+
+const design::Bounds& DesignedBounds(std::string_view name) {
+    for (const design::Control& control : kDesign.controls) {
+        if (control.name == name) return control.bounds;
+    }
+    throw std::logic_error("The About box's design has no " + std::string(name));
+}
 
 // Labels are sized to their text (QLabel::adjustSize) when their text or font changes: each keeps
 // its left and top edges. Setting a label's bounds never re-measures it. A caption equal to the
@@ -28,7 +39,7 @@ void SetLabelCaption(QLabel& label, const QString& caption) {
 
 void SpreadCentred(QLabel& label, int clientWidth) {
     label.resize(kCentredLabelWidth, label.height());
-    label.move(clientWidth / 2 - kCentredLabelWidth / 2, label.y());
+    label.move(CentredLabelLeft(clientWidth), label.y());
     label.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 }
 
@@ -44,7 +55,7 @@ TAboutForm::TAboutForm(Report report)
     setFixedSize(designed);
     ApplyDialogLook(*this);
     // The design's place on the screen, which uic does not apply to a window.
-    new DesignedPlacement(*this, QPoint(294, 243));  // owned by the box
+    new DesignedPlacement(*this, QPoint(kDesign.bounds.left, kDesign.bounds.top));  // owned by the box
 }
 
 TAboutForm::~TAboutForm() = default;
@@ -86,7 +97,8 @@ void TAboutForm::ShowLogo() {
     // From the picture of twice the size, brought to this screen's device pixels: sharp at 2x and
     // smoothly scaled in between.
     QPixmap logo(QStringLiteral(":/logo@2x.png"));
-    const QSize devicePixels = (QSizeF(kLogoSize) * ratio).toSize();
+    const design::Bounds& designed = DesignedBounds("Image1");
+    const QSize devicePixels = (QSizeF(designed.width, designed.height) * ratio).toSize();
     if (logo.size() != devicePixels) {
         logo = logo.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }

@@ -60,8 +60,7 @@ class BoxControls::LineEditView : public BoxView {
     QLineEdit& edit_;
 };
 
-BoxControls::BoxControls(Calculator& calculator, Report report)
-    : binding_(calculator, std::move(report)) {
+BoxControls::BoxControls(BoxBinding& binding) : binding_(binding) {
     // Pastes, drops and keys reach a box past its own handling only here: a press goes to
     // whichever window has the keyboard, a report's as well, and only the application sees them
     // all.

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
 
 #include <QObject>
 
@@ -28,7 +26,7 @@ namespace corvalin {
 // box: it belongs to the menu bar.
 class BoxControls : public QObject {
   public:
-    BoxControls(Calculator& calculator, Report report);
+    explicit BoxControls(BoxBinding& binding);
     ~BoxControls() override;
 
     // A typed, cut or undone edit of the box is one user edit; a paste, a drop, an input
@@ -39,10 +37,6 @@ class BoxControls : public QObject {
     void BindQtyCombo(QComboBox& combo);
     // Every key released in the rate box is its key-up; watches every press in the application.
     void BindRateKeys(QLineEdit& rateBox);
-    // Runs `edited` after each user edit of a box (BoxBinding::SetUserEdited).
-    void SetUserEdited(std::function<void(Box)> edited) {
-        binding_.SetUserEdited(std::move(edited));
-    }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,7 +53,7 @@ class BoxControls : public QObject {
     bool Arrival(Box box, QLineEdit& edit, QEvent& event);
     std::optional<Box> EditableBoxOf(QObject* object) const;
 
-    BoxBinding binding_;
+    BoxBinding& binding_;
     std::array<std::unique_ptr<LineEditView>, kBoxCount> views_;
     std::array<QLineEdit*, kBoxCount> editable_{};
     QObject* rateBox_ = nullptr;

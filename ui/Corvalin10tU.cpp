@@ -18,35 +18,46 @@
 #include "Dispatch.h"
 #include "FocusedWheel.h"
 #include "Look.h"
-#include "NumberToText.h"
-#include "Version.h"
+#include "Designs.h"
 #include "WidenedLayout.h"
 #include "WindowPlacement.h"
 #include "ui_MainForm.h"
 
 namespace corvalin {
 
-namespace {
-
-// The client area below the menu bar, for which the design is laid out.
-constexpr QSize kClientSize(527, 159);
-
-}  // namespace
-
 template <class Handler>
 void TMainForm::Dispatch(Handler&& handler) {
-    RunGuarded(std::forward<Handler>(handler), report_);
+    RunGuarded(std::forward<Handler>(handler), window_.Reporter());
 }
+
+// The About box as the window's logic asks for it.
+class TMainForm::AboutBoxView : public AboutView {
+  public:
+    explicit AboutBoxView(TAboutForm& about) : about_(about) {}
+    void Show() override {
+        // A box minimised by the window manager all the same comes back; showing a box that is
+        // shown already neither raises nor activates it.
+        if (about_.isMinimized()) about_.showNormal();
+        about_.show();
+    }
+    void SetProgramCaption(const std::string& caption) override {
+        about_.SetProgramCaption(QString::fromStdString(caption));
+    }
+    void SetVersionCaption(const std::string& caption) override {
+        about_.SetVersionCaption(QString::fromStdString(caption));
+    }
+
+  private:
+    TAboutForm& about_;
+};
 
 TMainForm::TMainForm(Report report)
     : ui_(std::make_unique<Ui::MainForm>()),
-      report_(std::move(report)),
-      calculator_(report_),
-      rateSaveTimer_([this] { Dispatch([this] { rateKeeper_.SaveChanged(); }); }),
-      rateKeeper_(calculator_, report_, rateSaveTimer_),
-      boxes_(calculator_, report_) {
+      rateSaveTimer_([this] { window_.RateSaveTimeElapsed(); }),
+      window_(std::move(report), rateSaveTimer_),
+      boxes_(window_.Binding()) {
     LoadDesign();
-    calculator_.SetDecimalSeparator(SystemDecimalSeparator());
+    window_.Boxes().SetDecimalSeparator(SystemDecimalSeparator());
 
     boxes_.BindEdit(Box::ExVatPrice, *ui_->ExVatPriceBox);
     boxes_.BindQtyCombo(*ui_->QtyCombo);
@@ -55,9 +66,6 @@ TMainForm::TMainForm(Report report)
     boxes_.BindEdit(Box::TotalPrice, *ui_->TotalPriceBox);
     boxes_.BindEdit(Box::VatRate, *ui_->VatRateBox);
     boxes_.BindRateKeys(*ui_->VatRateBox);
-    boxes_.SetUserEdited([this](Box box) {
-        if (box == Box::VatRate) rateKeeper_.RateEdited();
-    });
     ui_->VatRateBox->installEventFilter(this);
 
     connect(ui_->Exit1, &QAction::triggered, this, [this] { Dispatch([this] { Exit1Click(); }); });
@@ -104,10 +112,11 @@ void TMainForm::LoadDesign() {
     ui_->ClientArea->SetResize([this](int width) { Widen(width); });
 
     // The designed size is where the window opens, and the smallest it can take.
-    resize(kClientSize.width(), menuBar()->sizeHint().height() + kClientSize.height());
+    const design::Bounds& designed = design::kMainForm.bounds;
+    resize(designed.width, menuBar()->sizeHint().height() + designed.height);
     setMinimumSize(size());
     // The design's place on the screen, which uic does not apply to a window.
-    new DesignedPlacement(*this, QPoint(190, 220));  // owned by the window
+    new DesignedPlacement(*this, QPoint(designed.left, designed.top));  // owned by the window
 }
 
 void TMainForm::SetAboutForm(TAboutForm& aboutForm) {
@@ -115,33 +124,19 @@ void TMainForm::SetAboutForm(TAboutForm& aboutForm) {
 }
 
 void TMainForm::FormCreate() {
-    title_ = QStringLiteral("Corvalin - v") + QLatin1String(kVersionNumber);
-    versionText_ = QStringLiteral("Version ") + QLatin1String(kVersionNumber);
-    setWindowTitle(title_);
-    rateKeeper_.Load();
-    // The box is empty until now, so this write runs its change handler, which takes the rate
-    // back from the text.
-    calculator_.Assign(Box::VatRate,
-                       NumberToText(calculator_.VatRate(), calculator_.DecimalSeparator()));
+    window_.FormCreate();
+    setWindowTitle(Title());
 }
 
 void TMainForm::FormDestroy() {
-    rateKeeper_.SaveAtExit();
+    window_.FormDestroy();
 }
 
 void TMainForm::FormPaint(QPainter& canvas) {
-    // The lines as designed, spread with the controls over a wider window.
-    const int width = ui_->ClientArea->width();
-    const auto x = [width](int designedX) { return WidenedX(designedX, width); };
     PenPath pen(canvas);
-    pen.MoveTo({x(25), 25});
-    pen.LineTo({x(505), 25});
-    pen.LineTo({x(505), 105});
-    pen.LineTo({x(25), 105});
-    pen.LineTo({x(25), 25});
-    for (const int column : {125, 185, 290, 390}) {
-        pen.MoveTo({x(column), 25});
-        pen.LineTo({x(column), 105});
+    for (const Line& line : MainWindow::FramePath(ui_->ClientArea->width())) {
+        pen.MoveTo({line.from.x, line.from.y});
+        pen.LineTo({line.to.x, line.to.y});
     }
 }
 
@@ -160,18 +155,14 @@ void TMainForm::Exit1Click() {
 
 void TMainForm::About1Click() {
     if (aboutForm_ == nullptr) return;
-    // A box minimised by the window manager all the same comes back; showing a box that is shown
-    // already neither raises nor activates it.
-    if (aboutForm_->isMinimized()) aboutForm_->showNormal();
-    aboutForm_->show();
-    aboutForm_->SetProgramCaption(title_);
-    aboutForm_->SetVersionCaption(versionText_);
+    AboutBoxView about(*aboutForm_);
+    window_.About1Click(about);
 }
 
 bool TMainForm::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::LocaleChange:
-            Dispatch([this] { calculator_.SetDecimalSeparator(SystemDecimalSeparator()); });
+            Dispatch([this] { window_.Boxes().SetDecimalSeparator(SystemDecimalSeparator()); });
             break;
         case QEvent::WindowActivate:
             // The price box has the focus from the start; on the first activation its whole text
@@ -179,7 +170,7 @@ bool TMainForm::event(QEvent* event) {
             if (!std::exchange(activatedBefore_, true)) ui_->ExVatPriceBox->selectAll();
             break;
         case QEvent::WindowDeactivate:
-            Dispatch([this] { rateKeeper_.SaveChanged(); });
+            window_.WindowDeactivated();
             break;
         default:
             break;
@@ -189,7 +180,7 @@ bool TMainForm::event(QEvent* event) {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     // The rate box only: the user has left it, so an edited rate is done with.
-    if (event->type() == QEvent::FocusOut) Dispatch([this] { rateKeeper_.SaveChanged(); });
+    if (event->type() == QEvent::FocusOut) window_.RateBoxLeft();
     return QMainWindow::eventFilter(watched, event);
 }
 

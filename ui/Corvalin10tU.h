@@ -8,10 +8,9 @@
 #include <QString>
 
 #include "BoxControls.h"
-#include "Calculator.h"
 #include "ErrorReport.h"
 #include "EventTimer.h"
-#include "RateKeeper.h"
+#include "MainWindow.h"
 #include "WidenedLayout.h"
 
 class QPainter;
@@ -25,9 +24,8 @@ namespace corvalin {
 class TAboutForm;
 
 // The main window: the price, quantity, subtotal, VAT and total boxes in one framed row, the rate
-// box below them, and a menu bar with Exit and About. Its boxes are the calculator's boxes; it
-// loads the rate when it is created, saves an edited rate when the user leaves the rate box, leaves
-// the window or pauses (RateKeeper), and saves it once more when it is destroyed.
+// box below them, and a menu bar with Exit and About: the Qt face of the window's logic
+// (MainWindow), to which it forwards its events.
 class TMainForm : public QMainWindow {
   public:
     // Every failure of the window's handlers goes to `report`, where the handler was entered.
@@ -40,8 +38,8 @@ class TMainForm : public QMainWindow {
     // The box that the About command shows; it is created after this window.
     void SetAboutForm(TAboutForm& aboutForm);
 
-    const QString& Title() const noexcept { return title_; }
-    const QString& VersionText() const noexcept { return versionText_; }
+    QString Title() const { return QString::fromStdString(window_.Title()); }
+    QString VersionText() const { return QString::fromStdString(window_.VersionText()); }
 
     // The window's events; each runs guarded, its failure reported.
     void FormCreate();
@@ -57,6 +55,7 @@ class TMainForm : public QMainWindow {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    class AboutBoxView;
     template <class Handler>
     void Dispatch(Handler&& handler);
     void LoadDesign();
@@ -70,13 +69,9 @@ class TMainForm : public QMainWindow {
     };
 
     std::unique_ptr<Ui::MainForm> ui_;
-    Report report_;
-    Calculator calculator_;
     EventTimer rateSaveTimer_;
-    RateKeeper rateKeeper_;
+    MainWindow window_;
     BoxControls boxes_;
-    QString title_;
-    QString versionText_;
     QPointer<TAboutForm> aboutForm_;
     std::vector<DesignedControl> designed_;
     bool activatedBefore_ = false;

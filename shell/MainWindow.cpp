@@ -1,0 +1,98 @@
+#include "MainWindow.h"
+
+#include <utility>
+
+#include "NumberToText.h"
+#include "Version.h"
+#include "WidenedLayout.h"
+
+namespace corvalin {
+
+std::optional<Box> BoxNamed(std::string_view name) {
+    for (const DesignedBox& designed : kDesignedBoxes) {
+        if (designed.name == name) return designed.box;
+    }
+    return std::nullopt;
+}
+
+std::string ProgramTitle() {
+    return std::string("Corvalin - v") + kVersionNumber;
+}
+
+std::string VersionLine() {
+    return std::string("Version ") + kVersionNumber;
+}
+
+MainWindow::MainWindow(Report report, OneShotTimer& rateSaveTimer)
+    : report_(std::move(report)),
+      calculator_(report_),
+      binding_(calculator_, report_),
+      rateKeeper_(calculator_, report_, rateSaveTimer) {
+    binding_.SetUserEdited([this](Box box) {
+        if (box == Box::VatRate) rateKeeper_.RateEdited();
+    });
+}
+
+MainWindow::MainWindow(Report report, OneShotTimer& rateSaveTimer, FileOperations& files)
+    : report_(std::move(report)),
+      calculator_(report_),
+      binding_(calculator_, report_),
+      rateKeeper_(calculator_, report_, rateSaveTimer, files) {
+    binding_.SetUserEdited([this](Box box) {
+        if (box == Box::VatRate) rateKeeper_.RateEdited();
+    });
+}
+
+void MainWindow::FormCreate() {
+    title_ = ProgramTitle();
+    versionText_ = VersionLine();
+    rateKeeper_.Load();
+    // The box is empty until now, so this write runs its change handler, which takes the rate
+    // back from the text.
+    calculator_.Assign(Box::VatRate,
+                       NumberToText(calculator_.VatRate(), calculator_.DecimalSeparator()));
+}
+
+void MainWindow::FormDestroy() {
+    rateKeeper_.SaveAtExit();
+}
+
+void MainWindow::About1Click(AboutView& about) const {
+    about.Show();
+    about.SetProgramCaption(title_);
+    about.SetVersionCaption(versionText_);
+}
+
+void MainWindow::RateBoxLeft() {
+    RunGuarded([this] { rateKeeper_.SaveChanged(); }, report_);
+}
+
+void MainWindow::WindowDeactivated() {
+    RunGuarded([this] { rateKeeper_.SaveChanged(); }, report_);
+}
+
+void MainWindow::RateSaveTimeElapsed() {
+    RunGuarded([this] { rateKeeper_.SaveChanged(); }, report_);
+}
+
+std::array<Line, 8> MainWindow::FramePath(int clientWidth) {
+    // A frame from (25, 25) to (505, 105) around the five columns, and the four lines between
+    // them, as designed for a client area kDesignedClientWidth wide.
+    constexpr int kTop = 25;
+    constexpr int kBottom = 105;
+    const auto x = [clientWidth](int designed) { return WidenedX(designed, clientWidth); };
+    const int left = x(25);
+    const int right = x(505);
+    return {{
+        {{left, kTop}, {right, kTop}},
+        {{right, kTop}, {right, kBottom}},
+        {{right, kBottom}, {left, kBottom}},
+        {{left, kBottom}, {left, kTop}},
+        {{x(125), kTop}, {x(125), kBottom}},
+        {{x(185), kTop}, {x(185), kBottom}},
+        {{x(290), kTop}, {x(290), kBottom}},
+        {{x(390), kTop}, {x(390), kBottom}},
+    }};
+}
+
+}  // namespace corvalin

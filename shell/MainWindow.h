@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "BoxBinding.h"
+#include "Calculator.h"
+#include "Dispatch.h"
+#include "FittedPosition.h"
+#include "RateKeeper.h"
+
+// What the main window does, whichever toolkit draws it: the calculator behind its boxes, the
+// binding of the boxes to it, the title and version texts, keeping the rate file, the About
+// command, and the lines it draws. A front end makes the controls from the design, implements the
+// views, forwards its events here, and draws.
+namespace corvalin {
+
+// The About box as the About command needs it.
+struct AboutView {
+    virtual ~AboutView() = default;
+    // Makes the box visible; nothing when it is already.
+    virtual void Show() = 0;
+    virtual void SetProgramCaption(const std::string& caption) = 0;
+    virtual void SetVersionCaption(const std::string& caption) = 0;
+};
+
+// A line of the window's frame, drawn from `from` up to but not including `to`, as a one-pixel
+// pen draws it; in designed pixels.
+struct Line {
+    Point from;
+    Point to;
+};
+
+// The box that each control of the design shows, by the control's name there.
+struct DesignedBox {
+    Box box;
+    std::string_view name;
+};
+inline constexpr std::array<DesignedBox, kBoxCount> kDesignedBoxes{{
+    {Box::ExVatPrice, "ExVatPriceBox"},
+    {Box::Qty, "QtyCombo"},
+    {Box::SubTotal, "SubTotalBox"},
+    {Box::Vat, "VatBox"},
+    {Box::TotalPrice, "TotalPriceBox"},
+    {Box::VatRate, "VatRateBox"},
+}};
+// The box a control of that name shows, if any.
+std::optional<Box> BoxNamed(std::string_view name);
+
+// "Corvalin - v<major>.<minor>": the window's caption and the About box's title line.
+std::string ProgramTitle();
+// "Version <major>.<minor>": the About box's version line.
+std::string VersionLine();
+
+class MainWindow {
+  public:
+    // Every failure of a handler goes to `report` where the handler was entered; `rateSaveTimer`
+    // runs RateSaveTimeElapsed() when an edited rate has waited long enough.
+    MainWindow(Report report, OneShotTimer& rateSaveTimer);
+    // The same, through the given file operations (a test watches or fails them there).
+    MainWindow(Report report, OneShotTimer& rateSaveTimer, FileOperations& files);
+
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    Calculator& Boxes() noexcept { return calculator_; }
+    BoxBinding& Binding() noexcept { return binding_; }
+    const Report& Reporter() const noexcept { return report_; }
+
+    const std::string& Title() const noexcept { return title_; }
+    const std::string& VersionText() const noexcept { return versionText_; }
+
+    // The window's events. Each throws its failure, for the front end's guard to report.
+    // Sets the title and version texts, and reads the rate file into the rate box.
+    void FormCreate();
+    // Saves the rate.
+    void FormDestroy();
+    void About1Click(AboutView& about) const;
+
+    // The user has left the rate box, or the window; or an edited rate has waited long enough.
+    // Saves an edited rate (RateKeeper::SaveChanged), reporting a failure itself.
+    void RateBoxLeft();
+    void WindowDeactivated();
+    void RateSaveTimeElapsed();
+
+    // The lines the window draws around its five columns, in a client area `clientWidth` wide
+    // (designed pixels): they spread with the columns.
+    static std::array<Line, 8> FramePath(int clientWidth);
+
+  private:
+    Report report_;
+    Calculator calculator_;
+    BoxBinding binding_;
+    RateKeeper rateKeeper_;
+    std::string title_;
+    std::string versionText_;
+};
+
+}  // namespace corvalin

@@ -1,0 +1,131 @@
+// The main window's logic below both front ends, with fake views: its texts, the About command, the
+// rate kept through the binding's edits, the lines it draws, and its boxes by their design names.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "Designs.h"
+#include "MainWindow.h"
+#include "RateFile.h"
+#include "temporary_directory.h"
+
+namespace corvalin {
+namespace {
+
+using testing_support::ReadBytes;
+using testing_support::TemporaryWorkingDirectory;
+using testing_support::WriteBytes;
+
+class FakeTimer : public OneShotTimer {
+  public:
+    void Start(std::chrono::milliseconds after) override { running = after; }
+    void Stop() override { running.reset(); }
+    std::optional<std::chrono::milliseconds> running;
+};
+
+class RecordedAbout : public AboutView {
+  public:
+    void Show() override { calls.push_back("Show"); }
+    void SetProgramCaption(const std::string& caption) override {
+        calls.push_back("Program " + caption);
+    }
+    void SetVersionCaption(const std::string& caption) override {
+        calls.push_back("Version " + caption);
+    }
+    std::vector<std::string> calls;
+};
+
+class MainWindowLogicTest : public testing::Test {
+  protected:
+    TemporaryWorkingDirectory directory_;
+    std::vector<std::string> reports_;
+    FakeTimer timer_;
+    MainWindow window_{[this](const std::exception& failure) { reports_.emplace_back(failure.what()); },
+                       timer_};
+};
+
+TEST_F(MainWindowLogicTest, CreatedItNamesTheVersionAndShowsTheSavedRate) {
+    WriteBytes(kRateFileName, "17.5\r\n");
+    window_.FormCreate();
+    std::smatch version;
+    ASSERT_TRUE(std::regex_match(window_.Title(), version,
+                                 std::regex(R"(Corvalin - v([0-9]+\.[0-9]+))")))
+        << window_.Title();
+    EXPECT_EQ(window_.VersionText(), "Version " + version[1].str());
+    EXPECT_EQ(window_.Boxes().Text(Box::VatRate), "17.5");
+    EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(MainWindowLogicTest, AboutShowsTheBoxThenItsTitleAndVersion) {
+    window_.FormCreate();
+    RecordedAbout about;
+    window_.About1Click(about);
+    EXPECT_EQ(about.calls, (std::vector<std::string>{"Show", "Program " + window_.Title(),
+                                                     "Version " + window_.VersionText()}));
+}
+
+TEST_F(MainWindowLogicTest, ARateTypedIntoItsBoxIsSavedWhenTheWaitIsOverOrTheBoxIsLeft) {
+    WriteBytes(kRateFileName, "17.5\r\n");
+    window_.FormCreate();
+    window_.Binding().UserEdit(Box::VatRate, "21");
+    ASSERT_TRUE(timer_.running.has_value());
+    window_.RateSaveTimeElapsed();
+    EXPECT_EQ(ReadBytes(kRateFileName), "21\r\n");
+
+    window_.Binding().UserEdit(Box::VatRate, "22");
+    window_.RateBoxLeft();
+    EXPECT_EQ(ReadBytes(kRateFileName), "22\r\n");
+    // A price typed meanwhile is no reason to save.
+    window_.Binding().UserEdit(Box::ExVatPrice, "100");
+    EXPECT_FALSE(timer_.running.has_value());
+    EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(MainWindowLogicTest, TheFrameIsTheDesignedOneAndSpreadsWithTheColumns) {
+    const int designed = design::kMainForm.bounds.width;
+    const auto frame = MainWindow::FramePath(designed);
+    // Four sides of a closed rectangle from (25, 25) to (505, 105)...
+    for (std::size_t side = 0; side < 4; ++side) {
+        EXPECT_EQ(frame[side].to.x, frame[(side + 1) % 4].from.x);
+        EXPECT_EQ(frame[side].to.y, frame[(side + 1) % 4].from.y);
+    }
+    EXPECT_EQ(frame[0].from.x, 25);
+    EXPECT_EQ(frame[0].from.y, 25);
+    EXPECT_EQ(frame[1].to.x, 505);
+    EXPECT_EQ(frame[1].to.y, 105);
+    // ...and four lines across it between the columns, each left of the column it opens.
+    std::vector<int> columns;
+    for (std::size_t line = 4; line < frame.size(); ++line) {
+        EXPECT_EQ(frame[line].from.x, frame[line].to.x);
+        EXPECT_EQ(frame[line].from.y, 25);
+        EXPECT_EQ(frame[line].to.y, 105);
+        columns.push_back(frame[line].from.x);
+    }
+    EXPECT_EQ(columns, (std::vector<int>{125, 185, 290, 390}));
+
+    const auto twice = MainWindow::FramePath(2 * designed);
+    for (std::size_t line = 0; line < frame.size(); ++line) {
+        EXPECT_EQ(twice[line].from.x, 2 * frame[line].from.x);
+        EXPECT_EQ(twice[line].from.y, frame[line].from.y);
+    }
+}
+
+TEST_F(MainWindowLogicTest, EveryBoxOfTheDesignIsOneOfTheCalculatorsBoxes) {
+    std::vector<Box> found;
+    for (const design::Control& control : design::kMainForm.controls) {
+        if (control.kind != design::Kind::Edit && control.kind != design::Kind::DropDown) continue;
+        const std::optional<Box> box = BoxNamed(control.name);
+        ASSERT_TRUE(box.has_value()) << control.name;
+        found.push_back(*box);
+    }
+    EXPECT_EQ(found.size(), kBoxCount);
+    std::sort(found.begin(), found.end());
+    EXPECT_TRUE(std::adjacent_find(found.begin(), found.end()) == found.end());
+    EXPECT_FALSE(BoxNamed("Label1").has_value());
+}
+
+}  // namespace
+}  // namespace corvalin
