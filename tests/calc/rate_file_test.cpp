@@ -1227,7 +1227,8 @@ TEST_F(RateFileTest, ANamedNewFileIsPrivateWhateverTheUmaskUntilItIsOnTheDisk) {
 
 #ifndef _WIN32
 // Another user who watches the folder and tries to open every new file in it for writing, as soon
-// as it appears. Reports through a pipe: 's' for each new file seen, 'w' for each one opened.
+// as it appears. Reports through a pipe: 's' for each new file seen, 'w' for each one opened; it
+// ends when it sees the sentinel file appear, after every file made before it.
 class ConcurrentOpener {
   public:
     explicit ConcurrentOpener(const passwd& user) {
@@ -1250,6 +1251,7 @@ class ConcurrentOpener {
                 for (ssize_t at = 0; at < length;) {
                     const auto* event = reinterpret_cast<const inotify_event*>(events + at);
                     at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                    if (event->len != 0 && std::string_view(event->name) == kSentinel) _exit(0);
                     if (event->len == 0 || !IsNewFileName(event->name, kRateFileName)) continue;
                     const char seen = 's';
                     [[maybe_unused]] const ssize_t written = write(report_[1], &seen, 1);
@@ -1279,21 +1281,24 @@ class ConcurrentOpener {
     ConcurrentOpener& operator=(const ConcurrentOpener&) = delete;
 
     bool Ready() const { return ready_; }
-    // Ends the watch, once it has had time to try the last new file, and counts what it did.
+    // Ends the watch once it has tried every new file made before now, and counts what it did:
+    // the watcher's end closes the pipe, after its last report.
     void Stop(int& seen, int& opened) {
-        usleep(200'000);
-        kill(child_, SIGKILL);
-        waitpid(child_, nullptr, 0);
-        child_ = -1;
+        const int sentinel = open(kSentinel, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (sentinel >= 0) close(sentinel);
         seen = opened = 0;
         char bytes[256];
         for (ssize_t count; (count = read(report_[0], bytes, sizeof bytes)) > 0;) {
             seen += static_cast<int>(std::count(bytes, bytes + count, 's'));
             opened += static_cast<int>(std::count(bytes, bytes + count, 'w'));
         }
+        waitpid(child_, nullptr, 0);
+        child_ = -1;
+        unlink(kSentinel);
     }
 
   private:
+    static constexpr const char* kSentinel = "end-of-the-watch";
     pid_t child_ = -1;
     int report_[2] = {-1, -1};
     bool ready_ = false;

@@ -22,8 +22,8 @@ import time
 
 from desktop import (STEP_SECONDS, WINDOW_TITLE, SessionFailed, copy_focused_box, expect,
                      find_window, grab_window, main_with_scratch, press, run, start_program,
-                     start_window_manager, stop, type_text, visible_windows, wait_until_gone,
-                     window_origin)
+                     start_window_manager, stays_away, stop, type_text, until, visible_windows,
+                     wait_until_gone, window_origin)
 
 MAIN_TITLE = WINDOW_TITLE
 REPORT_TITLE = "corvalin"
@@ -71,10 +71,19 @@ def wait_for_report(env, program):
     raise SessionFailed("no report came")
 
 
-def no_report(env, what):
-    time.sleep(0.5)
-    if visible_windows(env, REPORT_TITLE):
-        raise SessionFailed(f"{what}: a report was raised")
+def no_report(env, program, what):
+    """An absence, which only a length of time can show: no report for the whole of it."""
+    try:
+        stays_away(env, program, REPORT_TITLE, 1.0)
+    except SessionFailed as failure:
+        raise SessionFailed(f"{what}: {failure}") from None
+
+
+def shown_windows(env, program):
+    """How many windows of the program are mapped now, a popup menu's among them."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
+                           env=env, capture_output=True, text=True, timeout=STEP_SECONDS)
+    return len(found.stdout.split())
 
 
 def cut_mark(picture, left, top, width, height):
@@ -107,7 +116,7 @@ def session(program_path, pictures):
             set_clipboard(env, "€ 99,90")
             click_in_window(env, window, PRICE[0], top + PRICE[1])
             press(env, "ctrl+a", "ctrl+v")
-            no_report(env, "pasting '€ 99,90'")
+            no_report(env, program, "pasting '€ 99,90'")
             grab_window(env, window, os.path.join(pictures, "figures-pasted.png"))
             expect("the total of a pasted '€ 99,90'", box_text(env, window, top, TOTAL), "119.88")
             expect("the pasted price", box_text(env, window, top, PRICE), "99.90")
@@ -122,11 +131,17 @@ def session(program_path, pictures):
             expect("the price after a refused paste", box_text(env, window, top, PRICE), "99.90")
 
             set_clipboard(env, "1.234,56")
+            windows_before = shown_windows(env, program)
             click_in_window(env, window, PRICE[0], top + PRICE[1], button="3")
-            time.sleep(0.5)
+
+            def menu_shown():
+                if shown_windows(env, program) <= windows_before:
+                    raise SessionFailed("the box's context menu did not open")
+
+            until(menu_shown)
             press(env, "ctrl+a")  # no effect in the open menu
             press(env, "p")  # the menu's Paste
-            no_report(env, "pasting '1.234,56' from the context menu")
+            no_report(env, program, "pasting '1.234,56' from the context menu")
             expect("the price pasted from the context menu", box_text(env, window, top, PRICE),
                    "1234.56")
 
@@ -134,7 +149,7 @@ def session(program_path, pictures):
             click_in_window(env, window, PRICE[0], top + PRICE[1])
             press(env, "ctrl+a")
             run(["xdotool", "type", "--delay", "60", "--", "-5"], env)
-            no_report(env, "typing '-5'")
+            no_report(env, program, "typing '-5'")
             expect("the total of -5", box_text(env, window, top, TOTAL), "-6")
 
             # 3. A rate pasted with the mouse alone: the middle button pastes the selection.
@@ -145,10 +160,9 @@ def session(program_path, pictures):
             press(env, "ctrl+a", "Delete")
             set_clipboard(env, "5", selection="primary")
             click_in_window(env, window, RATE[0], top + RATE[1], button="2")
-            time.sleep(0.5)
+            until(lambda: expect("the VAT at a rate pasted with the mouse",
+                                 box_text(env, window, top, VAT), "5"))
             grab_window(env, window, os.path.join(pictures, "figures-rate-pasted.png"))
-            expect("the VAT at a rate pasted with the mouse", box_text(env, window, top, VAT),
-                   "5")
             expect("the rate pasted with the mouse", box_text(env, window, top, RATE), "5")
 
             # 4. A long figure: rate 20, quantity 3, a total of 123456789.
@@ -162,12 +176,17 @@ def session(program_path, pictures):
             press(env, "ctrl+a")
             type_text(env, "123456789")
             click_in_window(env, window, 12, top + 150)  # the yellow: no box has the cursor
-            time.sleep(0.3)
-            grab = grab_window(env, window, os.path.join(pictures, "figures-cut.png"))
             left, box_top, width, height = SUBTOTAL_BOX
-            dots, clear = cut_mark(grab, left, top + box_top, width, height)
-            if not (dots and clear):
-                raise SessionFailed(f"the cut subtotal shows no mark (dots {dots}, clear {clear})")
+
+            def marked_cut():
+                grab = grab_window(env, window, os.path.join(pictures, "figures-cut.png"))
+                dots, clear = cut_mark(grab, left, top + box_top, width, height)
+                if not (dots and clear):
+                    raise SessionFailed(f"the cut subtotal shows no mark (dots {dots}, "
+                                        f"clear {clear})")
+
+            # Until the window has painted the figures typed last.
+            until(marked_cut)
             expect("the whole subtotal", box_text(env, window, top, SUBTOTAL), "102880657.5")
 
             # 5. Twice the width: every distance and every box doubles, and the figure fits.
@@ -175,18 +194,21 @@ def session(program_path, pictures):
                             run(["xdotool", "getwindowgeometry", "--shell", window], env).split())
             run(["xdotool", "windowsize", "--sync", window, str(2 * DESIGNED_CLIENT_WIDTH),
                  geometry["HEIGHT"]], env)
-            time.sleep(0.5)
             click_in_window(env, window, 12, top + 150)
-            time.sleep(0.3)
-            grab = grab_window(env, window, os.path.join(pictures, "figures-widened.png"))
-            if grab.width != 2 * DESIGNED_CLIENT_WIDTH:
-                raise SessionFailed(f"the window is {grab.width} wide, not twice its design")
-            for x in (25, 125, 185, 290, 390, 505):
-                if grab.pixel(2 * x, top + 60) != (0, 0, 0):
-                    raise SessionFailed(f"no frame line at {2 * x} (designed at {x})")
-            dots, clear = cut_mark(grab, 2 * left, top + box_top, 2 * width, height)
-            if dots:
-                raise SessionFailed("the widened subtotal box still marks a cut")
+
+            def widened_and_whole():
+                grab = grab_window(env, window, os.path.join(pictures, "figures-widened.png"))
+                if grab.width != 2 * DESIGNED_CLIENT_WIDTH:
+                    raise SessionFailed(f"the window is {grab.width} wide, not twice its design")
+                for x in (25, 125, 185, 290, 390, 505):
+                    if grab.pixel(2 * x, top + 60) != (0, 0, 0):
+                        raise SessionFailed(f"no frame line at {2 * x} (designed at {x})")
+                dots, _ = cut_mark(grab, 2 * left, top + box_top, 2 * width, height)
+                if dots:
+                    raise SessionFailed("the widened subtotal box still marks a cut")
+
+            # Until the window has painted itself at its new width.
+            until(widened_and_whole)
 
             # 6. Alt+A in the quantity box opens the About box and types no "a".
             wide_qty = (2 * QTY[0], QTY[1])
@@ -195,7 +217,7 @@ def session(program_path, pictures):
             type_text(env, "2")
             press(env, "alt+a")
             find_window(env, program, ABOUT_TITLE)
-            no_report(env, "Alt+A in the quantity box")
+            no_report(env, program, "Alt+A in the quantity box")
             press(env, "Escape")
             wait_until_gone(env, program, ABOUT_TITLE)
             expect("the quantity after Alt+A", box_text(env, window, top, wide_qty), "2")
