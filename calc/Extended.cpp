@@ -3,12 +3,12 @@
 #include <bit>
 
 #include "Errors.h"
-#include "Wide.h"
+#include "U128.h"
 
 namespace corvalin::extended {
 namespace {
 
-using wide::U128;
+using u128::U128;
 
 constexpr std::uint16_t kSignBit = 0x8000;
 constexpr Extended kDefaultNaN =
@@ -91,7 +91,7 @@ constexpr bool NeedsNaNRule(Extended x) noexcept {
 Outcome<Extended> RoundAndPack(std::uint16_t sign, int exponent, U128 significand) noexcept {
     int biased = exponent + Extended::kBias;
     if (biased <= 0) {
-        significand = wide::ShiftRightSticky(significand, 1 - biased);
+        significand = u128::ShiftRightSticky(significand, 1 - biased);
         biased = 0;
     }
     std::uint64_t kept = significand.hi;
@@ -110,10 +110,10 @@ Outcome<Extended> RoundAndPack(std::uint16_t sign, int exponent, U128 significan
 }
 
 Outcome<Extended> MultiplyFinite(std::uint16_t sign, Unpacked a, Unpacked b) noexcept {
-    U128 product = wide::Multiply(a.significand, b.significand);
+    U128 product = u128::Multiply(a.significand, b.significand);
     int exponent = a.exponent + b.exponent + 1;
     if ((product.hi & Extended::kIntegerBit) == 0) {
-        product = wide::ShiftLeft(product, 1);
+        product = u128::ShiftLeft(product, 1);
         --exponent;
     }
     return RoundAndPack(sign, exponent, product);
@@ -122,9 +122,9 @@ Outcome<Extended> MultiplyFinite(std::uint16_t sign, Unpacked a, Unpacked b) noe
 Outcome<Extended> DivideFinite(std::uint16_t sign, Unpacked a, Unpacked b) noexcept {
     // The dividend is placed so that the quotient has exactly 64 bits, the top one set.
     const bool shifted = a.significand >= b.significand;
-    const wide::QuotientRemainder division =
-        shifted ? wide::Divide(a.significand >> 1, a.significand << 63, b.significand)
-                : wide::Divide(a.significand, 0, b.significand);
+    const u128::QuotientRemainder division =
+        shifted ? u128::Divide(a.significand >> 1, a.significand << 63, b.significand)
+                : u128::Divide(a.significand, 0, b.significand);
     const int exponent = a.exponent - b.exponent - (shifted ? 0 : 1);
     // The remainder only has to say where the rest lies against a half: none, below, on, above.
     std::uint64_t rest = 0;
@@ -140,11 +140,11 @@ Outcome<Extended> DivideFinite(std::uint16_t sign, Unpacked a, Unpacked b) noexc
 // Adds magnitudes, or subtracts them when the signs differ; |a| >= |b|, both finite non-zero.
 Outcome<Extended> AddFinite(std::uint16_t sign, bool subtract, Unpacked a, Unpacked b) noexcept {
     const U128 larger{a.significand, 0};
-    const U128 smaller = wide::ShiftRightSticky({b.significand, 0}, a.exponent - b.exponent);
+    const U128 smaller = u128::ShiftRightSticky({b.significand, 0}, a.exponent - b.exponent);
     if (!subtract) {
         U128 sum{larger.hi + smaller.hi, smaller.lo};
         if (sum.hi < larger.hi) {  // carried out of bit 127
-            sum = wide::ShiftRightSticky(sum, 1);
+            sum = u128::ShiftRightSticky(sum, 1);
             sum.hi |= Extended::kIntegerBit;
             return RoundAndPack(sign, a.exponent + 1, sum);
         }
@@ -152,8 +152,8 @@ Outcome<Extended> AddFinite(std::uint16_t sign, bool subtract, Unpacked a, Unpac
     }
     const U128 difference{larger.hi - smaller.hi - (smaller.lo != 0 ? 1 : 0), 0 - smaller.lo};
     if (difference.hi == 0 && difference.lo == 0) return {Zero(0), Fault::None};
-    const int shift = wide::CountLeadingZeros(difference);
-    return RoundAndPack(sign, a.exponent - shift, wide::ShiftLeft(difference, shift));
+    const int shift = u128::CountLeadingZeros(difference);
+    return RoundAndPack(sign, a.exponent - shift, u128::ShiftLeft(difference, shift));
 }
 
 constexpr bool MagnitudeBelow(Unpacked a, Unpacked b) noexcept {

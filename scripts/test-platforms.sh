@@ -57,7 +57,7 @@ for platform in "${platforms[@]}"; do
             ;;
         long-double-64)
             build=build-long-double-64
-            cmake --no-warn-unused-cli -S . -B "$build" -DCMAKE_CXX_FLAGS="-mlong-double-64 -DCORVALIN_PORTABLE_WIDE" \
+            cmake --no-warn-unused-cli -S . -B "$build" -DCMAKE_CXX_FLAGS="-mlong-double-64 -DCORVALIN_PORTABLE_U128" \
                   -DCORVALIN_TESTS_AS_ONE_RUN=ON "${core_only[@]}" >/dev/null
             ;;
         *)

@@ -14,7 +14,7 @@
 
 #include "AboutU.h"
 #include "ClientArea.h"
-#include "DecimalSeparator.h"
+#include "SystemDecimalSeparator.h"
 #include "Dispatch.h"
 #include "FocusedWheel.h"
 #include "Look.h"

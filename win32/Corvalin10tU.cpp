@@ -7,7 +7,7 @@
 
 #include "AboutU.h"
 #include "AccessibleName_win.h"
-#include "DecimalPoint.h"
+#include "DecimalSeparator.h"
 #include "Designs.h"
 #include "ErrorReport_win.h"
 #include "NumberToText.h"

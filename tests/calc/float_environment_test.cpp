@@ -6,7 +6,7 @@
 
 #include "Errors.h"
 #include "Extended.h"
-#include "Wide.h"
+#include "U128.h"
 
 namespace corvalin {
 namespace {
@@ -21,7 +21,7 @@ using extended::RoundToDouble;
 // arithmetic does not depend on any of it.
 TEST(FloatEnvironment, PrintsTheBuildsOwnFloatingPoint) {
     std::cout << "LDBL_MANT_DIG=" << LDBL_MANT_DIG << " FLT_EVAL_METHOD=" << FLT_EVAL_METHOD
-#ifdef CORVALIN_NATIVE_WIDE
+#ifdef CORVALIN_NATIVE_U128
               << " 128-bit steps: unsigned __int128"
 #else
               << " 128-bit steps: portable"
@@ -81,8 +81,8 @@ TEST(ExtendedSteps, HundredthIsTheNearestExtendedValue) {
     // 0.01 lies between the hundredth and its upper neighbour, nearer to the hundredth:
     // 100 x h < 1 < 100 x (h + ulp), with 1 - 100 x h the smaller gap.
     const Extended above = Bits(kHundredth.SignAndExponent(), kHundredth.Significand() + 1);
-    const auto product = wide::Multiply(kHundredth.Significand(), 100);
-    const auto next = wide::Multiply(above.Significand(), 100);
+    const auto product = u128::Multiply(kHundredth.Significand(), 100);
+    const auto next = u128::Multiply(above.Significand(), 100);
     const std::uint64_t oneAt70 = 64;  // 2^70 as the product's high word (2^64 x 2^6)
     EXPECT_LT(product.hi, oneAt70);
     EXPECT_EQ(next.hi, oneAt70);
@@ -115,28 +115,28 @@ TEST(WideSteps, PortableAndNativeAgree) {
     };
     for (int i = 0; i < 200000; ++i) {
         const std::uint64_t a = next() >> (i % 64), b = next() >> (i / 64 % 64);
-        const wide::U128 product = wide::MultiplyPortable(a, b);
+        const u128::U128 product = u128::MultiplyPortable(a, b);
         EXPECT_EQ(product.lo, a * b);
         const std::uint64_t divisor = (next() >> (i % 63)) | 1;
         const std::uint64_t hi = next() % divisor, lo = next();
-        const wide::QuotientRemainder division = wide::DividePortable(hi, lo, divisor);
+        const u128::QuotientRemainder division = u128::DividePortable(hi, lo, divisor);
         // quotient x divisor + remainder gives the numerator back, with the remainder below the
         // divisor.
-        const wide::U128 back = wide::MultiplyPortable(division.quotient, divisor);
+        const u128::U128 back = u128::MultiplyPortable(division.quotient, divisor);
         const std::uint64_t backLo = back.lo + division.remainder;
         ASSERT_LT(division.remainder, divisor);
         ASSERT_EQ(backLo, lo);
         ASSERT_EQ(back.hi + (backLo < back.lo ? 1 : 0), hi);
         if (b != 0) {
-            const wide::QuotientRemainder undo = wide::DividePortable(product.hi, product.lo, b);
+            const u128::QuotientRemainder undo = u128::DividePortable(product.hi, product.lo, b);
             if (product.hi < b) {
                 ASSERT_EQ(undo.quotient, a);
             }
         }
-#ifdef CORVALIN_NATIVE_WIDE
-        const wide::U128 native = wide::Multiply(a, b);
+#ifdef CORVALIN_NATIVE_U128
+        const u128::U128 native = u128::Multiply(a, b);
         ASSERT_EQ(native.hi, product.hi);
-        const wide::QuotientRemainder nativeDivision = wide::Divide(hi, lo, divisor);
+        const u128::QuotientRemainder nativeDivision = u128::Divide(hi, lo, divisor);
         ASSERT_EQ(nativeDivision.quotient, division.quotient);
         ASSERT_EQ(nativeDivision.remainder, division.remainder);
 #endif

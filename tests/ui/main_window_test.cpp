@@ -26,7 +26,7 @@
 
 #include "AboutU.h"
 #include "Corvalin10tU.h"
-#include "DecimalSeparator.h"
+#include "SystemDecimalSeparator.h"
 #include "ErrorReport.h"
 #include "Look.h"
 #include "ReadableBox.h"

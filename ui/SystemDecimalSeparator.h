@@ -3,7 +3,7 @@
 #include <QLocale>
 #include <QString>
 
-#include "DecimalPoint.h"  // the rule, in the shell
+#include "DecimalSeparator.h"  // the rule, in the shell
 
 namespace corvalin {
 

@@ -6,12 +6,12 @@
 // Unsigned 128-bit steps for the extended arithmetic: a full 64 x 64 bit product and the division
 // of a 128-bit number by a 64-bit one. The compiler's unsigned __int128 does them where it has one;
 // the portable versions stand in elsewhere and are always built, so that tests can compare them.
-// Defining CORVALIN_PORTABLE_WIDE makes the portable versions the ones in use.
-#if defined(__SIZEOF_INT128__) && !defined(CORVALIN_PORTABLE_WIDE)
-#define CORVALIN_NATIVE_WIDE 1
+// Defining CORVALIN_PORTABLE_U128 makes the portable versions the ones in use.
+#if defined(__SIZEOF_INT128__) && !defined(CORVALIN_PORTABLE_U128)
+#define CORVALIN_NATIVE_U128 1
 #endif
 
-namespace corvalin::wide {
+namespace corvalin::u128 {
 
 struct U128 {
     std::uint64_t hi;
@@ -64,12 +64,12 @@ constexpr QuotientRemainder DividePortable(std::uint64_t hi, std::uint64_t lo,
     return {(q1 << 32) | q0, remainder >> shift};
 }
 
-#ifdef CORVALIN_NATIVE_WIDE
+#ifdef CORVALIN_NATIVE_U128
 __extension__ using Native = unsigned __int128;
 #endif
 
 constexpr U128 Multiply(std::uint64_t a, std::uint64_t b) noexcept {
-#ifdef CORVALIN_NATIVE_WIDE
+#ifdef CORVALIN_NATIVE_U128
     const Native product = static_cast<Native>(a) * b;
     return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
 #else
@@ -79,7 +79,7 @@ constexpr U128 Multiply(std::uint64_t a, std::uint64_t b) noexcept {
 
 constexpr QuotientRemainder Divide(std::uint64_t hi, std::uint64_t lo,
                                    std::uint64_t divisor) noexcept {
-#ifdef CORVALIN_NATIVE_WIDE
+#ifdef CORVALIN_NATIVE_U128
     const Native numerator = (static_cast<Native>(hi) << 64) | lo;
     return {static_cast<std::uint64_t>(numerator / divisor),
             static_cast<std::uint64_t>(numerator % divisor)};
@@ -112,4 +112,4 @@ constexpr U128 ShiftRightSticky(U128 x, int shift) noexcept {
     return {x.hi >> shift, (x.hi << (64 - shift)) | (x.lo >> shift) | (lost != 0 ? 1u : 0u)};
 }
 
-}  // namespace corvalin::wide
+}  // namespace corvalin::u128

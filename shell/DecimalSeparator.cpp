@@ -1,4 +1,4 @@
-#include "DecimalPoint.h"
+#include "DecimalSeparator.h"
 
 namespace corvalin {
 

@@ -1,4 +1,4 @@
-#include "DecimalSeparator.h"
+#include "SystemDecimalSeparator.h"
 
 #include <string_view>
 

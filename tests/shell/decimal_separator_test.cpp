@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "DecimalPoint.h"
+#include "DecimalSeparator.h"
 
 namespace {
 
