@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "AboutU.h"
-#include "AccessibleName_win.h"
 #include "DecimalPoint.h"
 #include "Designs.h"
 #include "ErrorReport_win.h"
+#include "EventLogReport_win.h"
 #include "NumberToText.h"
 #include "StartupProbe_win.h"
 #include "Text_win.h"
@@ -102,7 +102,7 @@ TMainForm::TMainForm(Report report)
     ReadDecimalSeparator();
     // Placed before its controls are made, so that they are made where they stay: under wine
     // every later move of a control costs a round trip to the server.
-    PlaceInWorkArea(kDesign.bounds, scale_, {kStyle, 0, true});
+    PlaceInWorkArea(kDesign.bounds, scale_, {kStyle, 0, true, true});
     CreateControls();
     laidOut_ = {clientWidth_, scale_.dpi};
 
@@ -188,9 +188,7 @@ void TMainForm::CreateControls() {
             if (!designed.readOnly) {
                 edit.onPaste = [this, box, &shown] { return shown.Paste(binding_, box); };
             }
-            edit.onFirstAccessibilityQuery = [&edit, &designed] {
-                NameForScreenReaders(edit.Handle(), Wide(designed.accessibleName));
-            };
+            edit.accessibleName = Wide(designed.accessibleName);
         } else if (name == "QtyCombo") {
             qtyCombo_.bounds = LaidOut(designed);
             qtyCombo_.id = DesignedId(kDesign, designed);
@@ -209,9 +207,7 @@ void TMainForm::CreateControls() {
                 binding_.ChooseQtyItem(Narrow(item));
             };
             qtyCombo_.onPaste = [this, &shown] { return shown.Paste(binding_, Box::Qty); };
-            qtyCombo_.onFirstAccessibilityQuery = [this, &designed] {
-                NameForScreenReaders(qtyCombo_.Handle(), Wide(designed.accessibleName));
-            };
+            qtyCombo_.accessibleName = Wide(designed.accessibleName);
         }
     }
     for (const design::Control& designed : kDesign.controls) {
@@ -433,9 +429,11 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_QUERYENDSESSION:
             return TRUE;
         case WM_ENDSESSION:
-            // The session ends once this returns: the rate is saved now, as Exit saves it.
+            // The session ends once this returns: the rate is saved now, as Exit saves it. A
+            // failure goes to the event log, as a box would hold the end up and then vanish
+            // unread with the program.
             if (wParam != FALSE && !std::exchange(saved_, true)) {
-                Dispatch([this] { FormDestroy(); });
+                RunGuarded([this] { FormDestroy(); }, EventLogReport);
                 PostQuitMessage(0);
             }
             return 0;
