@@ -9,6 +9,7 @@
 
 #include "AccessibleName_win.h"
 #include "FittedPosition.h"
+#include "SystemColours_win.h"
 #include "Text_win.h"
 #include "resource-ids.h"
 
@@ -133,6 +134,8 @@ void Control::SetText(std::wstring_view text) const {
 }
 
 HBRUSH Control::ControlColour(HDC dc) {
+    // The system's own colours for the control, as if none had been designed.
+    if (UsesSystemColours()) return nullptr;
     if (textColour) SetTextColor(dc, ColourRef(*textColour));
     if (brush_ == nullptr) return nullptr;
     SetBkColor(dc, ColourRef(*background));
@@ -522,6 +525,31 @@ bool Form::Route(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     }
 }
 
+bool Form::FollowColours(UINT message, WPARAM wParam) {
+    switch (message) {
+        case WM_SYSCOLORCHANGE:
+        case WM_SETTINGCHANGE:
+        case WM_THEMECHANGED: {
+            // A change of the system's colours shows at once while they are in use.
+            const bool changed = ReadColourSetting();
+            if (changed || (message == WM_SYSCOLORCHANGE && UsesSystemColours())) {
+                RedrawWindow(handle_, nullptr, nullptr,
+                             RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+            }
+            return false;
+        }
+        case WM_ERASEBKGND: {
+            if (!UsesSystemColours()) return false;
+            RECT client{};
+            GetClientRect(handle_, &client);
+            FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_BTNFACE));
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 LRESULT CALLBACK Form::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* const form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
@@ -530,6 +558,7 @@ LRESULT CALLBACK Form::Procedure(HWND window, UINT message, WPARAM wParam, LPARA
     }
     auto* const form = reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    if (form->FollowColours(message, wParam)) return 1;
     LRESULT routed = 0;
     if (Route(message, wParam, lParam, routed)) return routed;
     return form->HandleMessage(message, wParam, lParam);

@@ -227,6 +227,9 @@ class Form {
     bool AnotherStandsAt(Point at, int within) const;
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static bool Route(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // Follows the system's colours in and out of high contrast (SystemColours_win.h): true when
+    // the message has been handled (the background erased in the system's face colour).
+    bool FollowColours(UINT message, WPARAM wParam);
     HWND handle_ = nullptr;
 };
 

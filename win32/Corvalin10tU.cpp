@@ -12,6 +12,7 @@
 #include "EventLogReport_win.h"
 #include "NumberToText.h"
 #include "StartupProbe_win.h"
+#include "SystemColours_win.h"
 #include "Text_win.h"
 #include "Version.h"
 #include "WidenedLayout.h"
@@ -59,7 +60,7 @@ class Pen {
         const RECT band{std::min(scale_(at_.x), scale_(to.x)), std::min(scale_(at_.y), scale_(to.y)),
                         std::max(scale_(at_.x), scale_(to.x)) + width_,
                         std::max(scale_(at_.y), scale_(to.y)) + width_};
-        FillRect(canvas_, &band, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        FillRect(canvas_, &band, LineBrush());
         at_ = to;
     }
 
