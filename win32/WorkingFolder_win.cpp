@@ -1,6 +1,7 @@
 #include "WorkingFolder_win.h"
 
 #include <string>
+#include <utility>
 
 #include <windows.h>
 
@@ -13,6 +14,12 @@ namespace {
 // FOLDERID_Profile, given here so that the program needs no import library for it.
 constexpr GUID kProfileFolderId{0x5E6C858F, 0x0E22, 0x4760,
                                 {0x9A, 0xFE, 0xEA, 0x33, 0x17, 0xB6, 0x71, 0x73}};
+
+// The closing backslash goes; a drive's root keeps its own.
+std::wstring WithoutClosingSlash(std::wstring folder) {
+    while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    return folder;
+}
 
 // A folder as the file system names it: whole (no "..", no 8.3 short names) and without a
 // closing backslash, so two names of one folder compare equal.
@@ -27,14 +34,15 @@ std::wstring Normalised(const std::wstring& folder) {
     }
     if (length == 0 || length >= full.size()) return folder;
     full.resize(length);
+    // Only a short name has a '~': the look at the disk that lengthens names is spared otherwise.
+    if (full.find(L'~') == std::wstring::npos) return WithoutClosingSlash(std::move(full));
     std::wstring longName(full.size() + MAX_PATH, L'\0');
     length = GetLongPathNameW(full.c_str(), longName.data(), static_cast<DWORD>(longName.size()));
     if (length > 0 && length < longName.size()) {
         longName.resize(length);
         full = longName;
     }
-    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
-    return full;
+    return WithoutClosingSlash(std::move(full));
 }
 
 std::wstring ProgramFolder() {

@@ -271,6 +271,7 @@ def second_instance(scratch, env, program, probe):
     expect("the main windows on the desktop", len(frames), 2)
     if frames[0][:2] == frames[1][:2]:
         raise SessionFailed(f"both instances stand at {frames[0][:2]}")
+    print(f"the two frames: {frames}")
     for x, y, width, height in frames:
         if x < wx or y < wy or x + width > wx + ww or y + height > wy + wh:
             raise SessionFailed(f"a window at {[x, y, width, height]} is not within "
