@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "SystemColours_win.h"
 #include "Text_win.h"
 
 namespace corvalin {
@@ -185,12 +186,16 @@ void TAboutForm::FormPaint(HDC canvas) {
     for (const design::Control& designed : kDesign.controls) {
         if (designed.kind == design::Kind::Rule) {
             const RECT rule = scale_(designed.bounds);
-            const HBRUSH brush = CreateSolidBrush(
-                ColourRef(designed.background.value_or(design::Colour{0, 0, 0})));
             // At least one pixel high at every scale.
             const RECT band{rule.left, rule.top, rule.right, std::max(rule.bottom, rule.top + 1)};
-            FillRect(canvas, &band, brush);
-            DeleteObject(brush);
+            if (UsesSystemColours()) {
+                FillRect(canvas, &band, LineBrush());
+            } else {
+                const HBRUSH brush = CreateSolidBrush(
+                    ColourRef(designed.background.value_or(design::Colour{0, 0, 0})));
+                FillRect(canvas, &band, brush);
+                DeleteObject(brush);
+            }
         } else if (designed.name == "Image1") {
             PaintLogo(canvas, designed);
         }

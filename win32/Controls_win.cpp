@@ -3,9 +3,13 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 #include <utility>
 
+#include "AccessibleName_win.h"
 #include "FittedPosition.h"
+#include "SystemColours_win.h"
 #include "Text_win.h"
 #include "resource-ids.h"
 
@@ -99,16 +103,18 @@ void Control::Watch() {
     SetWindowSubclass(handle_, Watched, 1, reinterpret_cast<DWORD_PTR>(this));
 }
 
-void Control::Saw(UINT message) {
-    if (message == WM_GETOBJECT && onFirstAccessibilityQuery) {
-        // Before the system answers this very query.
-        std::exchange(onFirstAccessibilityQuery, nullptr)();
-    }
+bool Control::Saw(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message != WM_GETOBJECT || accessibleName.empty()) return false;
+    // Before the system answers this very query.
+    if (!std::exchange(named_, true)) NameForScreenReaders(handle_, accessibleName);
+    result = ShownWithName(window, wParam, lParam, accessibleName);
+    return result != 0;
 }
 
 LRESULT CALLBACK Control::Watched(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                   UINT_PTR, DWORD_PTR data) {
-    reinterpret_cast<Control*>(data)->Saw(message);
+    LRESULT answer = 0;
+    if (reinterpret_cast<Control*>(data)->Saw(window, message, wParam, lParam, answer)) return answer;
     if (message == WM_NCDESTROY) RemoveWindowSubclass(window, Watched, 1);
     return DefSubclassProc(window, message, wParam, lParam);
 }
@@ -128,6 +134,8 @@ void Control::SetText(std::wstring_view text) const {
 }
 
 HBRUSH Control::ControlColour(HDC dc) {
+    // The system's own colours for the control, as if none had been designed.
+    if (UsesSystemColours()) return nullptr;
     if (textColour) SetTextColor(dc, ColourRef(*textColour));
     if (brush_ == nullptr) return nullptr;
     SetBkColor(dc, ColourRef(*background));
@@ -186,6 +194,13 @@ bool MayMoveText(UINT message) {
         default:
             return false;
     }
+}
+
+// Shift+Insert pastes as Ctrl+V does, but an edit control may paste it within its own key
+// handling, without the WM_PASTE a paste handler waits for: it is turned into one.
+bool IsShiftInsert(UINT message, WPARAM key) {
+    return message == WM_KEYDOWN && key == VK_INSERT && GetKeyState(VK_SHIFT) < 0 &&
+           GetKeyState(VK_CONTROL) >= 0;
 }
 
 }  // namespace
@@ -256,8 +271,12 @@ bool EditCtrl::PaintCutMarks() const {
 LRESULT CALLBACK EditCtrl::Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                     UINT_PTR, DWORD_PTR data) {
     auto& edit = *reinterpret_cast<EditCtrl*>(data);
-    edit.Saw(message);
+    if (LRESULT answer = 0; edit.Saw(window, message, wParam, lParam, answer)) return answer;
     if (message == WM_KEYDOWN && edit.onKeyDown) edit.onKeyDown(wParam);
+    if (edit.onPaste && IsShiftInsert(message, wParam)) {
+        SendMessageW(window, WM_PASTE, 0, 0);
+        return 0;
+    }
     if (message == WM_PASTE && edit.onPaste && edit.onPaste()) return 0;
     const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
     if (edit.marksCutEdges) {
@@ -314,8 +333,14 @@ void DropDownCtrl::FollowTypedText() const {
 
 LRESULT CALLBACK DropDownCtrl::FieldSubclass(HWND window, UINT message, WPARAM wParam,
                                              LPARAM lParam, UINT_PTR, DWORD_PTR data) {
-    const auto& dropDown = *reinterpret_cast<const DropDownCtrl*>(data);
+    auto& dropDown = *reinterpret_cast<DropDownCtrl*>(data);
+    // The field, which has the keyboard, is the box a screen reader names when it is entered.
+    if (LRESULT answer = 0; dropDown.Saw(window, message, wParam, lParam, answer)) return answer;
     if (message == WM_KEYDOWN && (wParam == VK_DOWN || wParam == VK_UP)) dropDown.FollowTypedText();
+    if (dropDown.onPaste && IsShiftInsert(message, wParam)) {
+        SendMessageW(window, WM_PASTE, 0, 0);
+        return 0;
+    }
     if (message == WM_PASTE && dropDown.onPaste && dropDown.onPaste()) return 0;
     if (message == WM_NCDESTROY) RemoveWindowSubclass(window, FieldSubclass, 0);
     return DefSubclassProc(window, message, wParam, lParam);
@@ -427,11 +452,46 @@ void Form::PlaceInWorkArea(const design::Bounds& designed, Scale scale, const Fr
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromPoint(wanted, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT& work = monitor.rcWork;
-    const Point at = FittedPosition({wanted.x, wanted.y}, size,
-                                    {work.left, work.top, work.right - work.left,
-                                     work.bottom - work.top});
+    const Rect area{work.left, work.top, work.right - work.left, work.bottom - work.top};
+    Point at = FittedPosition({wanted.x, wanted.y}, size, area);
+    if (frameKind.besideOthers) {
+        const int step = 2 * GetSystemMetricsForDpi(SM_CYCAPTION, scale.dpi);
+        // Each step passes one window; a work area filled to its corner starts again at its top
+        // left. Bounded, as windows may be opened without end.
+        for (int steps = 0; steps < 32 && AnotherStandsAt(at, step / 2); ++steps) {
+            const Point next = FittedPosition({at.x + step, at.y + step}, size, area);
+            at = next == at ? Point{area.x, area.y} : next;
+        }
+    }
     SetWindowPos(handle_, nullptr, at.x, at.y, size.width, size.height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool Form::AnotherStandsAt(Point at, int within) const {
+    struct Search {
+        HWND self;
+        wchar_t className[64];
+        Point at;
+        int within;
+        bool found;
+    } search{handle_, {}, at, within, false};
+    GetClassNameW(handle_, search.className, 64);
+    EnumWindows(
+        [](HWND window, LPARAM into) -> BOOL {
+            auto& wanted = *reinterpret_cast<Search*>(into);
+            wchar_t name[64]{};
+            RECT frame{};
+            if (window == wanted.self || !IsWindowVisible(window) ||
+                GetClassNameW(window, name, 64) == 0 ||
+                std::wstring_view(name) != wanted.className || !GetWindowRect(window, &frame)) {
+                return TRUE;
+            }
+            wanted.found = std::abs(frame.left - wanted.at.x) < wanted.within &&
+                           std::abs(frame.top - wanted.at.y) < wanted.within;
+            return wanted.found ? FALSE : TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 void Form::TakeSuggestedRect(LPARAM lParam) {
@@ -465,6 +525,31 @@ bool Form::Route(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     }
 }
 
+bool Form::FollowColours(UINT message, WPARAM wParam) {
+    switch (message) {
+        case WM_SYSCOLORCHANGE:
+        case WM_SETTINGCHANGE:
+        case WM_THEMECHANGED: {
+            // A change of the system's colours shows at once while they are in use.
+            const bool changed = ReadColourSetting();
+            if (changed || (message == WM_SYSCOLORCHANGE && UsesSystemColours())) {
+                RedrawWindow(handle_, nullptr, nullptr,
+                             RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+            }
+            return false;
+        }
+        case WM_ERASEBKGND: {
+            if (!UsesSystemColours()) return false;
+            RECT client{};
+            GetClientRect(handle_, &client);
+            FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_BTNFACE));
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 LRESULT CALLBACK Form::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* const form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
@@ -473,6 +558,7 @@ LRESULT CALLBACK Form::Procedure(HWND window, UINT message, WPARAM wParam, LPARA
     }
     auto* const form = reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    if (form->FollowColours(message, wParam)) return 1;
     LRESULT routed = 0;
     if (Route(message, wParam, lParam, routed)) return routed;
     return form->HandleMessage(message, wParam, lParam);

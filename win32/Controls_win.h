@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include "Designs.h"
+#include "FittedPosition.h"
 
 // A thin layer over the Win32 controls: one wrapper per kind of control. A wrapper's fields are set
 // before Create(); its events are std::function members. Windows sends a control's notifications
@@ -81,9 +82,10 @@ class Control {
     void SetFont(HFONT font) const;
     void SetText(std::wstring_view text) const;
 
-    // The first time a screen reader (or any accessibility client) asks for the control's
-    // interface: what only such a client needs is set up then, not at every start.
-    std::function<void()> onFirstAccessibilityQuery;
+    // The name a screen reader reads for the control, where its text or its label is not that
+    // name. Given to the system the first time a screen reader (or any accessibility client) asks
+    // for the control: most starts never pay for it.
+    std::wstring accessibleName;
 
     // Notifications that Windows sends to the parent.
     virtual void Command(WORD /*code*/) {}
@@ -94,13 +96,16 @@ class Control {
     // Passes every message the control gets to Saw(), for a control without a subclass of its own
     // that does so.
     void Watch();
-    // Called by the control's window procedure with every message it gets.
-    void Saw(UINT message);
+    // Called by the control's window procedure with every message it gets, before the control
+    // handles it; true, with the answer in `result`, when the message has been answered here.
+    // `window` is the control or a part of it (a drop-down's edit field).
+    bool Saw(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
   private:
     static LRESULT CALLBACK Watched(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     HWND handle_ = nullptr;
     HBRUSH brush_ = nullptr;
+    bool named_ = false;
 };
 
 // A static label; it paints its own background.
@@ -204,17 +209,27 @@ class Form {
         DWORD style = 0;
         DWORD exStyle = 0;
         bool hasMenu = false;
+        // Whether the window steps aside from another window of its class (another instance's)
+        // standing where it would open, so that neither hides the other.
+        bool besideOthers = false;
     };
     // Gives the window the designed client size at `scale`, at the designed place or the nearest
-    // place where it is whole on its monitor's work area.
+    // place where it is whole on its monitor's work area; one that steps aside from others goes
+    // down and right of them by twice a caption's height, as far as the work area allows.
     void PlaceInWorkArea(const design::Bounds& designed, Scale scale, const Frame& frame);
     // After WM_DPICHANGED has laid the controls out anew: the window takes the rectangle Windows
     // suggests for the new scale (`lParam`), and is painted again whole.
     void TakeSuggestedRect(LPARAM lParam);
 
   private:
+    // Whether another visible window of this one's class has its frame's top left corner within
+    // `within` pixels of `at`.
+    bool AnotherStandsAt(Point at, int within) const;
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static bool Route(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // Follows the system's colours in and out of high contrast (SystemColours_win.h): true when
+    // the message has been handled (the background erased in the system's face colour).
+    bool FollowColours(UINT message, WPARAM wParam);
     HWND handle_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
-// The program's entry: creates the main window and then the About box, runs the message loop until
-// the main window is closed, and destroys the windows in the reverse order, the main window last,
-// whose destruction saves the rate.
+// The program's entry: leaves the program's own folder for the user's (the rate file's place), creates
+// the main window and then the About box, runs the message loop until the main window is closed,
+// and destroys the windows in the reverse order, the main window last, whose destruction saves the
+// rate.
 #include <memory>
 
 #include <windows.h>
@@ -11,12 +12,14 @@
 #include "Corvalin10tU.h"
 #include "Dispatch.h"
 #include "ErrorReport_win.h"
+#include "WorkingFolder_win.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace corvalin;
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                         ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
+    LeaveProgramFolder();
 
     std::unique_ptr<TMainForm> mainForm;
     std::unique_ptr<TAboutForm> aboutForm;

@@ -6,12 +6,13 @@
 #include <utility>
 
 #include "AboutU.h"
-#include "AccessibleName_win.h"
 #include "DecimalSeparator.h"
 #include "Designs.h"
 #include "ErrorReport_win.h"
+#include "EventLogReport_win.h"
 #include "NumberToText.h"
 #include "StartupProbe_win.h"
+#include "SystemColours_win.h"
 #include "Text_win.h"
 #include "Version.h"
 #include "WidenedLayout.h"
@@ -59,7 +60,7 @@ class Pen {
         const RECT band{std::min(scale_(at_.x), scale_(to.x)), std::min(scale_(at_.y), scale_(to.y)),
                         std::max(scale_(at_.x), scale_(to.x)) + width_,
                         std::max(scale_(at_.y), scale_(to.y)) + width_};
-        FillRect(canvas_, &band, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        FillRect(canvas_, &band, LineBrush());
         at_ = to;
     }
 
@@ -102,7 +103,7 @@ TMainForm::TMainForm(Report report)
     ReadDecimalSeparator();
     // Placed before its controls are made, so that they are made where they stay: under wine
     // every later move of a control costs a round trip to the server.
-    PlaceInWorkArea(kDesign.bounds, scale_, {kStyle, 0, true});
+    PlaceInWorkArea(kDesign.bounds, scale_, {kStyle, 0, true, true});
     CreateControls();
     laidOut_ = {clientWidth_, scale_.dpi};
 
@@ -188,9 +189,7 @@ void TMainForm::CreateControls() {
             if (!designed.readOnly) {
                 edit.onPaste = [this, box, &shown] { return shown.Paste(binding_, box); };
             }
-            edit.onFirstAccessibilityQuery = [&edit, &designed] {
-                NameForScreenReaders(edit.Handle(), Wide(designed.accessibleName));
-            };
+            edit.accessibleName = Wide(designed.accessibleName);
         } else if (name == "QtyCombo") {
             qtyCombo_.bounds = LaidOut(designed);
             qtyCombo_.id = DesignedId(kDesign, designed);
@@ -209,9 +208,7 @@ void TMainForm::CreateControls() {
                 binding_.ChooseQtyItem(Narrow(item));
             };
             qtyCombo_.onPaste = [this, &shown] { return shown.Paste(binding_, Box::Qty); };
-            qtyCombo_.onFirstAccessibilityQuery = [this, &designed] {
-                NameForScreenReaders(qtyCombo_.Handle(), Wide(designed.accessibleName));
-            };
+            qtyCombo_.accessibleName = Wide(designed.accessibleName);
         }
     }
     for (const design::Control& designed : kDesign.controls) {
@@ -433,9 +430,11 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_QUERYENDSESSION:
             return TRUE;
         case WM_ENDSESSION:
-            // The session ends once this returns: the rate is saved now, as Exit saves it.
+            // The session ends once this returns: the rate is saved now, as Exit saves it. A
+            // failure goes to the event log, as a box would hold the end up and then vanish
+            // unread with the program.
             if (wParam != FALSE && !std::exchange(saved_, true)) {
-                Dispatch([this] { FormDestroy(); });
+                RunGuarded([this] { FormDestroy(); }, EventLogReport);
                 PostQuitMessage(0);
             }
             return 0;

@@ -5,6 +5,9 @@
 //   corvalin_probe state                the windows and the boxes
 //   corvalin_probe end-session          asks the main window, as Windows does when the session ends
 //   corvalin_probe clipboard            the text on the Windows clipboard, as a paste reads it
+//   corvalin_probe frames               the frames of every main window, of every instance
+//   corvalin_probe paste BOX            sends the box WM_PASTE over its whole text, as another
+//                                       program (a clipboard tool, a macro) asks a box to paste
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -259,13 +262,27 @@ int State() {
     return 0;
 }
 
+// How long the window took to answer both messages, and the reports it had open then: Windows
+// gives a window a few seconds before it shows the user that the program holds the end up.
 int EndSession() {
     const HWND main = FindWindowW(L"TMainForm", nullptr);
     if (main == nullptr) return 1;
-    const LRESULT allowed = SendMessageW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    const DWORD thread = GetWindowThreadProcessId(main, nullptr);
+    constexpr UINT kPatience = 5000;
+    const ULONGLONG start = GetTickCount64();
+    DWORD_PTR allowed = FALSE;
+    bool answered = SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
+                                        SMTO_NORMAL, kPatience, &allowed) != 0;
     // Windows ends the session only when every window allows it; the window is then told so.
-    if (allowed != FALSE) SendMessageW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-    std::printf("{\"allowed\": %s}\n", allowed != FALSE ? "true" : "false");
+    if (answered && allowed != FALSE) {
+        DWORD_PTR ignored = 0;
+        answered = SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                       kPatience, &ignored) != 0;
+    }
+    const ULONGLONG took = GetTickCount64() - start;
+    const std::size_t reports = Reports(thread).size();
+    std::printf("{\"allowed\": %s, \"answered\": %s, \"milliseconds\": %llu, \"reports\": %zu}\n",
+                allowed != FALSE ? "true" : "false", answered ? "true" : "false", took, reports);
     return 0;
 }
 
@@ -285,6 +302,49 @@ int Clipboard() {
     return 0;
 }
 
+int Frames() {
+    std::vector<HWND> mains;
+    EnumWindows(
+        [](HWND window, LPARAM into) -> BOOL {
+            wchar_t name[32]{};
+            GetClassNameW(window, name, 32);
+            if (std::wstring_view(name) == L"TMainForm" && IsWindowVisible(window)) {
+                reinterpret_cast<std::vector<HWND>*>(into)->push_back(window);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&mains));
+    std::string out = "{\"frames\": [";
+    for (std::size_t i = 0; i < mains.size(); ++i) out += (i == 0 ? "" : ", ") + Rect(mains[i], false);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    out += "], \"work_area\": [" + std::to_string(work.left) + ", " + std::to_string(work.top) +
+           ", " + std::to_string(work.right - work.left) + ", " +
+           std::to_string(work.bottom - work.top) + "]}";
+    std::puts(out.c_str());
+    return 0;
+}
+
+int Paste(std::string_view boxName) {
+    const HWND main = FindWindowW(L"TMainForm", nullptr);
+    if (main == nullptr) return 1;
+    for (const design::Control& designed : design::kMainForm.controls) {
+        if (designed.name != boxName) continue;
+        HWND box = GetDlgItem(main, DesignedId(design::kMainForm, designed));
+        // A drop-down pastes in the edit field inside it.
+        if (box != nullptr && designed.kind == design::Kind::DropDown) {
+            box = FindWindowExW(box, nullptr, WC_EDITW, nullptr);
+        }
+        if (box == nullptr) return 1;
+        Ask(box, EM_SETSEL, 0, -1);
+        Ask(box, WM_PASTE, 0, 0);
+        std::puts("{\"pasted\": true}");
+        return 0;
+    }
+    std::fprintf(stderr, "no box named %s\n", std::string(boxName).c_str());
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -294,6 +354,8 @@ int main(int argc, char* argv[]) {
     if (command == "state") return State();
     if (command == "end-session") return EndSession();
     if (command == "clipboard") return Clipboard();
+    if (command == "frames") return Frames();
+    if (command == "paste" && argc > 2) return Paste(argv[2]);
     std::fprintf(stderr, "unknown command: %s\n", argv[1]);
     return 2;
 }

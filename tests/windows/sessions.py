@@ -3,11 +3,13 @@ as another process reads it. One session a run:
 
     sessions.py PROGRAM PROBE PREFIX SESSION [PICTURES]
 
-Sessions: typing, about, report, comma, failed-save, end-session, unreadable-rate-file,
-saved-on-change, high-dpi, pasted, cut-figure.
+Sessions: typing, about, report, comma, failed-save, end-session, failed-save-at-end-session,
+unreadable-rate-file, saved-on-change, second-instance, program-folder, high-dpi, pasted,
+cut-figure.
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -51,12 +53,11 @@ def typing(scratch, env, program, probe):
     state = windows.start()
     expect("the caption", state["main"]["caption"], TITLE)
     expect("the boxes at the start", boxes(state), ["0", "1", "", "", "", "0"])
-    # A screen reader names each edit box by the label made just before it. (The quantity's name,
-    # "Quantity", is set through the accessibility property service, which wine does not consult.)
+    # A screen reader reads each box's designed name, its whole label, as the Qt windows give it:
+    # not the first of two labels, not a label's " = ", not the quantity's value.
     names = state["names"]
-    expect("the boxes' accessible names",
-           [names[box] for box in BOXES if box != "QtyCombo"],
-           ["Price", "Sub Total", "VAT", "Total Price", "VAT rate = "])
+    expect("the boxes' accessible names", [names[box] for box in BOXES],
+           ["Price (Ex Vat)", "Quantity", "Sub Total (Ex Vat)", "VAT", "Total Price", "VAT rate"])
     windows.type("100")
     windows.press("Tab", "Tab")
     windows.type("17.5")
@@ -227,6 +228,93 @@ def end_session(scratch, env, program, probe):
     windows.wait_for_exit("the end of the session")
 
 
+def failed_save_at_end_session(scratch, env, program, probe):
+    """A save that fails while Windows ends the session opens no box to hold the end up: the
+    window answers at once, and the failure's sentence goes to the event log. Wine's event log
+    keeps nothing; it writes an error event to its debug output, which the session reads."""
+    env = dict(env, WINEDEBUG="-all,err+eventlog")
+    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    windows.start()
+    # A folder where the file should be, made after the start found no file: it can't be replaced.
+    folder = os.path.join(windows.folder, "Vat.dat")
+    os.mkdir(folder)
+    ended = windows.end_session()
+    expect("the end of the session allowed and answered", [ended["allowed"], ended["answered"]],
+           [True, True])
+    expect("reports open when the window answered", ended["reports"], 0)
+    if ended["milliseconds"] >= 1000:
+        raise SessionFailed(f"the window took {ended['milliseconds']} ms to let the session end")
+    expect("the exit code", windows.wait_for_exit("the end of the session"), 0)
+    expect("the folder named Vat.dat", os.listdir(folder), [])
+    log = open(windows.log, encoding="utf-8", errors="replace").read()
+    sentence = "The VAT rate could not be saved to Vat.dat: "
+    events = [line for line in log.splitlines() if "eventlog" in line and sentence in line]
+    if len(events) != 1:
+        raise SessionFailed(f"the event log saw {len(events)} events of the failed save; the "
+                            f"program's output:\n{log}")
+    print(f"the event: {events[0]}")
+
+
+def second_instance(scratch, env, program, probe):
+    """A second instance opens beside the first, not over it, and whole on the work area."""
+    first = wine_desktop.WindowsSession(program, probe, scratch, env, folder="first")
+    first.start()
+    second = wine_desktop.WindowsSession(program, probe, scratch, env, folder="second")
+    # Both windows carry one title: the probe tells them apart.
+    second.launch()
+    deadline = time.monotonic() + wine_desktop.WINDOW_APPEAR_SECONDS
+    while len((seen := second.frames())["frames"]) < 2 and time.monotonic() < deadline:
+        if second.process.poll() is not None:
+            raise SessionFailed(f"the second instance exited with {second.process.returncode}")
+        time.sleep(0.2)
+    frames, (wx, wy, ww, wh) = seen["frames"], seen["work_area"]
+    expect("the main windows on the desktop", len(frames), 2)
+    if frames[0][:2] == frames[1][:2]:
+        raise SessionFailed(f"both instances stand at {frames[0][:2]}")
+    print(f"the two frames: {frames}")
+    for x, y, width, height in frames:
+        if x < wx or y < wy or x + width > wx + ww or y + height > wy + wh:
+            raise SessionFailed(f"a window at {[x, y, width, height]} is not within "
+                                f"{seen['work_area']}")
+    for windows in (second, first):
+        windows.stop()
+
+
+def program_folder(scratch, env, program, probe):
+    """Started from its own folder, as a double-click on corvalin.exe starts it, the program keeps
+    the rate in the user's profile folder, where its Start-menu shortcut starts it, and writes
+    nothing beside itself."""
+    shown = subprocess.run(["wine", "cmd", "/c", "echo %USERPROFILE%"], env=env,
+                           capture_output=True, text=True, timeout=60, check=True)
+    unix = subprocess.run(["winepath", "-u", shown.stdout.strip()], env=env, capture_output=True,
+                          text=True, timeout=60, check=True)
+    profile_rate = os.path.join(unix.stdout.strip(), "Vat.dat")
+    if not os.path.isdir(os.path.dirname(profile_rate)):
+        raise SessionFailed(f"the profile folder {os.path.dirname(profile_rate)} is not there")
+    if os.path.exists(profile_rate):
+        os.remove(profile_rate)
+    folder = os.path.join(scratch, "Corvalin")
+    os.makedirs(folder)
+    copy = os.path.join(folder, "corvalin.exe")
+    shutil.copy(program, copy)
+    windows = wine_desktop.WindowsSession(copy, probe, scratch, env, folder="Corvalin")
+    try:
+        windows.start()
+        windows.press("shift+Tab", "shift+Tab")
+        windows.type("19")
+        windows.wait_for(lambda s: s["boxes"]["VatRateBox"] == "19", "the rate 19")
+        menu(windows, "Exit")
+        expect("the exit code", windows.wait_for_exit("Exit"), 0)
+        expect("Vat.dat in the profile folder",
+               open(profile_rate, "rb").read() if os.path.exists(profile_rate) else None,
+               b"19\r\n")
+        expect("the program's folder", sorted(os.listdir(folder)), ["corvalin.exe"])
+    finally:
+        # The prefix is shared: the next session starts without it.
+        if os.path.exists(profile_rate):
+            os.remove(profile_rate)
+
+
 def high_dpi(scratch, env, program, probe, pictures=None):
     """At 192 dpi the window is twice its designed size and on the screen; so is the About box."""
     key = r"HKCU\Control Panel\Desktop"
@@ -267,8 +355,9 @@ def high_dpi(scratch, env, program, probe, pictures=None):
 
 
 def pasted(scratch, env, program, probe):
-    """An amount copied from elsewhere and pasted with Ctrl+V is read as one, whichever marks it is
-    written with; a text that is not one amount is refused with a report and changes nothing."""
+    """An amount copied from elsewhere and pasted (Ctrl+V, Shift+Insert, or WM_PASTE sent by
+    another program) is read as one, whichever marks it is written with; a text that is not one
+    amount is refused with a report and changes nothing."""
     windows = wine_desktop.WindowsSession(program, probe, scratch, env)
     with open(os.path.join(windows.folder, "Vat.dat"), "wb") as rate:
         rate.write(b"20\r\n")
@@ -293,8 +382,36 @@ def pasted(scratch, env, program, probe):
     windows.copy("7,7")
     windows.press("Tab", "Tab")  # past the total to the rate
     windows.press("ctrl+a", "ctrl+v")
-    windows.wait_for(lambda s: boxes(s) == ["1234.56", "1", "1234.56", "95.06112", "1329.62112",
-                                            "7.7"], "the figures at a pasted rate of '7,7'")
+    figures = ["1234.56", "1", "1234.56", "95.06112", "1329.62112", "7.7"]
+    windows.wait_for(lambda s: boxes(s) == figures, "the figures at a pasted rate of '7,7'")
+
+    # Shift+Insert is read as Ctrl+V is: the text that is no amount refused the same way...
+    windows.copy("12 34")
+    windows.press("ctrl+a", "shift+Insert")
+    state = windows.wait_for(lambda s: len(s["reports"]) == 1,
+                             "the report of '12 34' pasted by Shift+Insert")
+    expect("the report's text after Shift+Insert", state["reports"][0]["text"],
+           "'12 34' is not a valid floating point value.")
+    expect("the boxes while the Shift+Insert report is open", boxes(state), figures)
+    windows.press("Return")
+    state = windows.wait_for(lambda s: not s["reports"], "the report closed")
+    expect("the boxes after the refused Shift+Insert", boxes(state), figures)
+    # ...and an amount with a decimal comma read as one (the box's own paste would read 2.0005).
+    windows.copy("2.000,5")
+    windows.press("Tab", "Tab")  # past the quantity to the price
+    windows.press("ctrl+a", "shift+Insert")
+    figures = ["2000.5", "1", "2000.5", "154.0385", "2154.5385", "7.7"]
+    state = windows.wait_for(lambda s: boxes(s) == figures,
+                             "the figures of '2.000,5' pasted by Shift+Insert")
+    expect("reports after '2.000,5'", state["reports"], [])
+
+    # Another program asking the quantity to paste: the words around the number are dropped.
+    windows.copy("3 pcs")
+    windows.paste("QtyCombo")
+    state = windows.wait_for(lambda s: boxes(s) == ["2000.5", "3", "6001.5", "462.1155",
+                                                    "6463.6155", "7.7"],
+                             "the figures of '3 pcs' pasted into the quantity by WM_PASTE")
+    expect("reports after '3 pcs'", state["reports"], [])
     menu(windows, "Exit")
     windows.wait_for_exit("Exit")
     expect("Vat.dat", windows.rate_file(), b"7.7\r\n")
@@ -381,6 +498,9 @@ SESSIONS = {
     "comma": comma,
     "failed-save": failed_save,
     "end-session": end_session,
+    "failed-save-at-end-session": failed_save_at_end_session,
+    "second-instance": second_instance,
+    "program-folder": program_folder,
     "unreadable-rate-file": unreadable_rate_file,
     "saved-on-change": saved_on_change,
     "high-dpi": high_dpi,

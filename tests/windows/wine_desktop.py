@@ -43,11 +43,16 @@ class WindowsSession:
         self.process = None
         self.log = os.path.join(scratch, f"{folder}.out")
 
-    def start(self):
+    def launch(self):
+        """Starts the program and returns at once."""
         self.process = subprocess.Popen(
             ["wine", self.program_path], cwd=self.folder, env=self.env,
             preexec_fn=desktop.dies_with_this_script,
             stdout=open(self.log, "wb"), stderr=subprocess.STDOUT)
+
+    def start(self):
+        """Starts the program and waits until its window is shown and has the keyboard."""
+        self.launch()
         state = self.wait_for(lambda s: s["main"] and s["main"]["visible"] and s["active"],
                               "the main window", WINDOW_APPEAR_SECONDS)
         self.wait_for_keyboard(state["main"]["caption"])
@@ -102,6 +107,17 @@ class WindowsSession:
         done = subprocess.run(["wine", self.probe_path, "end-session"], env=self.env,
                               capture_output=True, text=True, timeout=STEP_SECONDS)
         return json.loads(done.stdout)
+
+    def frames(self):
+        """The frames of every main window on the desktop, and the work area."""
+        done = subprocess.run(["wine", self.probe_path, "frames"], env=self.env,
+                              capture_output=True, text=True, timeout=STEP_SECONDS, check=True)
+        return json.loads(done.stdout)
+
+    def paste(self, box):
+        """Sends the box WM_PASTE from another process, over the box's whole text."""
+        subprocess.run(["wine", self.probe_path, "paste", box], env=self.env, capture_output=True,
+                       text=True, timeout=STEP_SECONDS, check=True)
 
     def copy(self, text):
         """Puts `text` on the clipboard as an X program copies it, and waits until Windows
