@@ -507,6 +507,12 @@ class WatchedFileOperations : public FileOperations {
         FileOperations::Exchange(directory, from, to);
         Done(Step::Rename);
     }
+    void Replace(const Directory& directory, const std::string& from, const std::string& to,
+                 const Entry& old) override {
+        Enter(Step::Rename);
+        FileOperations::Replace(directory, from, to, old);
+        Done(Step::Rename);
+    }
     void FlushDirectory(const Directory& directory) override {
         Enter(Step::FlushDirectory);
         FileOperations::FlushDirectory(directory);
