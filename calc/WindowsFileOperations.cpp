@@ -177,6 +177,16 @@ std::wstring PathOf(const Directory& directory, const std::string& name) {
     return (directory.path / fs::path(Wide(name))).wstring();
 }
 
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) ThrowLastError("GetFullPathNameW");
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) ThrowLastError("GetFullPathNameW");
+    full.resize(length);
+    return full;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Owners
 
@@ -438,6 +448,27 @@ void InheritFolderAccess(const std::wstring& path) {
     if (error != ERROR_SUCCESS) ThrowError(error, "SetNamedSecurityInfoW");
 }
 
+// Gives the file at `path` the access list of the open file `from`: its own entries, and the
+// inherited ones anew from the folder unless `from` inherits none.
+void CopyAccess(HANDLE from, const std::wstring& path) {
+    PACL acl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD error = GetSecurityInfo(from, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                  nullptr, &acl, nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) ThrowError(error, "GetSecurityInfo");
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    const SECURITY_INFORMATION inheritance = (control & SE_DACL_PROTECTED) != 0
+                                                 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                 : UNPROTECTED_DACL_SECURITY_INFORMATION;
+    error = SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                                  DACL_SECURITY_INFORMATION | inheritance, nullptr, nullptr, acl,
+                                  nullptr);
+    LocalFree(descriptor);
+    if (error != ERROR_SUCCESS) ThrowError(error, "SetNamedSecurityInfoW");
+}
+
 bool IsSameFile(const Entry& a, const Entry& b) {
     return a.kind == EntryKind::Regular && b.kind == EntryKind::Regular && a.device == b.device &&
            a.inode == b.inode;
@@ -642,31 +673,37 @@ void FileOperations::Exchange(const Directory&, const std::string&, const std::s
 
 void FileOperations::Replace(const Directory& directory, const std::string& from,
                              const std::string& to, const Entry& old) {
-    const std::wstring replacement = PathOf(directory, from);
-    const std::wstring replaced = PathOf(directory, to);
-    // Held until the replacement is done (attributes only, which no sharing refuses): what the name
-    // stands for now is compared with what was looked at, and afterwards it must be the file that
-    // went.
-    const Handle held = OpenAsItself(replaced, FILE_READ_ATTRIBUTES);
-    if (!held.Valid()) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND) throw std::system_error(FileError::ReplacedMeanwhile);
-        ThrowError(error, "look");
+    // Full paths: ReplaceFileW takes relative ones on Windows, not everywhere it runs (wine).
+    const std::wstring replacement = FullPath(PathOf(directory, from));
+    const std::wstring replaced = FullPath(PathOf(directory, to));
+    DWORD kept = 0;
+    {
+        // What the name stands for now, compared with what was looked at by its file ID, right
+        // before the replacement (a handle held across it could not stop another program's
+        // rename: ReplaceFileW needs the sharing of deletion that allows it).
+        const Handle now = OpenAsItself(replaced, FILE_READ_ATTRIBUTES);
+        if (!now.Valid()) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND) throw std::system_error(FileError::ReplacedMeanwhile);
+            ThrowError(error, "look");
+        }
+        if (!IsSameFile(old, EntryOf(now.Get())))
+            throw std::system_error(FileError::ReplacedMeanwhile);
+        FILE_BASIC_INFO basic{};
+        if (!GetFileInformationByHandleEx(now.Get(), FileBasicInfo, &basic, sizeof basic))
+            ThrowLastError("file information");
+        kept = basic.FileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        // ReplaceFileW keeps the old file's access list and attributes on Windows itself, but not
+        // everywhere it runs (wine): the new file is given them first, which opens it to those
+        // who could open the old file, and no one else. Read-only it is not, or the save would not
+        // be here.
+        CopyAccess(now.Get(), replacement);
     }
-    if (!IsSameFile(old, EntryOf(held.Get()))) throw std::system_error(FileError::ReplacedMeanwhile);
-    // ReplaceFileW keeps the old file's attributes on Windows itself, but not everywhere it runs
-    // (wine): they are given to the new file first. Read-only it is not, or the save would not be
-    // here.
-    FILE_BASIC_INFO basic{};
-    if (!GetFileInformationByHandleEx(held.Get(), FileBasicInfo, &basic, sizeof basic))
-        ThrowLastError("file information");
-    const DWORD kept = basic.FileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                               FILE_ATTRIBUTE_ARCHIVE |
-                                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     if (kept != 0 && !SetFileAttributesW(replacement.c_str(), kept))
         ThrowLastError("SetFileAttributesW");
-    // The old file's access list, owner aside, its attributes and its alternate streams go to the
-    // new file, which takes the name in one step; the old file is gone with it.
+    // The old file's access list (its owner aside), attributes and alternate streams go to the new
+    // file, which takes the name in one step; the old file is gone with it.
     if (!WhileShared([&] {
             return ReplaceFileW(replaced.c_str(), replacement.c_str(), nullptr,
                                 REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
