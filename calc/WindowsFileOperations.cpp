@@ -488,9 +488,8 @@ Directory FileOperations::OpenDirectory(const Directory& at, const fs::path& pat
     const fs::path joined = at.path / path;
     // Without FILE_SHARE_DELETE: nobody renames or removes it, or a folder above it, while it is
     // held.
-    Handle handle(CreateFileW(joined.c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, kAsItself,
-                              nullptr));
+    Handle handle(CreateFileW(joined.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, kAsItself, nullptr));
     if (!handle.Valid()) ThrowLastError("open directory");
     const Entry entry = EntryOf(handle.Get());
     // The walk has looked at the name already: a link here was put there since.
@@ -528,7 +527,7 @@ int FileOperations::OpenRegular(const Directory& directory, const std::string& n
     const DWORD access = forUpdate ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
     HANDLE opened = INVALID_HANDLE_VALUE;
     WhileShared([&] {
-        opened = CreateFileW(path.c_str(), access | READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
+        opened = CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         return opened != INVALID_HANDLE_VALUE;
     });
@@ -719,8 +718,9 @@ void FileOperations::Replace(const Directory& directory, const std::string& from
 }
 
 void FileOperations::FlushDirectory(const Directory&) {
-    // NTFS journals its metadata, and the renames here are made write-through: a directory cannot
-    // be flushed without a privilege, nor does it need to be.
+    // Windows lets a user flush no directory without a privilege. NTFS journals its metadata, so a
+    // rename is kept whole or undone whole by a power cut; the moves are made write-through, but
+    // ReplaceFileW has no such flag, so a power cut right after a save may still undo it there.
 }
 
 std::error_code FileOperations::Remove(const Directory& directory,
