@@ -19,10 +19,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
-#include <cerrno>
-#include <climits>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -155,8 +152,8 @@ class Handle {
 
 std::wstring Wide(const std::string& utf8) {
     if (utf8.empty()) return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                         nullptr, 0);
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
     return wide;
@@ -361,8 +358,8 @@ Entry EntryOf(HANDLE handle) {
                     tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT)) {
         entry.kind = EntryKind::Link;
         entry.linkTarget = LinkTarget(handle);
-    } else if (reparse && (IsNameSurrogate(tag.ReparseTag) ||
-                           tag.ReparseTag == IO_REPARSE_TAG_AF_UNIX)) {
+    } else if (reparse &&
+               (IsNameSurrogate(tag.ReparseTag) || tag.ReparseTag == IO_REPARSE_TAG_AF_UNIX)) {
         // A link of another kind (a WSL one, an app execution alias) or a socket: never followed,
         // never replaced.
         entry.kind = EntryKind::Other;
@@ -441,10 +438,10 @@ class PrivateAccess {
 void InheritFolderAccess(const std::wstring& path) {
     ACL empty{};
     if (!InitializeAcl(&empty, sizeof empty, ACL_REVISION)) ThrowLastError("InitializeAcl");
-    const DWORD error = SetNamedSecurityInfoW(
-        const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
-        DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
-        &empty, nullptr);
+    const DWORD error =
+        SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, &empty, nullptr);
     if (error != ERROR_SUCCESS) ThrowError(error, "SetNamedSecurityInfoW");
 }
 
@@ -453,8 +450,8 @@ void InheritFolderAccess(const std::wstring& path) {
 void CopyAccess(HANDLE from, const std::wstring& path) {
     PACL acl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    DWORD error = GetSecurityInfo(from, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                  nullptr, &acl, nullptr, &descriptor);
+    DWORD error = GetSecurityInfo(from, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                  &acl, nullptr, &descriptor);
     if (error != ERROR_SUCCESS) ThrowError(error, "GetSecurityInfo");
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
@@ -488,8 +485,9 @@ Directory FileOperations::OpenDirectory(const Directory& at, const fs::path& pat
     const fs::path joined = at.path / path;
     // Without FILE_SHARE_DELETE: nobody renames or removes it, or a folder above it, while it is
     // held.
-    Handle handle(CreateFileW(joined.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, kAsItself, nullptr));
+    Handle handle(CreateFileW(joined.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, kAsItself,
+                              nullptr));
     if (!handle.Valid()) ThrowLastError("open directory");
     const Entry entry = EntryOf(handle.Get());
     // The walk has looked at the name already: a link here was put there since.
@@ -683,7 +681,8 @@ void FileOperations::Replace(const Directory& directory, const std::string& from
         const Handle now = OpenAsItself(replaced, FILE_READ_ATTRIBUTES);
         if (!now.Valid()) {
             const DWORD error = GetLastError();
-            if (error == ERROR_FILE_NOT_FOUND) throw std::system_error(FileError::ReplacedMeanwhile);
+            if (error == ERROR_FILE_NOT_FOUND)
+                throw std::system_error(FileError::ReplacedMeanwhile);
             ThrowError(error, "look");
         }
         if (!IsSameFile(old, EntryOf(now.Get())))
