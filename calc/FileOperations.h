@@ -96,6 +96,13 @@ class FileOperations {
     // cannot.
     virtual void Exchange(const Directory& directory, const std::string& from,
                           const std::string& to);
+    // Puts `from` in the place of `to` in one step, only if `to` is still the regular file that
+    // `old` describes (FileError::ReplacedMeanwhile otherwise), and gives it what the system keeps
+    // of a file beyond its bytes (on Windows its access list, attributes and alternate streams);
+    // the old file is gone with it. std::errc::not_supported where the system has no such call,
+    // and Exchange does the work.
+    virtual void Replace(const Directory& directory, const std::string& from, const std::string& to,
+                         const Entry& old);
     // Puts the directory's entries on the disk, so that a rename survives a power cut.
     virtual void FlushDirectory(const Directory& directory);
     // The system's error when the name could not be removed; none when it is gone, or was never

@@ -336,6 +336,12 @@ void FileOperations::Exchange(const Directory& directory, const std::string& fro
 #endif
 }
 
+void FileOperations::Replace(const Directory&, const std::string&, const std::string&,
+                             const Entry&) {
+    // The swap and its check do this here, with the old file's owner and mode set beforehand.
+    throw std::system_error(std::make_error_code(std::errc::not_supported));
+}
+
 void FileOperations::FlushDirectory(const Directory& directory) {
     if (directory.handle != AT_FDCWD) {
         if (fsync(directory.handle) != 0) ThrowErrno("fsync directory");

@@ -142,6 +142,15 @@ std::error_code PutInPlace(FileOperations& files, const Directory& directory, Ne
         replacement.Renamed();
         return {};
     }
+    // Where the system replaces a file in one step and checks it, keeping what it keeps of the old
+    // one (Windows), the swap below is not needed.
+    try {
+        files.Replace(directory, newName, name, old);
+        replacement.Renamed();
+        return {};
+    } catch (const std::system_error& failure) {
+        if (failure.code() != std::errc::not_supported) throw;
+    }
     try {
         files.Exchange(directory, newName, name);
     } catch (const std::system_error& failure) {

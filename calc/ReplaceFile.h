@@ -61,8 +61,9 @@ inline constexpr int kStaleNewFileSeconds = 60;
 // replaces nothing, otherwise by swapping the two names and checking that what was swapped out is
 // the old file (the same device and inode, a regular file), swapping back if not
 // (FileError::ReplacedMeanwhile, or the error of the look where what was swapped out could not be
-// looked at); where the file system can do neither in one step, the name is looked at once more
-// right before a plain rename. Then the directory is put on the disk. Left-over new files of the
+// looked at); where the system replaces a file in one step itself (Windows' ReplaceFileW), the name
+// is checked right before that instead; where the file system can do none of these, the name is
+// looked at once more right before a plain rename. Then the directory is put on the disk. Left-over new files of the
 // same name from earlier saves, older than kStaleNewFileSeconds and the user's own, are removed
 // first.
 //

@@ -1,39 +1,74 @@
-// The file operations on Windows. Windows keeps no directory handles that names could be opened
-// relative to, so a directory here is its path. Symbolic links need a privilege to make there and
-// carry no owner that the program could compare, so a link counts as the user's; owners and
-// permission bits are not Windows' way either, so a replaced file simply gets the default access.
+// The file operations on Windows, on the system's own calls. Every name is opened as itself: a
+// reparse point (a symbolic link, a junction, a mount point) is seen and read as a link, never
+// followed by the system, so that only the user's own links, and an administrator's, are taken
+// (FoundFile decides). A directory is its path, kept open while the program works in it so that it
+// cannot be renamed or removed under it. An owner is a security identifier: the seam's small
+// numbers stand for the ones seen, 0 for the Administrators group and the system, which are
+// trusted as root is elsewhere.
+//
+// The new file is the user's alone (one entry in its access list, inherited by nothing) until it
+// takes the name; then it takes the old file's access list, attributes and streams by ReplaceFileW,
+// or, with no old file, the folder's inherited access. Permission bits are not Windows' way: a
+// file's mode is 0444 when it is read-only, 0666 otherwise, which keeps the portable rules.
 #include "FileOperations.h"
 
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <aclapi.h>
 #include <windows.h>
+#include <winioctl.h>
 
-#include <cerrno>
-#include <chrono>
-#include <climits>
-#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace corvalin {
 namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void ThrowErrno(int error, const char* what) {
-    throw std::system_error(error, std::generic_category(), what);
+// ---------------------------------------------------------------------------------------------
+// Errors
+
+// The errors the portable code tells apart, and the ones the user reads most, in the words of the
+// other platforms; the rest in Windows' own.
+std::error_code ErrorOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return std::make_error_code(std::errc::no_such_file_or_directory);
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return std::make_error_code(std::errc::file_exists);
+        case ERROR_ACCESS_DENIED:
+            return std::make_error_code(std::errc::permission_denied);
+        case ERROR_INVALID_OWNER:
+        case ERROR_PRIVILEGE_NOT_HELD:
+            return std::make_error_code(std::errc::operation_not_permitted);
+        case ERROR_DISK_FULL:
+            return std::make_error_code(std::errc::no_space_on_device);
+        case ERROR_CANT_RESOLVE_FILENAME:
+            return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+        case ERROR_DIRECTORY:
+            return std::make_error_code(std::errc::not_a_directory);
+        default:
+            return {static_cast<int>(error), std::system_category()};
+    }
 }
 
-// Names are UTF-8 in the program.
-fs::path PathOf(const Directory& directory, const std::string& name) {
-    std::u8string utf8;
-    for (const char c : name) utf8 += static_cast<char8_t>(c);
-    return directory.path / fs::path(utf8);
+[[noreturn]] void ThrowError(DWORD error, const char* what) {
+    throw std::system_error(ErrorOf(error), what);
+}
+
+[[noreturn]] void ThrowLastError(const char* what) {
+    ThrowError(GetLastError(), what);
 }
 
 // A virus scanner, a backup or a cloud client may hold a file open without sharing it for a moment:
-// the open or rename is tried again for about a second before it counts as refused.
+// the open or replacement is tried again for about a second before it counts as refused.
 constexpr int kSharingAttempts = 20;
 constexpr DWORD kSharingPauseMilliseconds = 50;
 
@@ -41,84 +76,480 @@ bool IsSharingViolation(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-// The C library reports a sharing violation as EACCES, which a file without write permission gives
-// too; the system's own error, which the library keeps in _doserrno, tells them apart.
-bool HeldByAnother(errno_t error) {
-    return error == EACCES && (IsSharingViolation(static_cast<DWORD>(_doserrno)) ||
-                               IsSharingViolation(GetLastError()));
-}
-
-}  // namespace
-
-Directory FileOperations::OpenWorkingDirectory() {
-    return Directory{-1, "."};
-}
-
-Directory FileOperations::OpenDirectory(const Directory& at, const fs::path& path) {
-    std::error_code error;
-    const fs::path joined = at.path / path;
-    if (!fs::is_directory(joined, error)) {
-        throw std::system_error(error ? error : std::make_error_code(std::errc::not_a_directory),
-                                "open directory");
-    }
-    return Directory{-1, joined};
-}
-
-void FileOperations::CloseDirectory(const Directory&) noexcept {}
-
-Entry FileOperations::Look(const Directory& directory, const std::string& name) {
-    std::error_code error;
-    const fs::path path = PathOf(directory, name);
-    const fs::file_status status = fs::symlink_status(path, error);
-    Entry entry;
-    if (status.type() == fs::file_type::not_found) return entry;
-    if (error) throw std::system_error(error, "look");
-    switch (status.type()) {
-        case fs::file_type::regular:
-            entry.kind = EntryKind::Regular;
-            break;
-        case fs::file_type::directory:
-            entry.kind = EntryKind::Directory;
-            break;
-        case fs::file_type::symlink:
-            entry.kind = EntryKind::Link;
-            entry.linkTarget = fs::read_symlink(path);
-            break;
-        default:
-            entry.kind = EntryKind::Other;
-            break;
-    }
-    entry.ownedByUser = true;
-    entry.mode = static_cast<std::uint32_t>(status.permissions() & fs::perms::mask);
-    const auto modified = fs::last_write_time(path, error);
-    if (!error) {
-        entry.secondsSinceModified = std::chrono::duration_cast<std::chrono::seconds>(
-                                         fs::file_time_type::clock::now() - modified)
-                                         .count();
-    }
-    return entry;
-}
-
-int FileOperations::OpenRegular(const Directory& directory, const std::string& name,
-                                bool forUpdate) {
-    if (Look(directory, name).kind != EntryKind::Regular)
-        throw std::system_error(FileError::NotRegularFile);
-    int file = -1;
-    const fs::path path = PathOf(directory, name);
-    for (int attempt = 1;; ++attempt) {
-        const errno_t error =
-            _wsopen_s(&file, path.c_str(),
-                      (forUpdate ? _O_RDWR : _O_RDONLY) | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
-        if (error == 0) return file;
-        if (!HeldByAnother(error) || attempt == kSharingAttempts) ThrowErrno(error, "open");
+// `attempt` until it succeeds or fails for another reason than a sharing violation.
+template <class Attempt>
+bool WhileShared(Attempt attempt) {
+    for (int tried = 1;; ++tried) {
+        if (attempt()) return true;
+        if (!IsSharingViolation(GetLastError()) || tried == kSharingAttempts) return false;
         Sleep(kSharingPauseMilliseconds);
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Handles: the seam's small numbers for the system's handles
+
+class HandleTable {
+  public:
+    int Add(HANDLE handle) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (std::size_t at = 0; at < handles_.size(); ++at) {
+            if (handles_[at] == nullptr) {
+                handles_[at] = handle;
+                return static_cast<int>(at);
+            }
+        }
+        handles_.push_back(handle);
+        return static_cast<int>(handles_.size() - 1);
+    }
+    HANDLE Get(int number) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (number < 0 || static_cast<std::size_t>(number) >= handles_.size() ||
+            handles_[static_cast<std::size_t>(number)] == nullptr)
+            throw std::system_error(std::make_error_code(std::errc::bad_file_descriptor));
+        return handles_[static_cast<std::size_t>(number)];
+    }
+    HANDLE Take(int number) {
+        const HANDLE handle = Get(number);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        handles_[static_cast<std::size_t>(number)] = nullptr;
+        return handle;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<HANDLE> handles_;
+};
+
+HandleTable& Handles() {
+    static HandleTable table;
+    return table;
+}
+
+// A handle closed with its owner.
+class Handle {
+  public:
+    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) noexcept : handle_(handle) {}
+    Handle(Handle&& other) noexcept : handle_(other.Release()) {}
+    Handle& operator=(Handle&&) = delete;
+    ~Handle() {
+        if (Valid()) CloseHandle(handle_);
+    }
+    bool Valid() const noexcept { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+    HANDLE Get() const noexcept { return handle_; }
+    HANDLE Release() noexcept {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle;
+    }
+
+  private:
+    HANDLE handle_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Names
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+    return wide;
+}
+
+std::string Narrow(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
+                        nullptr, nullptr);
+    return utf8;
+}
+
+// Names are UTF-8 in the program.
+std::wstring PathOf(const Directory& directory, const std::string& name) {
+    return (directory.path / fs::path(Wide(name))).wstring();
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) ThrowLastError("GetFullPathNameW");
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) ThrowLastError("GetFullPathNameW");
+    full.resize(length);
+    return full;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Owners
+
+// A security identifier copied out of the buffer that held it.
+using Sid = std::vector<unsigned char>;
+
+Sid CopySid(PSID sid) {
+    const auto* bytes = static_cast<const unsigned char*>(sid);
+    return Sid(bytes, bytes + GetLengthSid(sid));
+}
+
+PSID SidOf(const Sid& sid) {
+    return const_cast<unsigned char*>(sid.data());
+}
+
+Sid WellKnown(WELL_KNOWN_SID_TYPE type) {
+    Sid sid(SECURITY_MAX_SID_SIZE);
+    DWORD size = static_cast<DWORD>(sid.size());
+    if (!CreateWellKnownSid(type, nullptr, sid.data(), &size)) ThrowLastError("CreateWellKnownSid");
+    sid.resize(size);
+    return sid;
+}
+
+Sid TokenUser() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        ThrowLastError("OpenProcessToken");
+    const Handle closer(token);
+    DWORD size = 0;
+    GetTokenInformation(token, ::TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    if (!GetTokenInformation(token, ::TokenUser, buffer.data(), size, &size))
+        ThrowLastError("GetTokenInformation");
+    return CopySid(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid);
+}
+
+// The owners seen so far, by their number in an Entry. 0 stands for the owners that may change
+// anything on the machine anyway (the Administrators group, which owns what an elevated program
+// makes, and the system), as root does elsewhere; the running user comes next.
+class Owners {
+  public:
+    static constexpr std::uint32_t kAdministrators = 0;
+
+    Owners()
+        : user_(TokenUser()),
+          administrators_(WellKnown(WinBuiltinAdministratorsSid)),
+          system_(WellKnown(WinLocalSystemSid)) {
+        seen_.push_back(administrators_);
+        user_number_ = Number(user_);
+    }
+
+    std::uint32_t Number(const Sid& sid) {
+        if (EqualSid(SidOf(sid), SidOf(system_))) return kAdministrators;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (std::size_t at = 0; at < seen_.size(); ++at) {
+            if (EqualSid(SidOf(sid), SidOf(seen_[at]))) return static_cast<std::uint32_t>(at);
+        }
+        seen_.push_back(sid);
+        return static_cast<std::uint32_t>(seen_.size() - 1);
+    }
+    Sid SidNumbered(std::uint32_t number) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        // An owner that could not be read cannot be given either.
+        if (number >= seen_.size())
+            throw std::system_error(std::make_error_code(std::errc::operation_not_permitted));
+        return seen_[number];
+    }
+    bool IsUsersOwn(std::uint32_t number) const {
+        return number == user_number_ || number == kAdministrators;
+    }
+    const Sid& User() const { return user_; }
+
+  private:
+    Sid user_;
+    Sid administrators_;
+    Sid system_;
+    std::uint32_t user_number_ = 0;
+    std::mutex mutex_;
+    std::vector<Sid> seen_;
+};
+
+Owners& TheOwners() {
+    static Owners owners;
+    return owners;
+}
+
+// The owner of what the handle has open (which READ_CONTROL access reads); nothing when it cannot
+// be read.
+std::optional<Sid> OwnerOf(HANDLE handle) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                        nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return std::nullopt;
+    std::optional<Sid> sid;
+    if (owner != nullptr) sid = CopySid(owner);
+    LocalFree(descriptor);
+    return sid;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Looking at a name
+
+// What FSCTL_GET_REPARSE_POINT gives for a symbolic link or a mount point (junction), as Windows
+// documents it.
+struct ReparseData {
+    ULONG tag;
+    USHORT dataLength;
+    USHORT reserved;
+    USHORT substituteNameOffset;
+    USHORT substituteNameLength;
+    USHORT printNameOffset;
+    USHORT printNameLength;
+    // A symbolic link has its flags here; a mount point has its path buffer.
+};
+constexpr ULONG kSymlinkRelative = 1;
+
+// A reparse point that stands for another name (a link of some kind), rather than one that keeps
+// the file's own data elsewhere (a cloud placeholder, deduplication, compression).
+bool IsNameSurrogate(ULONG tag) {
+    return (tag & 0x20000000) != 0;
+}
+
+// The path that the link's reparse data names, as the program walks it: a relative link's as it
+// is, an absolute one without the NT prefix ("\??\C:\x" is "C:\x", "\??\UNC\host\share" is
+// "\\host\share").
+fs::path LinkTarget(HANDLE handle) {
+    std::vector<unsigned char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+    DWORD size = 0;
+    if (!DeviceIoControl(handle, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
+                         static_cast<DWORD>(buffer.size()), &size, nullptr))
+        ThrowLastError("FSCTL_GET_REPARSE_POINT");
+    ReparseData data{};
+    std::memcpy(&data, buffer.data(), sizeof data);
+    std::size_t names = sizeof data;
+    ULONG flags = 0;
+    if (data.tag == IO_REPARSE_TAG_SYMLINK) {
+        std::memcpy(&flags, buffer.data() + names, sizeof flags);
+        names += sizeof flags;
+    }
+    const auto name = [&](USHORT offset, USHORT length) {
+        if (names + offset + length > size) ThrowError(ERROR_INVALID_REPARSE_DATA, "reparse data");
+        std::wstring text(length / sizeof(wchar_t), L'\0');
+        std::memcpy(text.data(), buffer.data() + names + offset, text.size() * sizeof(wchar_t));
+        return text;
+    };
+    std::wstring target = name(data.substituteNameOffset, data.substituteNameLength);
+    if (data.tag == IO_REPARSE_TAG_SYMLINK && (flags & kSymlinkRelative) != 0) return target;
+    if (target.starts_with(L"\\??\\UNC\\")) return L"\\\\" + target.substr(8);
+    if (target.starts_with(L"\\??\\")) {
+        const std::wstring rest = target.substr(4);
+        // A drive letter's path; a volume's name keeps the prefix that names a device.
+        return rest.size() >= 2 && rest[1] == L':' ? rest : L"\\\\?\\" + rest;
+    }
+    return target;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD kAsItself = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
+
+// What an open handle stands for.
+Entry EntryOf(HANDLE handle) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) ||
+        !GetFileInformationByHandle(handle, &information))
+        ThrowLastError("file information");
+    Entry entry;
+    const bool reparse = (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const bool directory = (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (reparse && (tag.ReparseTag == IO_REPARSE_TAG_SYMLINK ||
+                    tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT)) {
+        entry.kind = EntryKind::Link;
+        entry.linkTarget = LinkTarget(handle);
+    } else if (reparse &&
+               (IsNameSurrogate(tag.ReparseTag) || tag.ReparseTag == IO_REPARSE_TAG_AF_UNIX)) {
+        // A link of another kind (a WSL one, an app execution alias) or a socket: never followed,
+        // never replaced.
+        entry.kind = EntryKind::Other;
+    } else if (directory) {
+        entry.kind = EntryKind::Directory;
+    } else if (GetFileType(handle) == FILE_TYPE_DISK) {
+        entry.kind = EntryKind::Regular;
+    } else {
+        entry.kind = EntryKind::Other;
+    }
+    entry.mode = (tag.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+    entry.owner = ~std::uint32_t{0};  // unknown until read
+    if (const std::optional<Sid> owner = OwnerOf(handle)) {
+        entry.owner = TheOwners().Number(*owner);
+        entry.ownedByUser = TheOwners().IsUsersOwn(entry.owner);
+    }
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& time) {
+        return static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32) |
+                                         time.dwLowDateTime);
+    };
+    entry.secondsSinceModified = (ticks(now) - ticks(information.ftLastWriteTime)) / 10'000'000;
+    entry.device = information.dwVolumeSerialNumber;
+    entry.inode = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+    return entry;
+}
+
+// The name opened as itself, with `access` (and, where it may be had, READ_CONTROL for the owner);
+// an invalid handle with the error in GetLastError when there is none.
+Handle OpenAsItself(const std::wstring& path, DWORD access) {
+    HANDLE handle = CreateFileW(path.c_str(), access | READ_CONTROL, kShareAll, nullptr,
+                                OPEN_EXISTING, kAsItself, nullptr);
+    // An access list that refuses even reading it: the owner stays unknown.
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
+        handle = CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, kAsItself,
+                             nullptr);
+    return Handle(handle);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Access lists
+
+// A security descriptor whose access list lets the running user, and nobody else, do anything,
+// and takes nothing from the folder.
+class PrivateAccess {
+  public:
+    PrivateAccess() : user_(TheOwners().User()) {
+        const DWORD size = static_cast<DWORD>(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) +
+                                              user_.size() - sizeof(DWORD));
+        acl_.resize(size);
+        auto* acl = reinterpret_cast<ACL*>(acl_.data());
+        if (!InitializeAcl(acl, size, ACL_REVISION) ||
+            !AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, SidOf(user_)) ||
+            !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+            !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
+            !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
+            ThrowLastError("private access list");
+        attributes_.nLength = sizeof attributes_;
+        attributes_.lpSecurityDescriptor = &descriptor_;
+        attributes_.bInheritHandle = FALSE;
+    }
+    PrivateAccess(const PrivateAccess&) = delete;
+    PrivateAccess& operator=(const PrivateAccess&) = delete;
+    SECURITY_ATTRIBUTES* Attributes() { return &attributes_; }
+
+  private:
+    Sid user_;
+    std::vector<unsigned char> acl_;
+    SECURITY_DESCRIPTOR descriptor_{};
+    SECURITY_ATTRIBUTES attributes_{};
+};
+
+// Gives the file the access that the folder gives its new files: no entries of its own, all of them
+// inherited.
+void InheritFolderAccess(const std::wstring& path) {
+    ACL empty{};
+    if (!InitializeAcl(&empty, sizeof empty, ACL_REVISION)) ThrowLastError("InitializeAcl");
+    const DWORD error =
+        SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, &empty, nullptr);
+    if (error != ERROR_SUCCESS) ThrowError(error, "SetNamedSecurityInfoW");
+}
+
+// Gives the file at `path` the access list of the open file `from`: its own entries, and the
+// inherited ones anew from the folder unless `from` inherits none.
+void CopyAccess(HANDLE from, const std::wstring& path) {
+    PACL acl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD error = GetSecurityInfo(from, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                  &acl, nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) ThrowError(error, "GetSecurityInfo");
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    const SECURITY_INFORMATION inheritance = (control & SE_DACL_PROTECTED) != 0
+                                                 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                 : UNPROTECTED_DACL_SECURITY_INFORMATION;
+    error = SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                                  DACL_SECURITY_INFORMATION | inheritance, nullptr, nullptr, acl,
+                                  nullptr);
+    LocalFree(descriptor);
+    if (error != ERROR_SUCCESS) ThrowError(error, "SetNamedSecurityInfoW");
+}
+
+bool IsSameFile(const Entry& a, const Entry& b) {
+    return a.kind == EntryKind::Regular && b.kind == EntryKind::Regular && a.device == b.device &&
+           a.inode == b.inode;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The operations
+
+Directory FileOperations::OpenWorkingDirectory() {
+    // Windows keeps the working directory open without sharing its removal: nothing to open.
+    return Directory{-1, "."};
+}
+
+Directory FileOperations::OpenDirectory(const Directory& at, const fs::path& path) {
+    const fs::path joined = at.path / path;
+    // Without FILE_SHARE_DELETE: nobody renames or removes it, or a folder above it, while it is
+    // held.
+    Handle handle(CreateFileW(joined.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, kAsItself,
+                              nullptr));
+    if (!handle.Valid()) ThrowLastError("open directory");
+    const Entry entry = EntryOf(handle.Get());
+    // The walk has looked at the name already: a link here was put there since.
+    if (entry.kind == EntryKind::Link)
+        throw std::system_error(std::make_error_code(std::errc::too_many_symbolic_link_levels));
+    if (entry.kind != EntryKind::Directory)
+        throw std::system_error(std::make_error_code(std::errc::not_a_directory), "open directory");
+    return Directory{Handles().Add(handle.Release()), joined};
+}
+
+void FileOperations::CloseDirectory(const Directory& directory) noexcept {
+    if (directory.handle < 0) return;
+    try {
+        CloseHandle(Handles().Take(directory.handle));
+    } catch (const std::system_error&) {
+        // Not one of the program's handles: nothing to close.
+    }
+}
+
+Entry FileOperations::Look(const Directory& directory, const std::string& name) {
+    const Handle handle = OpenAsItself(PathOf(directory, name), FILE_READ_ATTRIBUTES);
+    if (!handle.Valid()) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Entry{};
+        ThrowError(error, "look");
+    }
+    return EntryOf(handle.Get());
+}
+
+int FileOperations::OpenRegular(const Directory& directory, const std::string& name,
+                                bool forUpdate) {
+    const std::wstring path = PathOf(directory, name);
+    // The probe for update asks for write access and never truncates; a read shares everything,
+    // so that it never stands in the way of another program.
+    const DWORD access = forUpdate ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    WhileShared([&] {
+        opened = CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        return opened != INVALID_HANDLE_VALUE;
+    });
+    Handle handle(opened);
+    if (!handle.Valid()) {
+        const DWORD error = GetLastError();
+        // A directory's name opened as a file.
+        if (error == ERROR_ACCESS_DENIED && Look(directory, name).kind == EntryKind::Directory)
+            throw std::system_error(std::make_error_code(std::errc::is_a_directory));
+        ThrowError(error, "open");
+    }
+    if (EntryOf(handle.Get()).kind != EntryKind::Regular)
+        throw std::system_error(FileError::NotRegularFile);
+    return Handles().Add(handle.Release());
+}
+
 std::size_t FileOperations::Read(int file, char* buffer, std::size_t size) {
-    const int count = _read(file, buffer, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
-    if (count < 0) ThrowErrno(errno, "read");
-    return static_cast<std::size_t>(count);
+    DWORD count = 0;
+    const DWORD wanted = static_cast<DWORD>(size < MAXDWORD ? size : MAXDWORD);
+    if (!ReadFile(Handles().Get(file), buffer, wanted, &count, nullptr)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+        ThrowLastError("read");
+    }
+    return count;
 }
 
 int FileOperations::CreateUnnamed(const Directory&) {
@@ -126,45 +557,79 @@ int FileOperations::CreateUnnamed(const Directory&) {
 }
 
 int FileOperations::CreateNew(const Directory& directory, const std::string& name) {
-    int file = -1;
-    // _O_EXCL: Windows creates the file only if no file has the name (CREATE_NEW).
-    const errno_t error = _wsopen_s(&file, PathOf(directory, name).c_str(),
-                                    _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                                    _SH_DENYNO, _S_IREAD | _S_IWRITE);
-    if (error != 0) ThrowErrno(error, "create");
-    return file;
+    // Shared with nobody while it is open, and the user's alone by its access list until it takes
+    // the name: in a shared or public folder nobody else opens it meanwhile.
+    PrivateAccess access;
+    Handle handle(CreateFileW(PathOf(directory, name).c_str(),
+                              GENERIC_READ | GENERIC_WRITE | READ_CONTROL | WRITE_DAC | WRITE_OWNER,
+                              0, access.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.Valid()) ThrowLastError("create");
+    return Handles().Add(handle.Release());
 }
 
 std::uint32_t FileOperations::DefaultMode() {
     return 0666;
 }
 
-std::uint32_t FileOperations::ModeOf(int) {
-    return 0666;
+std::uint32_t FileOperations::ModeOf(int file) {
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(Handles().Get(file), FileBasicInfo, &basic, sizeof basic))
+        ThrowLastError("file information");
+    return (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
 }
 
-DirectoryState FileOperations::StateOf(const Directory&) {
-    // Windows refuses to remove a directory that is a process's working directory, and has no
-    // append-only directories.
-    return {};
+DirectoryState FileOperations::StateOf(const Directory& directory) {
+    // No append-only folders on Windows; a removed one is no longer found by its path (the program
+    // holds the folders it opened without sharing their removal, but not the working folder on
+    // every system).
+    DirectoryState state;
+    if (GetFileAttributesW(directory.path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        state.removed = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                        error == ERROR_DELETE_PENDING;
+    }
+    return state;
 }
 
 void FileOperations::WriteAll(int file, std::string_view bytes) {
+    const HANDLE handle = Handles().Get(file);
     while (!bytes.empty()) {
-        const unsigned chunk =
-            static_cast<unsigned>(bytes.size() < INT_MAX ? bytes.size() : INT_MAX);
-        const int count = _write(file, bytes.data(), chunk);
-        if (count < 0) ThrowErrno(errno, "write");
-        bytes.remove_prefix(static_cast<std::size_t>(count));
+        const DWORD chunk = static_cast<DWORD>(bytes.size() < MAXDWORD ? bytes.size() : MAXDWORD);
+        DWORD count = 0;
+        if (!WriteFile(handle, bytes.data(), chunk, &count, nullptr)) ThrowLastError("write");
+        bytes.remove_prefix(count);
     }
 }
 
-void FileOperations::SetOwner(int, std::uint32_t, std::uint32_t) {}
+void FileOperations::SetOwner(int file, std::uint32_t owner, std::uint32_t) {
+    // Windows files have a group too, which nothing on Windows goes by: only the owner is kept.
+    const HANDLE handle = Handles().Get(file);
+    const Sid wanted = TheOwners().SidNumbered(owner);
+    const std::optional<Sid> now = OwnerOf(handle);
+    if (now && EqualSid(SidOf(*now), SidOf(wanted))) return;
+    // Giving a file to another owner takes a privilege that a user does not have.
+    const DWORD error = SetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                                        SidOf(wanted), nullptr, nullptr, nullptr);
+    if (error != ERROR_SUCCESS) ThrowError(error, "SetSecurityInfo");
+}
 
-void FileOperations::SetMode(int, std::uint32_t) {}
+void FileOperations::SetMode(int file, std::uint32_t mode) {
+    // The one permission bit Windows has: read-only. Who may open the file comes with the name: the
+    // old file's access list by the replacement, or the folder's by RenameNoReplace.
+    const HANDLE handle = Handles().Get(file);
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic))
+        ThrowLastError("file information");
+    const DWORD readOnly = (mode & 0222) == 0 ? FILE_ATTRIBUTE_READONLY : 0;
+    if ((basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == readOnly) return;
+    basic.FileAttributes = (basic.FileAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY}) | readOnly;
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic))
+        ThrowLastError("SetFileInformationByHandle");
+}
 
 void FileOperations::FlushFile(int file) {
-    if (_commit(file) != 0) ThrowErrno(errno, "commit");
+    if (!FlushFileBuffers(Handles().Get(file))) ThrowLastError("FlushFileBuffers");
 }
 
 void FileOperations::Link(int, const Directory&, const std::string&) {
@@ -172,61 +637,126 @@ void FileOperations::Link(int, const Directory&, const std::string&) {
 }
 
 void FileOperations::Close(int file) {
-    if (_close(file) != 0) ThrowErrno(errno, "close");
+    if (!CloseHandle(Handles().Take(file))) ThrowLastError("close");
 }
 
 void FileOperations::Rename(const Directory& directory, const std::string& from,
                             const std::string& to) {
     // Write-through: the rename is on the disk when the call returns, which is what flushing the
-    // directory gives elsewhere. A file held open without sharing delete access (a scanner, a
-    // backup) refuses the rename over it until it lets go.
-    const fs::path source = PathOf(directory, from);
-    const fs::path target = PathOf(directory, to);
-    for (int attempt = 1;; ++attempt) {
-        if (MoveFileExW(source.c_str(), target.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return;
-        const DWORD error = GetLastError();
-        if (!IsSharingViolation(error) || attempt == kSharingAttempts)
-            throw std::system_error(static_cast<int>(error), std::system_category(), "MoveFileExW");
-        Sleep(kSharingPauseMilliseconds);
-    }
+    // directory gives elsewhere.
+    const std::wstring source = PathOf(directory, from);
+    const std::wstring target = PathOf(directory, to);
+    if (!WhileShared([&] {
+            return MoveFileExW(source.c_str(), target.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+        }))
+        ThrowLastError("MoveFileExW");
 }
 
 void FileOperations::RenameNoReplace(const Directory& directory, const std::string& from,
                                      const std::string& to) {
+    const std::wstring source = PathOf(directory, from);
+    // The first file of this name gets what any new file in the folder gets, and only now that it
+    // is whole: until the move it was the user's alone.
+    InheritFolderAccess(source);
     // Without MOVEFILE_REPLACE_EXISTING the move fails where the name is taken.
-    if (!MoveFileExW(PathOf(directory, from).c_str(), PathOf(directory, to).c_str(),
-                     MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
-            throw std::system_error(std::make_error_code(std::errc::file_exists));
-        throw std::system_error(static_cast<int>(error), std::system_category(), "MoveFileExW");
-    }
+    if (!MoveFileExW(source.c_str(), PathOf(directory, to).c_str(), MOVEFILE_WRITE_THROUGH))
+        ThrowLastError("MoveFileExW");
 }
 
 void FileOperations::Exchange(const Directory&, const std::string&, const std::string&) {
     throw std::system_error(std::make_error_code(std::errc::not_supported));
 }
 
-void FileOperations::FlushDirectory(const Directory&) {}
+void FileOperations::Replace(const Directory& directory, const std::string& from,
+                             const std::string& to, const Entry& old) {
+    // Full paths: ReplaceFileW takes relative ones on Windows, not everywhere it runs (wine).
+    const std::wstring replacement = FullPath(PathOf(directory, from));
+    const std::wstring replaced = FullPath(PathOf(directory, to));
+    DWORD kept = 0;
+    {
+        // What the name stands for now, compared with what was looked at by its file ID, right
+        // before the replacement (a handle held across it could not stop another program's
+        // rename: ReplaceFileW needs the sharing of deletion that allows it).
+        const Handle now = OpenAsItself(replaced, FILE_READ_ATTRIBUTES);
+        if (!now.Valid()) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND)
+                throw std::system_error(FileError::ReplacedMeanwhile);
+            ThrowError(error, "look");
+        }
+        if (!IsSameFile(old, EntryOf(now.Get())))
+            throw std::system_error(FileError::ReplacedMeanwhile);
+        FILE_BASIC_INFO basic{};
+        if (!GetFileInformationByHandleEx(now.Get(), FileBasicInfo, &basic, sizeof basic))
+            ThrowLastError("file information");
+        kept = basic.FileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        // ReplaceFileW keeps the old file's access list and attributes on Windows itself, but not
+        // everywhere it runs (wine): the new file is given them first, which opens it to those
+        // who could open the old file, and no one else. Read-only it is not, or the save would not
+        // be here.
+        CopyAccess(now.Get(), replacement);
+    }
+    if (kept != 0 && !SetFileAttributesW(replacement.c_str(), kept))
+        ThrowLastError("SetFileAttributesW");
+    // The old file's access list (its owner aside), attributes and alternate streams go to the new
+    // file, which takes the name in one step; the old file is gone with it.
+    if (!WhileShared([&] {
+            return ReplaceFileW(replaced.c_str(), replacement.c_str(), nullptr,
+                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
+        })) {
+        const DWORD error = GetLastError();
+        // Without a backup name, this one means that the old file is gone and the new one still
+        // has its own name: it takes the name that nothing has now.
+        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+            MoveFileExW(replacement.c_str(), replaced.c_str(), MOVEFILE_WRITE_THROUGH))
+            return;
+        ThrowError(error, "ReplaceFileW");
+    }
+}
+
+void FileOperations::FlushDirectory(const Directory&) {
+    // Windows lets a user flush no directory without a privilege. NTFS journals its metadata, so a
+    // rename is kept whole or undone whole by a power cut; the moves are made write-through, but
+    // ReplaceFileW has no such flag, so a power cut right after a save may still undo it there.
+}
 
 std::error_code FileOperations::Remove(const Directory& directory,
                                        const std::string& name) noexcept {
-    std::error_code error;
-    // false without an error where there was nothing to remove.
-    fs::remove(PathOf(directory, name), error);
-    return error;
+    // By the handle that was looked at: only the user's own file goes (a stale file of another
+    // user's, put in its place after the look, stays), and never what a link names.
+    const Handle handle = OpenAsItself(PathOf(directory, name), DELETE | FILE_READ_ATTRIBUTES);
+    if (!handle.Valid()) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {};
+        return ErrorOf(error);
+    }
+    try {
+        const std::optional<Sid> owner = OwnerOf(handle.Get());
+        if (!owner || !TheOwners().IsUsersOwn(TheOwners().Number(*owner)))
+            return std::make_error_code(std::errc::operation_not_permitted);
+    } catch (const std::exception&) {
+        return std::make_error_code(std::errc::not_enough_memory);
+    }
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    if (!SetFileInformationByHandle(handle.Get(), FileDispositionInfo, &disposition,
+                                    sizeof disposition))
+        return ErrorOf(GetLastError());
+    return {};
 }
 
 std::vector<std::string> FileOperations::Names(const Directory& directory) {
     std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(directory.path, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::u8string name = it->path().filename().u8string();
-        names.emplace_back(name.begin(), name.end());
-    }
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((directory.path / L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(Narrow(name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
     return names;
 }
 

@@ -41,6 +41,9 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
+#include <sddl.h>
 #endif
 
 #include "Calculator.h"
@@ -505,6 +508,12 @@ class WatchedFileOperations : public FileOperations {
                   const std::string& to) override {
         Enter(Step::Rename);
         FileOperations::Exchange(directory, from, to);
+        Done(Step::Rename);
+    }
+    void Replace(const Directory& directory, const std::string& from, const std::string& to,
+                 const Entry& old) override {
+        Enter(Step::Rename);
+        FileOperations::Replace(directory, from, to, old);
         Done(Step::Rename);
     }
     void FlushDirectory(const Directory& directory) override {
@@ -2110,6 +2119,227 @@ TEST_F(RateFileTest, AFileHeldWithoutSharingForAMomentIsWaitedFor) {
     EXPECT_EQ(LoadedRate(), kUntouched);
 #endif
 }
+
+
+// ---------------------------------------------------------------------------------------------
+// Windows: access lists, attributes and owners as Windows has them.
+
+#ifdef _WIN32
+// The access list of a file by its name, as text (SDDL), with its owner.
+std::string AccessOf(const fs::path& file) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return "unreadable";
+    LPSTR text = nullptr;
+    std::string access = "unconvertible";
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorA(
+            descriptor, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+            &text, nullptr)) {
+        access = text;
+        LocalFree(text);
+    }
+    LocalFree(descriptor);
+    return access;
+}
+
+// The security identifiers that the file's access list lets in, as text.
+std::vector<std::string> AllowedOn(const fs::path& file) {
+    PACL acl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    std::vector<std::string> allowed;
+    if (GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &acl, nullptr, &descriptor) != ERROR_SUCCESS) {
+        allowed.emplace_back("unreadable");
+        return allowed;
+    }
+    for (DWORD at = 0; acl != nullptr && at < acl->AceCount; ++at) {
+        void* ace = nullptr;
+        if (!GetAce(acl, at, &ace)) continue;
+        const auto* header = static_cast<const ACE_HEADER*>(ace);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        LPSTR text = nullptr;
+        if (ConvertSidToStringSidA(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, &text)) {
+            allowed.emplace_back(text);
+            LocalFree(text);
+        }
+    }
+    LocalFree(descriptor);
+    if (acl == nullptr) allowed.emplace_back("everyone: no access list at all");
+    return allowed;
+}
+
+std::string UserSid() {
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    char buffer[256];
+    DWORD size = 0;
+    const BOOL got = GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
+    CloseHandle(token);
+    LPSTR text = nullptr;
+    if (!got || !ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text))
+        return "unknown";
+    std::string sid = text;
+    LocalFree(text);
+    return sid;
+}
+
+// Makes the file look `seconds` old, as a file left by a save killed that long ago.
+void Age(const fs::path& file, int seconds) {
+    const HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, 7, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time{};
+    time.LowPart = now.dwLowDateTime;
+    time.HighPart = now.dwHighDateTime;
+    time.QuadPart -= static_cast<ULONGLONG>(seconds) * 10'000'000;
+    const FILETIME then{time.LowPart, time.HighPart};
+    SetFileTime(handle, nullptr, nullptr, &then);
+    CloseHandle(handle);
+}
+
+// While the new file is written, who else may open it: its access list, and whether an open of it
+// with the usual sharing gets in.
+class AccessWatchingFileOperations : public WatchedFileOperations {
+  public:
+    std::vector<std::string> allowedWhileWriting;
+    DWORD otherOpenError = ERROR_SUCCESS;
+    void WriteAll(int file, std::string_view bytes) override {
+        allowedWhileWriting = AllowedOn(created.back());
+        const HANDLE other = CreateFileW(fs::path(created.back()).c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        otherOpenError = other == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+        WatchedFileOperations::WriteAll(file, bytes);
+    }
+};
+
+// A Public or shared folder lets other users open what is made in it: the new file lets nobody but
+// the user in (SYSTEM aside, which may open anything anyway) until it is whole.
+TEST_F(RateFileTest, WindowsTheNewFileIsTheUsersAloneWhileItIsWritten) {
+    for (const bool oldFile : {true, false}) {
+        SCOPED_TRACE(oldFile ? "an old file" : "no old file");
+        fs::remove(kRateFileName);
+        if (oldFile) WriteBytes(kRateFileName, "20\r\n");
+        AccessWatchingFileOperations files;
+        ASSERT_EQ(SaveMessage("17.5", files), std::nullopt) << files.Trace();
+        const std::string system = "S-1-5-18";
+        EXPECT_EQ(std::count(files.allowedWhileWriting.begin(), files.allowedWhileWriting.end(),
+                             UserSid()),
+                  1);
+        for (const std::string& sid : files.allowedWhileWriting)
+            EXPECT_TRUE(sid == UserSid() || sid == system) << sid << " may open the new file";
+        EXPECT_EQ(files.otherOpenError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        ExpectOnlyTheOldFile("17.5\r\n");
+    }
+}
+
+// Once it has the name, the file is open to whom the old file was, or, as the first file of its
+// name, to whom any new file in the folder is.
+TEST_F(RateFileTest, WindowsTheSavedFileHasTheOldFilesAccessOrTheFolders) {
+    WriteBytes("made_here", "x");
+    const std::string folders = AccessOf("made_here");
+    fs::remove("made_here");
+    EXPECT_EQ(SaveMessage("17.5"), std::nullopt);
+    EXPECT_EQ(AccessOf(kRateFileName), folders);
+    const std::string before = AccessOf(kRateFileName);
+    EXPECT_EQ(SaveMessage("18.5"), std::nullopt);
+    EXPECT_EQ(AccessOf(kRateFileName), before);
+    ExpectOnlyTheOldFile("18.5\r\n");
+}
+
+// Windows' replacement of a file keeps its attributes: a hidden rate file stays hidden.
+TEST_F(RateFileTest, WindowsAHiddenFileStaysHidden) {
+    for (const DWORD attributes :
+         {DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}}) {
+        SCOPED_TRACE(attributes);
+        WriteBytes(kRateFileName, "20\r\n");
+        ASSERT_TRUE(SetFileAttributesW(L"Vat.dat", attributes));
+        EXPECT_EQ(SaveMessage("17.5"), std::nullopt);
+        const DWORD after = GetFileAttributesW(L"Vat.dat");
+        EXPECT_EQ(after & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), attributes);
+        ExpectOnlyTheOldFile("17.5\r\n");
+        ASSERT_TRUE(SetFileAttributesW(L"Vat.dat", FILE_ATTRIBUTE_NORMAL));
+    }
+}
+
+// Another file took the name between the look and the replacement: it stays, and so does what it
+// holds.
+class NameTakenBeforeReplaceFileOperations : public WatchedFileOperations {
+  public:
+    void Replace(const Directory& directory, const std::string& from, const std::string& to,
+                 const Entry& old) override {
+        WriteBytes("other", "5\r\n");
+        fs::rename("other", kRateFileName);
+        WatchedFileOperations::Replace(directory, from, to, old);
+    }
+};
+
+TEST_F(RateFileTest, WindowsAFileThatTookTheNameAfterTheLookIsNotReplaced) {
+    WriteBytes(kRateFileName, "20\r\n");
+    NameTakenBeforeReplaceFileOperations files;
+    EXPECT_EQ(SaveMessage("17.5", files),
+              SaveFailure("the file was replaced by something else while it was being saved"))
+        << files.Trace();
+    ExpectOnlyTheOldFile("5\r\n");
+}
+
+// Left-over new files: the user's own that are a minute old go; another user's stay (reported as
+// the system reports its owner), and so does a younger one.
+class ForeignStaleFileOperations : public WatchedFileOperations {
+  public:
+    std::string foreign;
+    Entry Look(const Directory& directory, const std::string& name) override {
+        Entry entry = WatchedFileOperations::Look(directory, name);
+        if (name == foreign) {
+            entry.ownedByUser = false;
+            entry.owner = 7;
+        }
+        return entry;
+    }
+};
+
+TEST_F(RateFileTest, WindowsOnlyTheUsersOwnStaleNewFilesAreRemoved) {
+    const std::string stale = "Vat.dat.0123456789abcdef.tmp";
+    const std::string others = "Vat.dat.fedcba9876543210.tmp";
+    const std::string young = "Vat.dat.00000000000000ff.tmp";
+    for (const std::string& name : {stale, others, young}) WriteBytes(name, "1\r\n");
+    Age(stale, 61);
+    Age(others, 61);
+    ForeignStaleFileOperations files;
+    files.foreign = others;
+    EXPECT_EQ(SaveMessage("17.5", files), std::nullopt) << files.Trace();
+    EXPECT_EQ(Entries("."), (std::vector<std::string>{kRateFileName, young, others}));
+    EXPECT_EQ(files.removed, std::vector<std::string>{stale});
+}
+
+// What a look at a name gives: its kind, the user's as the owner, and which file it is.
+TEST_F(RateFileTest, WindowsALookTellsTheKindTheOwnerAndTheFile) {
+    WriteBytes(kRateFileName, "20\r\n");
+    WriteBytes("other", "20\r\n");
+    fs::create_directory("folder");
+    ASSERT_TRUE(SetFileAttributesW(L"other", FILE_ATTRIBUTE_READONLY));
+    FileOperations files;
+    const Directory here = files.OpenWorkingDirectory();
+    const Entry file = files.Look(here, kRateFileName);
+    const Entry other = files.Look(here, "other");
+    EXPECT_EQ(file.kind, EntryKind::Regular);
+    EXPECT_TRUE(file.ownedByUser);
+    EXPECT_EQ(file.mode, 0666u);
+    EXPECT_EQ(other.mode, 0444u);
+    EXPECT_EQ(files.Look(here, "folder").kind, EntryKind::Directory);
+    EXPECT_EQ(files.Look(here, "nothing").kind, EntryKind::Missing);
+    EXPECT_EQ(file.device, other.device);
+    EXPECT_NE(file.inode, other.inode);
+    const Entry again = files.Look(here, kRateFileName);
+    EXPECT_EQ(again.inode, file.inode);
+    EXPECT_LE(again.secondsSinceModified, 5);
+    ASSERT_TRUE(SetFileAttributesW(L"other", FILE_ATTRIBUTE_NORMAL));
+}
+#endif
 
 }  // namespace
 }  // namespace corvalin
