@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "NumberToText.h"
-#include "Version.h"
 #include "WidenedLayout.h"
 
 namespace corvalin {
@@ -13,14 +12,6 @@ std::optional<Box> BoxNamed(std::string_view name) {
         if (designed.name == name) return designed.box;
     }
     return std::nullopt;
-}
-
-std::string ProgramTitle() {
-    return std::string("Corvalin - v") + kVersionNumber;
-}
-
-std::string VersionLine() {
-    return std::string("Version ") + kVersionNumber;
 }
 
 MainWindow::MainWindow(Report report, OneShotTimer& rateSaveTimer)

@@ -9,6 +9,7 @@
 #include "Calculator.h"
 #include "Dispatch.h"
 #include "FittedPosition.h"
+#include "ProgramTitle.h"
 #include "RateKeeper.h"
 
 // What the main window does, whichever toolkit draws it: the calculator behind its boxes, the
@@ -48,11 +49,6 @@ inline constexpr std::array<DesignedBox, kBoxCount> kDesignedBoxes{{
 }};
 // The box a control of that name shows, if any.
 std::optional<Box> BoxNamed(std::string_view name);
-
-// "Corvalin - v<major>.<minor>": the window's caption and the About box's title line.
-std::string ProgramTitle();
-// "Version <major>.<minor>": the About box's version line.
-std::string VersionLine();
 
 class MainWindow {
   public:

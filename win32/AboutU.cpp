@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "AboutBox.h"
 #include "SystemColours_win.h"
 #include "Text_win.h"
 
@@ -13,8 +14,6 @@ constexpr wchar_t kClassName[] = L"TAboutForm";
 // A fixed dialog frame: a title and a close button, nothing to resize, minimise or maximise it.
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
-// The title and version lines span this width, centred on the box, whatever their texts.
-constexpr int kCentredLabelWidth = 400;
 
 const design::Form& kDesign = design::kAboutForm;
 

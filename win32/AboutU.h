@@ -10,21 +10,22 @@
 
 #include "Controls_win.h"
 #include "Designs.h"
+#include "MainWindow.h"
 
 namespace corvalin {
 
 // The About box: the program's logo, title and version line, the maker's notice and contact
 // lines. Modeless; closing it (its close button or Escape) hides it until the About command shows
 // it again.
-class TAboutForm : public Form {
+class TAboutForm : public Form, public AboutView {
   public:
     explicit TAboutForm(HWND owner);
     ~TAboutForm() override;
 
     // Shows the box; a box shown already is neither raised nor activated.
-    void Show();
-    void SetProgramCaption(const std::string& caption);
-    void SetVersionCaption(const std::string& caption);
+    void Show() override;
+    void SetProgramCaption(const std::string& caption) override;
+    void SetVersionCaption(const std::string& caption) override;
     void FormPaint(HDC canvas);
 
     // Escape, pressed anywhere in the box, closes it. True when the message has been handled.

@@ -10,11 +10,9 @@
 #include "Designs.h"
 #include "ErrorReport_win.h"
 #include "EventLogReport_win.h"
-#include "NumberToText.h"
 #include "StartupProbe_win.h"
 #include "SystemColours_win.h"
 #include "Text_win.h"
-#include "Version.h"
 #include "WidenedLayout.h"
 
 namespace corvalin {
@@ -50,13 +48,11 @@ TMainForm* keyWatcher = nullptr;
 // every scale.
 class Pen {
   public:
-    Pen(HDC canvas, Scale scale, int clientWidth)
-        : canvas_(canvas), scale_(scale), width_(std::max(1, scale(1))), clientWidth_(clientWidth) {}
+    Pen(HDC canvas, Scale scale) : canvas_(canvas), scale_(scale), width_(std::max(1, scale(1))) {}
 
-    // Points as designed; wider than designed, they spread with the columns.
-    void MoveTo(POINT to) { at_ = Widen(to); }
-    void LineTo(POINT designed) {
-        const POINT to = Widen(designed);
+    // Points in designed pixels.
+    void MoveTo(POINT to) { at_ = to; }
+    void LineTo(POINT to) {
         const RECT band{std::min(scale_(at_.x), scale_(to.x)), std::min(scale_(at_.y), scale_(to.y)),
                         std::max(scale_(at_.x), scale_(to.x)) + width_,
                         std::max(scale_(at_.y), scale_(to.y)) + width_};
@@ -65,12 +61,9 @@ class Pen {
     }
 
   private:
-    POINT Widen(POINT designed) const { return {WidenedX(designed.x, clientWidth_), designed.y}; }
-
     HDC canvas_;
     Scale scale_;
     int width_;
-    int clientWidth_;
     POINT at_{};
 };
 
@@ -78,15 +71,11 @@ class Pen {
 
 template <class Handler>
 void TMainForm::Dispatch(Handler&& handler) {
-    RunGuarded(std::forward<Handler>(handler), report_);
+    RunGuarded(std::forward<Handler>(handler), window_.Reporter());
 }
 
 TMainForm::TMainForm(Report report)
-    : report_(std::move(report)),
-      calculator_(report_),
-      binding_(calculator_, report_),
-      rateSaveTimer_(kRateSaveTimer),
-      rateKeeper_(calculator_, report_, rateSaveTimer_) {
+    : rateSaveTimer_(kRateSaveTimer), window_(std::move(report), rateSaveTimer_) {
     const design::Colour colour = kDesign.background.value_or(design::Colour{255, 255, 255});
     background_ = CreateSolidBrush(ColourRef(colour));
     Register(kClassName, background_);
@@ -149,12 +138,18 @@ void TMainForm::CreateControls() {
         Box box;
         EditCtrl& edit;
     };
+    // The edit control that shows a box of the design, by the box the design's name stands for.
     const auto editOf = [&](std::string_view name) -> std::optional<EditBox> {
-        if (name == "ExVatPriceBox") return EditBox{Box::ExVatPrice, exVatPriceBox_};
-        if (name == "SubTotalBox") return EditBox{Box::SubTotal, subTotalBox_};
-        if (name == "VatBox") return EditBox{Box::Vat, vatBox_};
-        if (name == "TotalPriceBox") return EditBox{Box::TotalPrice, totalPriceBox_};
-        if (name == "VatRateBox") return EditBox{Box::VatRate, vatRateBox_};
+        const std::optional<Box> box = BoxNamed(name);
+        if (!box) return std::nullopt;
+        switch (*box) {
+            case Box::ExVatPrice: return EditBox{*box, exVatPriceBox_};
+            case Box::SubTotal: return EditBox{*box, subTotalBox_};
+            case Box::Vat: return EditBox{*box, vatBox_};
+            case Box::TotalPrice: return EditBox{*box, totalPriceBox_};
+            case Box::VatRate: return EditBox{*box, vatRateBox_};
+            case Box::Qty: return std::nullopt;
+        }
         return std::nullopt;
     };
 
@@ -176,7 +171,7 @@ void TMainForm::CreateControls() {
             edit.textColour = designed.textColour;
             edit.id = DesignedId(kDesign, designed);
             // With the text the calculator starts it with, which it then need not write.
-            edit.Create(parent, Wide(calculator_.Text(box)), scale_, FontOf(designed));
+            edit.Create(parent, Wide(window_.Boxes().Text(box)), scale_, FontOf(designed));
             placed_.emplace_back(&edit, &designed);
             auto view = std::make_unique<EditBoxView>(edit.Handle(), edit.Handle(), tips_,
                                                       designed.readOnly);
@@ -184,16 +179,16 @@ void TMainForm::CreateControls() {
             views_[static_cast<std::size_t>(box)] = std::move(view);
             edit.onChange = [this, box, &edit, &shown] {
                 shown.UpdateTip();
-                binding_.UserEdit(box, Narrow(WindowText(edit.Handle())));
+                window_.Binding().UserEdit(box, Narrow(WindowText(edit.Handle())));
             };
             if (!designed.readOnly) {
-                edit.onPaste = [this, box, &shown] { return shown.Paste(binding_, box); };
+                edit.onPaste = [this, box, &shown] { return shown.Paste(window_.Binding(), box); };
             }
             edit.accessibleName = Wide(designed.accessibleName);
         } else if (name == "QtyCombo") {
             qtyCombo_.bounds = LaidOut(designed);
             qtyCombo_.id = DesignedId(kDesign, designed);
-            qtyCombo_.Create(parent, kDesign.items, Wide(calculator_.Text(Box::Qty)), scale_,
+            qtyCombo_.Create(parent, kDesign.items, Wide(window_.Boxes().Text(Box::Qty)), scale_,
                              FontOf(designed));
             placed_.emplace_back(&qtyCombo_, &designed);
             const HWND field = qtyCombo_.EditHandle();
@@ -202,12 +197,12 @@ void TMainForm::CreateControls() {
             views_[static_cast<std::size_t>(Box::Qty)] = std::move(view);
             qtyCombo_.onEditChange = [this, field, &shown] {
                 shown.UpdateTip();
-                binding_.UserEdit(Box::Qty, Narrow(WindowText(field)));
+                window_.Binding().UserEdit(Box::Qty, Narrow(WindowText(field)));
             };
             qtyCombo_.onItemChosen = [this](std::wstring item) {
-                binding_.ChooseQtyItem(Narrow(item));
+                window_.Binding().ChooseQtyItem(Narrow(item));
             };
-            qtyCombo_.onPaste = [this, &shown] { return shown.Paste(binding_, Box::Qty); };
+            qtyCombo_.onPaste = [this, &shown] { return shown.Paste(window_.Binding(), Box::Qty); };
             qtyCombo_.accessibleName = Wide(designed.accessibleName);
         }
     }
@@ -217,16 +212,13 @@ void TMainForm::CreateControls() {
         }
     }
     vatRateBox_.onKeyUp = [this](WPARAM key) {
-        binding_.KeyReleasedInRateBox(static_cast<int>(key), false);
+        window_.Binding().KeyReleasedInRateBox(static_cast<int>(key), false);
     };
     // The user has left the rate box, so an edited rate is done with.
-    vatRateBox_.onKillFocus = [this] { Dispatch([this] { rateKeeper_.SaveChanged(); }); };
-    binding_.SetUserEdited([this](Box box) {
-        if (box == Box::VatRate) rateKeeper_.RateEdited();
-    });
+    vatRateBox_.onKillFocus = [this] { window_.RateBoxLeft(); };
     for (const Box box : {Box::ExVatPrice, Box::Qty, Box::SubTotal, Box::Vat, Box::TotalPrice,
                           Box::VatRate}) {
-        binding_.Attach(box, *views_[static_cast<std::size_t>(box)]);
+        window_.Binding().Attach(box, *views_[static_cast<std::size_t>(box)]);
     }
 }
 
@@ -284,36 +276,25 @@ void TMainForm::Show() {
 void TMainForm::ReadDecimalSeparator() {
     wchar_t separator[8]{};
     const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
-    calculator_.SetDecimalSeparator(DecimalSeparatorOf(
+    window_.Boxes().SetDecimalSeparator(DecimalSeparatorOf(
         std::u16string_view(reinterpret_cast<const char16_t*>(separator),
                             length > 0 ? static_cast<std::size_t>(length - 1) : 0)));
 }
 
 void TMainForm::FormCreate() {
-    title_ = std::string("Corvalin - v") + kVersionNumber;
-    versionText_ = std::string("Version ") + kVersionNumber;
-    SetWindowTextW(Handle(), Wide(title_).c_str());
-    rateKeeper_.Load();
-    // The box is empty until now, so this write runs its change handler, which takes the rate
-    // back from the text.
-    calculator_.Assign(Box::VatRate,
-                       NumberToText(calculator_.VatRate(), calculator_.DecimalSeparator()));
+    window_.FormCreate();
+    SetWindowTextW(Handle(), Wide(window_.Title()).c_str());
 }
 
 void TMainForm::FormDestroy() {
-    rateKeeper_.SaveAtExit();
+    window_.FormDestroy();
 }
 
 void TMainForm::FormPaint(HDC canvas) {
-    Pen pen(canvas, scale_, clientWidth_);
-    pen.MoveTo({25, 25});
-    pen.LineTo({505, 25});
-    pen.LineTo({505, 105});
-    pen.LineTo({25, 105});
-    pen.LineTo({25, 25});
-    for (const int x : {125, 185, 290, 390}) {
-        pen.MoveTo({x, 25});
-        pen.LineTo({x, 105});
+    Pen pen(canvas, scale_);
+    for (const Line& line : MainWindow::FramePath(clientWidth_)) {
+        pen.MoveTo({line.from.x, line.from.y});
+        pen.LineTo({line.to.x, line.to.y});
     }
 }
 
@@ -323,14 +304,12 @@ void TMainForm::Exit1Click() {
 
 void TMainForm::About1Click() {
     if (aboutForm_ == nullptr) return;
-    aboutForm_->Show();
-    aboutForm_->SetProgramCaption(title_);
-    aboutForm_->SetVersionCaption(versionText_);
+    window_.About1Click(*aboutForm_);
 }
 
 void TMainForm::Activated(bool active) {
     if (!active) {
-        Dispatch([this] { rateKeeper_.SaveChanged(); });
+        window_.WindowDeactivated();
         const HWND focus = GetFocus();
         if (focus != nullptr && IsChild(Handle(), focus)) focused_ = focus;
         return;
@@ -359,11 +338,11 @@ LRESULT CALLBACK TMainForm::SeeKeyPress(int code, WPARAM wParam, LPARAM lParam) 
         const auto key = static_cast<int>(message->wParam);
         const bool repeat = (message->lParam & (1 << 30)) != 0;
         if (message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN) {
-            keyWatcher->binding_.KeyPressed(key, repeat, ReportIsOpen());
+            keyWatcher->window_.Binding().KeyPressed(key, repeat, ReportIsOpen());
         } else if ((message->message == WM_KEYUP || message->message == WM_SYSKEYUP) &&
                    message->hwnd != keyWatcher->vatRateBox_.Handle()) {
             // The rate box's own releases come from the box itself, after it has handled them.
-            keyWatcher->binding_.KeyReleasedElsewhere(key, false);
+            keyWatcher->window_.Binding().KeyReleasedElsewhere(key, false);
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -387,7 +366,7 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_TIMER:
             if (wParam == rateSaveTimer_.Id()) {
-                Dispatch([this] { rateKeeper_.SaveChanged(); });
+                window_.RateSaveTimeElapsed();
                 return 0;
             }
             break;
@@ -403,7 +382,7 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_ACTIVATEAPP:
             // The keys held now are let go in another program.
-            if (wParam == FALSE) binding_.KeyboardLost();
+            if (wParam == FALSE) window_.Binding().KeyboardLost();
             break;
         case WM_SIZE:
             if (wParam != SIZE_MINIMIZED) {

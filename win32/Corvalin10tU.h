@@ -14,7 +14,7 @@
 #include "Calculator.h"
 #include "Controls_win.h"
 #include "Designs.h"
-#include "RateKeeper.h"
+#include "MainWindow.h"
 #include "WidenedLayout.h"
 #include "WindowTimer_win.h"
 
@@ -35,8 +35,8 @@ class TMainForm : public Form {
     void SetAboutForm(TAboutForm& aboutForm) { aboutForm_ = &aboutForm; }
     void Show();
 
-    const std::string& Title() const noexcept { return title_; }
-    const std::string& VersionText() const noexcept { return versionText_; }
+    const std::string& Title() const noexcept { return window_.Title(); }
+    const std::string& VersionText() const noexcept { return window_.VersionText(); }
 
     // The window's events; each runs guarded, its failure reported.
     void FormCreate();
@@ -64,11 +64,8 @@ class TMainForm : public Form {
     void Activated(bool active);
     static LRESULT CALLBACK SeeKeyPress(int code, WPARAM wParam, LPARAM lParam);
 
-    Report report_;
-    Calculator calculator_;
-    BoxBinding binding_;
     WindowTimer rateSaveTimer_;
-    RateKeeper rateKeeper_;
+    MainWindow window_;
     Scale scale_;
     // The client area's width in designed pixels.
     int clientWidth_ = kDesignedClientWidth;
@@ -88,8 +85,6 @@ class TMainForm : public Form {
     std::array<std::unique_ptr<EditBoxView>, kBoxCount> views_;
     // Every control with its design, for laying them out at the window's DPI.
     std::vector<std::pair<Control*, const design::Control*>> placed_;
-    std::string title_;
-    std::string versionText_;
     TAboutForm* aboutForm_ = nullptr;
     HWND focused_ = nullptr;
     bool activatedBefore_ = false;

@@ -5,6 +5,9 @@
 
 #include <commctrl.h>
 
+#include <string>
+
+#include "ProgramTitle.h"
 #include "StartupProbe_win.h"
 
 namespace {
@@ -69,10 +72,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     windowClass.hbrBackground = CreateSolidBrush(RGB(248, 249, 204));
     windowClass.lpszClassName = L"FloorWindow";
     RegisterClassExW(&windowClass);
+    // The program's title, converted as the program converts it: every character is ASCII.
+    const std::string programTitle = corvalin::ProgramTitle();
+    const std::wstring title(programTitle.begin(), programTitle.end());
     HMENU menu = CreateMenu();
     AppendMenuW(menu, MF_STRING, 101, L"Exit");
     AppendMenuW(menu, MF_STRING, 102, L"About");
-    const HWND window = CreateWindowExW(0, L"FloorWindow", L"Corvalin - v1.1", WS_OVERLAPPEDWINDOW,
+    const HWND window = CreateWindowExW(0, L"FloorWindow", title.c_str(), WS_OVERLAPPEDWINDOW,
                                         190, 220, 535, 205, nullptr, menu, instance, nullptr);
     const HFONT small = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,

@@ -927,7 +927,7 @@ bool AsNobody(const std::string& command) {
 // user's that the user's program would otherwise read and replace.
 TEST_F(RateFileTest, ALinkPlantedByAnotherUserIsNeitherReadNorFollowedNorReplaced) {
 #ifdef _WIN32
-    GTEST_SKIP() << "links carry no owner the program could compare on Windows";
+    GTEST_SKIP() << "these links are made the POSIX way; the Windows ones are tested below";
 #else
     if (const auto why = WhyNotAsNobody()) GTEST_SKIP() << *why;
     // The other user reaches the shared folder through this one, whatever the umask made it.
@@ -1355,7 +1355,7 @@ TEST_F(RateFileTest, AnotherUserWatchingTheFolderCannotOpenANamedNewFile) {
 
 TEST_F(RateFileTest, TheUsersLinkThroughAnotherUsersFolderLinkIsNotFollowed) {
 #ifdef _WIN32
-    GTEST_SKIP() << "links carry no owner the program could compare on Windows";
+    GTEST_SKIP() << "these links are made the POSIX way; the Windows ones are tested below";
 #else
     if (const auto why = WhyNotAsNobody()) GTEST_SKIP() << *why;
     ASSERT_EQ(chmod(".", 0777), 0);
@@ -1891,7 +1891,7 @@ TEST_F(RateFileLinkTest, RootsLinksOnTheWayAreFollowedAndNoOtherUsers) {
 // /var/run -> /run), which is followed; made another user's, it is not.
 TEST_F(RateFileTest, RootsLinkOnTheWayIsFollowedForReal) {
 #ifdef _WIN32
-    GTEST_SKIP() << "links carry no owner the program could compare on Windows";
+    GTEST_SKIP() << "these links are made the POSIX way; the Windows ones are tested below";
 #else
     if (const auto why = WhyNotAsNobody()) GTEST_SKIP() << *why;
     const passwd nobody = *getpwnam("nobody");
@@ -1974,7 +1974,7 @@ TEST_F(RateFileTest, ACheckAfterTheSwapThatFailsSaysWhyAndSwapsBack) {
 
 TEST_F(RateFileTest, AnOldFileThatCouldNotBeRemovedIsReportedAndRemovedByALaterSave) {
 #ifdef _WIN32
-    GTEST_SKIP() << "no swap of two names on Windows";
+    GTEST_SKIP() << "Windows replaces by ReplaceFileW, not by a swap of two names";
 #else
     for (const bool oldFileAged : {true, false}) {
         SCOPED_TRACE(oldFileAged ? "an old file of a minute ago" : "an old file just written");
