@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "NumberToText.h"
@@ -84,6 +85,25 @@ std::array<Line, 8> MainWindow::FramePath(int clientWidth) {
         {{x(290), kTop}, {x(290), kBottom}},
         {{x(390), kTop}, {x(390), kBottom}},
     }};
+}
+
+const design::Control& MainWindow::Designed(std::string_view name) {
+    for (const design::Control& control : design::kMainForm.controls) {
+        if (control.name == name) return control;
+    }
+    throw std::logic_error("The main window's design has no " + std::string(name));
+}
+
+Rect MainWindow::LaidOut(const design::Control& control, const Rect& atDesignedWidth,
+                         int clientWidth) {
+    std::optional<Rect> buddy;
+    if (!control.buddy.empty()) {
+        const design::Bounds& named = Designed(control.buddy).bounds;
+        buddy = Rect{named.left, named.top, named.width, named.height};
+    }
+    const Widening widening =
+        WideningOf(control.kind == design::Kind::Label, atDesignedWidth, buddy);
+    return Widened(atDesignedWidth, clientWidth, widening);
 }
 
 }  // namespace corvalin

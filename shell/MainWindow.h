@@ -7,6 +7,7 @@
 
 #include "BoxBinding.h"
 #include "Calculator.h"
+#include "Designs.h"
 #include "Dispatch.h"
 #include "FittedPosition.h"
 #include "ProgramTitle.h"
@@ -84,6 +85,15 @@ class MainWindow {
     // The lines the window draws around its five columns, in a client area `clientWidth` wide
     // (designed pixels): they spread with the columns.
     static std::array<Line, 8> FramePath(int clientWidth);
+
+    // The design's control of that name; std::logic_error when the design has none.
+    static const design::Control& Designed(std::string_view name);
+    // Where a control stands in a client area `clientWidth` wide, given where it stands in the
+    // designed one (its designed bounds, or a label's as the toolkit measured its text there):
+    // the columns spread in proportion, the boxes widen with them, the labels keep the width of
+    // their text, and a label left of its box keeps its distance to it.
+    static Rect LaidOut(const design::Control& control, const Rect& atDesignedWidth,
+                        int clientWidth);
 
   private:
     Report report_;

@@ -97,17 +97,11 @@ void TMainForm::LoadDesign() {
 
     new FocusedWheel(*ui_->QtyCombo);  // owned by the combo
 
+    // Where each control stands at the designed width, its labels measured in this font.
     for (QWidget* control : ui_->ClientArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        // A box widens; a label keeps the width of its text, and a label left of its box keeps
-        // its distance to it.
-        const auto* label = qobject_cast<QLabel*>(control);
-        const QWidget* buddy = label != nullptr ? label->buddy() : nullptr;
         const QRect g = control->geometry();
-        std::optional<Rect> buddyRect;
-        if (buddy != nullptr) buddyRect = Rect{buddy->x(), buddy->y(), buddy->width(), buddy->height()};
-        const Widening widening =
-            WideningOf(label != nullptr, {g.x(), g.y(), g.width(), g.height()}, buddyRect);
-        designed_.push_back({control, g, widening});
+        designed_.push_back({control, {g.x(), g.y(), g.width(), g.height()},
+                             &MainWindow::Designed(control->objectName().toStdString())});
     }
     ui_->ClientArea->SetResize([this](int width) { Widen(width); });
 
@@ -142,10 +136,8 @@ void TMainForm::FormPaint(QPainter& canvas) {
 
 void TMainForm::Widen(int width) {
     for (const DesignedControl& designed : designed_) {
-        const QRect& g = designed.geometry;
-        const Rect widened =
-            Widened({g.x(), g.y(), g.width(), g.height()}, width, designed.widening);
-        designed.control->setGeometry(widened.x, widened.y, widened.width, widened.height);
+        const Rect laidOut = MainWindow::LaidOut(*designed.design, designed.atDesignedWidth, width);
+        designed.control->setGeometry(laidOut.x, laidOut.y, laidOut.width, laidOut.height);
     }
 }
 

@@ -64,8 +64,8 @@ class TMainForm : public QMainWindow {
 
     struct DesignedControl {
         QWidget* control;
-        QRect geometry;
-        Widening widening;
+        Rect atDesignedWidth;
+        const design::Control* design;
     };
 
     std::unique_ptr<Ui::MainForm> ui_;

@@ -33,13 +33,6 @@ constexpr UINT_PTR kRateSaveTimer = 1;
 
 const design::Form& kDesign = design::kMainForm;
 
-const design::Control& Designed(std::string_view name) {
-    for (const design::Control& control : kDesign.controls) {
-        if (control.name == name) return control;
-    }
-    throw std::logic_error("The main window's design has no " + std::string(name));
-}
-
 // The window whose keys are being watched for the rate box; one main window per program.
 TMainForm* keyWatcher = nullptr;
 
@@ -158,7 +151,7 @@ void TMainForm::CreateControls() {
     // own takes it.
     for (const std::string_view name : kDesign.tabOrder) {
         labelOf(name);
-        const design::Control& designed = Designed(name);
+        const design::Control& designed = MainWindow::Designed(name);
         if (const std::optional<EditBox> found = editOf(name)) {
             EditCtrl& edit = found->edit;
             const Box box = found->box;
@@ -223,18 +216,10 @@ void TMainForm::CreateControls() {
 }
 
 design::Bounds TMainForm::LaidOut(const design::Control& designed) const {
-    // Wider than designed, the columns spread in proportion: the boxes widen with them, the
-    // labels keep the width of their text (and a label left of its box its distance to it).
     const design::Bounds& b = designed.bounds;
-    std::optional<Rect> buddy;
-    if (!designed.buddy.empty()) {
-        const design::Bounds& named = Designed(designed.buddy).bounds;
-        buddy = Rect{named.left, named.top, named.width, named.height};
-    }
-    const Rect widened = Widened({b.left, b.top, b.width, b.height}, clientWidth_,
-                                 WideningOf(designed.kind == design::Kind::Label,
-                                            {b.left, b.top, b.width, b.height}, buddy));
-    return {widened.x, widened.y, widened.width, widened.height};
+    const Rect laidOut =
+        MainWindow::LaidOut(designed, {b.left, b.top, b.width, b.height}, clientWidth_);
+    return {laidOut.x, laidOut.y, laidOut.width, laidOut.height};
 }
 
 HFONT TMainForm::FontOf(const design::Control& designed) {

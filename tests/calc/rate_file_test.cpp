@@ -180,7 +180,6 @@ struct UnreadableCase {
     const char* name;
     std::optional<int> openError;  // the open fails with this error
     std::optional<int> readError;  // else the first read fails with this one
-    const char* reason;
 };
 
 class ReadFailingFileOperations : public FileOperations {
@@ -207,18 +206,18 @@ TEST_P(UnreadableFileTest, IsReportedWithItsReasonAndLeavesTheRateAndTheFile) {
     calculator_.SetVatRate(kUntouched);
     const std::optional<EInOutError> failure = LoadRate(calculator_, files);
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(std::string(failure->what()),
-              std::string("The VAT rate could not be read from Vat.dat: ") + GetParam().reason + ".");
+    const int error = GetParam().openError.value_or(GetParam().readError.value_or(0));
+    EXPECT_EQ(std::string(failure->what()), "The VAT rate could not be read from Vat.dat: " +
+                                                std::generic_category().message(error) + ".");
     EXPECT_EQ(calculator_.VatRate(), kUntouched);
     ExpectOnlyTheOldFile("17.5\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, UnreadableFileTest,
-    testing::Values(UnreadableCase{"ReadError", std::nullopt, EIO, "Input/output error"},
-                    UnreadableCase{"NoReadPermission", EACCES, std::nullopt, "Permission denied"},
-                    UnreadableCase{"SharingViolationAsSeen", EBUSY, std::nullopt,
-                                   "Device or resource busy"}),
+    testing::Values(UnreadableCase{"ReadError", std::nullopt, EIO},
+                    UnreadableCase{"NoReadPermission", EACCES, std::nullopt},
+                    UnreadableCase{"HeldByAnotherProgram", EBUSY, std::nullopt}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(RateFileTest, OnlyAFileThatIsThereCanBeUnreadable) {

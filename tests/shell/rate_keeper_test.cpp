@@ -22,6 +22,12 @@ using testing_support::ReadBytes;
 using testing_support::TemporaryWorkingDirectory;
 using testing_support::WriteBytes;
 
+// The sentence of a failed save, with the system's own words for the error.
+std::string SaveFailure(int error) {
+    return "The VAT rate could not be saved to Vat.dat: " +
+           std::generic_category().message(error) + ".";
+}
+
 class FakeTimer : public OneShotTimer {
   public:
     void Start(std::chrono::milliseconds after) override { running = after; }
@@ -105,12 +111,10 @@ TEST_F(RateKeeperTest, AFailingSaveIsReportedOnceForEachReason) {
     keeper_.SaveChanged();
     TypeRate("22");
     keeper_.SaveChanged();
-    files_.writeError = EDQUOT;
+    files_.writeError = EIO;
     TypeRate("23");
     keeper_.SaveChanged();
-    EXPECT_EQ(reports_, (std::vector<std::string>{
-                            "The VAT rate could not be saved to Vat.dat: No space left on device.",
-                            "The VAT rate could not be saved to Vat.dat: Disk quota exceeded."}));
+    EXPECT_EQ(reports_, (std::vector<std::string>{SaveFailure(ENOSPC), SaveFailure(EIO)}));
 
     // Once a save has gone through, the same failure is news again.
     files_.writeError.reset();
@@ -130,8 +134,8 @@ TEST_F(RateKeeperTest, AFileThatCouldNotBeReadIsReportedAndKeptUnlessTheUserSets
     files_.readError = EIO;
     keeper_.Load();
     calculator_.Assign(Box::VatRate, "0");
-    EXPECT_EQ(reports_, std::vector<std::string>{
-                            "The VAT rate could not be read from Vat.dat: Input/output error."});
+    EXPECT_EQ(reports_, std::vector<std::string>{"The VAT rate could not be read from Vat.dat: " +
+                                                 std::generic_category().message(EIO) + "."});
     keeper_.SaveChanged();
     keeper_.SaveAtExit();
     EXPECT_EQ(ReadBytes(kRateFileName), "17.5\r\n");
