@@ -1,5 +1,6 @@
 #include "BoxBinding.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -11,6 +12,17 @@ namespace {
 
 std::size_t Index(Box box) {
     return static_cast<std::size_t>(box);
+}
+
+// Whether a byte of UTF-8 starts a character (the bytes that continue one are 10xxxxxx).
+bool StartsCharacter(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0u) != 0x80u;
+}
+
+std::size_t CharactersIn(std::string_view text) {
+    std::size_t count = 0;
+    for (const char byte : text) count += StartsCharacter(byte) ? 1u : 0u;
+    return count;
 }
 
 }  // namespace
@@ -61,6 +73,21 @@ bool BoxBinding::Arrive(Box box, std::string_view before, std::string_view arriv
     return true;
 }
 
+bool BoxBinding::Arrive(Box box, std::size_t start, std::size_t end, std::string_view arrived) {
+    const BoxView* const view = views_[Index(box)];
+    const std::string text = view != nullptr ? view->Text() : calculator_.Text(box);
+    end = std::min(end, text.size());
+    start = std::min(start, end);
+    const std::string_view whole(text);
+    return Arrive(box, whole.substr(0, start), arrived, whole.substr(end));
+}
+
+bool BoxBinding::ArriveAtSelection(Box box, std::string_view arrived) {
+    const BoxView* const view = views_[Index(box)];
+    const BoxView::Selection selected = view != nullptr ? view->Selected() : BoxView::Selection{};
+    return Arrive(box, selected.start, selected.end, arrived);
+}
+
 void BoxBinding::ChooseQtyItem(std::string item) {
     RunGuarded([&] { calculator_.ChooseQtyItem(std::move(item)); }, report_);
 }
@@ -91,7 +118,26 @@ void BoxBinding::Show(Box box, const std::string& text) {
         std::optional<Box>& showing;
         ~Showing() { showing.reset(); }
     } const during{showing_ = box};
-    view->ShowText(text);
+    // A box shows the part of its text around the cursor: a number too long for the box is read
+    // from its first digit, as a person reads it, unless the user is typing in it.
+    const std::size_t cursor =
+        view->Typing() ? CursorAfterFilter(view->Text(), view->Selected().end, text) : 0;
+    view->ShowText(text, cursor);
+}
+
+std::size_t CursorAfterFilter(std::string_view before, std::size_t cursor,
+                              std::string_view shown) {
+    const std::size_t fromEnd = CharactersIn(before.substr(std::min(cursor, before.size())));
+    const std::size_t characters = CharactersIn(shown);
+    std::size_t keep = characters > fromEnd ? characters - fromEnd : 0;
+    // The byte where the character number `keep` starts.
+    std::size_t at = 0;
+    for (; at < shown.size(); ++at) {
+        if (!StartsCharacter(shown[at])) continue;
+        if (keep == 0) break;
+        --keep;
+    }
+    return at;
 }
 
 }  // namespace corvalin

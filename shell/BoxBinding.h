@@ -14,18 +14,33 @@
 namespace corvalin {
 
 // What the binding needs of a control that shows a box; each front end's control wrapper
-// implements it.
+// implements it. Texts are UTF-8, and places in them are counted in its bytes.
 struct BoxView {
+    // The part of the text that is selected; start == end where there is only the cursor.
+    struct Selection {
+        std::size_t start = 0;
+        std::size_t end = 0;
+    };
+
     virtual ~BoxView() = default;
     // The text the control shows now.
     virtual std::string Text() const = 0;
-    // Shows a different text. A notification of a change that the control sends while it shows
-    // it is passed to the binding like any other (BoxBinding::UserEdit), which ignores it.
-    virtual void ShowText(const std::string& text) = 0;
-    // Shows the text of the user's own edit, with the cursor before the byte `cursor` of it (the
-    // texts are UTF-8).
+    virtual Selection Selected() const = 0;
+    // Whether the user is typing in it: it has the keyboard focus and can be edited.
+    virtual bool Typing() const = 0;
+    // Shows a different text, the cursor before the byte `cursor` of it. A notification of a
+    // change that the control sends while it shows it is passed to the binding like any other
+    // (BoxBinding::UserEdit), which ignores it.
+    virtual void ShowText(const std::string& text, std::size_t cursor) = 0;
+    // Shows the text of the user's own edit, the cursor before the byte `cursor` of it, through
+    // the control's own editing, so that one step of its undo takes the edit back.
     virtual void ShowEdited(const std::string& text, std::size_t cursor) = 0;
 };
+
+// Where the cursor goes when `shown` replaces `before` while the user types, the cursor having
+// stood before byte `cursor` of it: at the same number of characters from the end, so "1x|2"
+// filtered to "1|2" leaves it after the '1'.
+std::size_t CursorAfterFilter(std::string_view before, std::size_t cursor, std::string_view shown);
 
 // Binds the calculator's boxes to the controls that show them. The calculator keeps the texts; a
 // control only mirrors its box. The user's edits go into the calculator as its events, each run
@@ -57,6 +72,10 @@ class BoxBinding {
     // shows the box's new text with the cursor after the amount, and the edit runs as a user
     // edit. Returns whether the text was taken.
     bool Arrive(Box box, std::string_view before, std::string_view arrived, std::string_view after);
+    // The same, in place of the bytes from `start` to `end` of the box's text.
+    bool Arrive(Box box, std::size_t start, std::size_t end, std::string_view arrived);
+    // The same, in place of the control's selection (or at its cursor).
+    bool ArriveAtSelection(Box box, std::string_view arrived);
     // A choice from the quantity's list (by the popup, the arrow keys or the wheel).
     void ChooseQtyItem(std::string item);
 

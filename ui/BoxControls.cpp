@@ -22,38 +22,50 @@
 
 namespace corvalin {
 
+namespace {
+
+// The UTF-8 bytes before a place in a QString, which counts UTF-16 units.
+std::size_t BytesBefore(const QString& text, qsizetype at) {
+    return static_cast<std::size_t>(text.left(at).toUtf8().size());
+}
+
+// The place in a QString of the byte `cursor` of its UTF-8.
+int PlaceOf(const std::string& text, std::size_t cursor) {
+    return static_cast<int>(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(cursor)).size());
+}
+
+}  // namespace
+
 class BoxControls::LineEditView : public BoxView {
   public:
     explicit LineEditView(QLineEdit& edit) : edit_(edit) {}
 
     std::string Text() const override { return edit_.text().toStdString(); }
 
-    void ShowText(const std::string& text) override {
-        const QString shown = QString::fromStdString(text);
-        // A box the user is typing in may have its text filtered under the cursor: the cursor
-        // keeps its distance from the end, so "1x|2" filtered to "1|2" leaves it after the '1'.
-        const bool typing = edit_.hasFocus() && !edit_.isReadOnly();
-        const qsizetype fromEnd = edit_.text().size() - edit_.cursorPosition();
-        edit_.setText(shown);
-        if (typing) {
-            edit_.setCursorPosition(
-                static_cast<int>(std::max<qsizetype>(0, shown.size() - fromEnd)));
-        } else {
-            // A box shows the part of its text around the cursor, which setText leaves at the
-            // end: a number too long for the box must be read from its first digit, as a person
-            // reads it.
-            edit_.setCursorPosition(0);
+    Selection Selected() const override {
+        const QString text = edit_.text();
+        if (!edit_.hasSelectedText()) {
+            const std::size_t at = BytesBefore(text, edit_.cursorPosition());
+            return {at, at};
         }
+        const qsizetype start = edit_.selectionStart();
+        return {BytesBefore(text, start), BytesBefore(text, start + edit_.selectedText().size())};
+    }
+
+    bool Typing() const override { return edit_.hasFocus() && !edit_.isReadOnly(); }
+
+    void ShowText(const std::string& text, std::size_t cursor) override {
+        edit_.setText(QString::fromStdString(text));
+        edit_.setCursorPosition(PlaceOf(text, cursor));
     }
 
     void ShowEdited(const std::string& text, std::size_t cursor) override {
         // Through the box's own editing, as one step its undo can take back; the change it
         // reports is the binding's own, and ignored there.
-        const QString shown = QString::fromStdString(text);
         edit_.selectAll();
-        edit_.insert(shown);
-        edit_.setCursorPosition(static_cast<int>(
-            QString::fromUtf8(text.data(), static_cast<qsizetype>(cursor)).size()));
+        edit_.insert(QString::fromStdString(text));
+        edit_.setCursorPosition(PlaceOf(text, cursor));
     }
 
   private:
@@ -91,18 +103,13 @@ void BoxControls::Replace(Box box, QLineEdit& edit, int start, int end, const QS
         binding_.UserEdit(box, edited.toStdString());
         return;
     }
-    binding_.Arrive(box, current.left(start).toStdString(), text.toStdString(),
-                    current.mid(end).toStdString());
+    binding_.Arrive(box, BytesBefore(current, start), BytesBefore(current, end),
+                    text.toStdString());
 }
 
-void BoxControls::ReplaceSelection(Box box, QLineEdit& edit, const QString& text) {
+void BoxControls::ReplaceSelection(Box box, const QString& text) {
     if (text.isEmpty()) return;  // an empty clipboard pastes nothing
-    if (edit.hasSelectedText()) {
-        const int start = edit.selectionStart();
-        Replace(box, edit, start, start + static_cast<int>(edit.selectedText().size()), text);
-    } else {
-        Replace(box, edit, edit.cursorPosition(), edit.cursorPosition(), text);
-    }
+    binding_.ArriveAtSelection(box, text.toStdString());
 }
 
 std::optional<Box> BoxControls::EditableBoxOf(QObject* object) const {
@@ -122,7 +129,7 @@ bool BoxControls::Arrival(Box box, QLineEdit& edit, QEvent& event) {
                 (key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier)) ||
                 key.key() == Qt::Key_Paste;
             if (mayPaste && key.matches(QKeySequence::Paste)) {
-                ReplaceSelection(box, edit, QGuiApplication::clipboard()->text());
+                ReplaceSelection(box, QGuiApplication::clipboard()->text());
                 return true;
             }
             // Alt with a character is the menu bar's (its items' access keys), never typing.
@@ -142,7 +149,7 @@ bool BoxControls::Arrival(Box box, QLineEdit& edit, QEvent& event) {
                     continue;
                 }
                 connect(action, &QAction::triggered, this, [this, box, &edit] {
-                    ReplaceSelection(box, edit, QGuiApplication::clipboard()->text());
+                    ReplaceSelection(box, QGuiApplication::clipboard()->text());
                 });
             }
             menu->exec(request.globalPos());
@@ -154,7 +161,7 @@ bool BoxControls::Arrival(Box box, QLineEdit& edit, QEvent& event) {
             QClipboard& clipboard = *QGuiApplication::clipboard();
             if (click.button() != Qt::MiddleButton || !clipboard.supportsSelection()) return false;
             edit.deselect();
-            ReplaceSelection(box, edit, clipboard.text(QClipboard::Selection));
+            ReplaceSelection(box, clipboard.text(QClipboard::Selection));
             return true;
         }
         case QEvent::Drop: {
@@ -178,7 +185,7 @@ bool BoxControls::Arrival(Box box, QLineEdit& edit, QEvent& event) {
                 input.replacementLength() != 0) {
                 return false;
             }
-            ReplaceSelection(box, edit, input.commitString());
+            ReplaceSelection(box, input.commitString());
             return true;
         }
         default:

@@ -48,7 +48,7 @@ class BoxControls : public QObject {
     // deletes them, as an edit.
     void Replace(Box box, QLineEdit& edit, int start, int end, const QString& text);
     // The selection, or the cursor where there is none, as the range a paste replaces.
-    void ReplaceSelection(Box box, QLineEdit& edit, const QString& text);
+    void ReplaceSelection(Box box, const QString& text);
     // Whether `event` on `edit` was an arrival and has been dealt with.
     bool Arrival(Box box, QLineEdit& edit, QEvent& event);
     std::optional<Box> EditableBoxOf(QObject* object) const;

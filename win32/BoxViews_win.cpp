@@ -27,32 +27,32 @@ std::string EditBoxView::Text() const {
     return Narrow(WindowText(edit_));
 }
 
-void EditBoxView::ShowText(const std::string& text) {
-    const std::wstring shown = Wide(text);
-    // A box the user is typing in may have its text filtered under the cursor: the cursor keeps its
-    // distance from the end, so "1x|2" filtered to "1|2" leaves it after the '1'.
-    const bool typing = GetFocus() == edit_ && !readOnly_;
-    DWORD selectionEnd = 0;
-    SendMessageW(edit_, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&selectionEnd));
-    const auto fromEnd =
-        static_cast<int>(WindowText(edit_).size()) - static_cast<int>(selectionEnd);
-    SetWindowTextW(textWindow_, shown.c_str());
-    // A box shows the part of its text around the cursor: a number too long for the box is read
-    // from its first digit, as a person reads it.
-    const int cursor = typing ? std::max(0, static_cast<int>(shown.size()) - fromEnd) : 0;
-    SendMessageW(edit_, EM_SETSEL, static_cast<WPARAM>(cursor), cursor);
+BoxView::Selection EditBoxView::Selected() const {
+    const std::wstring text = WindowText(edit_);
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    start = std::min<DWORD>(start, static_cast<DWORD>(text.size()));
+    end = std::min<DWORD>(std::max(start, end), static_cast<DWORD>(text.size()));
+    // The box counts UTF-16 units; the binding, bytes of UTF-8.
+    return {Narrow(std::wstring_view(text).substr(0, start)).size(),
+            Narrow(std::wstring_view(text).substr(0, end)).size()};
+}
+
+bool EditBoxView::Typing() const {
+    return GetFocus() == edit_ && !readOnly_;
+}
+
+void EditBoxView::ShowText(const std::string& text, std::size_t cursor) {
+    SetWindowTextW(textWindow_, Wide(text).c_str());
+    const auto at = static_cast<WPARAM>(Wide(std::string_view(text).substr(0, cursor)).size());
+    SendMessageW(edit_, EM_SETSEL, at, static_cast<LPARAM>(at));
     SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
     UpdateTip();
 }
 
 void EditBoxView::ShowEdited(const std::string& text, std::size_t cursor) {
-    const std::wstring shown = Wide(text);
-    SetWindowTextW(textWindow_, shown.c_str());
-    // The cursor is given in bytes of UTF-8; the box counts UTF-16 units.
-    const auto at = static_cast<WPARAM>(Wide(std::string_view(text).substr(0, cursor)).size());
-    SendMessageW(edit_, EM_SETSEL, at, static_cast<LPARAM>(at));
-    SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
-    UpdateTip();
+    ShowText(text, cursor);
 }
 
 bool EditBoxView::Paste(BoxBinding& binding, Box box) const {
@@ -65,14 +65,7 @@ bool EditBoxView::Paste(BoxBinding& binding, Box box) const {
         }
     }
     CloseClipboard();
-    const std::wstring text = WindowText(edit_);
-    DWORD start = 0;
-    DWORD end = 0;
-    SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    start = std::min<DWORD>(start, static_cast<DWORD>(text.size()));
-    end = std::min<DWORD>(std::max(start, end), static_cast<DWORD>(text.size()));
-    binding.Arrive(box, Narrow(std::wstring_view(text).substr(0, start)), Narrow(arrived),
-                   Narrow(std::wstring_view(text).substr(end)));
+    binding.ArriveAtSelection(box, Narrow(arrived));
     return true;
 }
 

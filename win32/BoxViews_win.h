@@ -17,7 +17,9 @@ class EditBoxView : public BoxView {
     EditBoxView(HWND textWindow, HWND edit, TooltipCtrl& tips, bool readOnly);
 
     std::string Text() const override;
-    void ShowText(const std::string& text) override;
+    Selection Selected() const override;
+    bool Typing() const override;
+    void ShowText(const std::string& text, std::size_t cursor) override;
     void ShowEdited(const std::string& text, std::size_t cursor) override;
 
     // A paste into the box, as text arriving at once: true when there was text to paste.

@@ -23,15 +23,16 @@ using corvalin::kBoxCount;
 class FakeControl : public BoxView {
   public:
     std::string Text() const override { return text; }
-    void ShowText(const std::string& shown) override {
+    Selection Selected() const override { return selection; }
+    bool Typing() const override { return typing; }
+    void ShowText(const std::string& shown, std::size_t at) override {
         ++shows;
         text = shown;
+        cursor = at;
+        selection = {at, at};
         if (binding != nullptr) binding->UserEdit(box, text);
     }
-    void ShowEdited(const std::string& shown, std::size_t at) override {
-        cursor = at;
-        ShowText(shown);
-    }
+    void ShowEdited(const std::string& shown, std::size_t at) override { ShowText(shown, at); }
 
     // The user's edit, as the control reports it.
     void Type(const std::string& typed) {
@@ -43,6 +44,8 @@ class FakeControl : public BoxView {
     Box box = Box::ExVatPrice;
     std::string text;
     std::size_t cursor = 0;
+    Selection selection;
+    bool typing = false;
     int shows = 0;
 };
 
@@ -202,6 +205,57 @@ TEST_F(BoxBindingTest, TheControlShowsAnArrivalWithTheCursorAfterTheAmount) {
     EXPECT_TRUE(binding.Arrive(Box::ExVatPrice, "1", "1.234,5", "9"));
     EXPECT_EQ((*this)[Box::ExVatPrice].text, "11234.59");
     EXPECT_EQ((*this)[Box::ExVatPrice].cursor, 7u);
+}
+
+TEST_F(BoxBindingTest, AnArrivalTakesThePlaceOfTheSelection) {
+    FakeControl& price = (*this)[Box::ExVatPrice];
+    price.Type("12345");
+    price.selection = {1, 3};  // "23"
+    EXPECT_TRUE(binding.ArriveAtSelection(Box::ExVatPrice, "9"));
+    EXPECT_EQ(price.text, "1945");
+    price.selection = {4, 4};  // the cursor at the end
+    EXPECT_TRUE(binding.ArriveAtSelection(Box::ExVatPrice, "0"));
+    EXPECT_EQ(price.text, "19450");
+}
+
+// Filtered while the user types, a text keeps its cursor where the typing left it; written by
+// the calculator into a box nobody types in, a figure is shown from its first digit.
+TEST_F(BoxBindingTest, AFilteredTextKeepsTheCursorOnlyWhereTheUserTypes) {
+    FakeControl& price = (*this)[Box::ExVatPrice];
+    price.typing = true;
+    price.selection = {2, 2};
+    price.Type("1x2");  // "1x|2"
+    EXPECT_EQ(price.text, "12");
+    EXPECT_EQ(price.cursor, 1u);  // "1|2"
+
+    FakeControl& total = (*this)[Box::TotalPrice];
+    total.selection = {3, 3};
+    price.Type("123");
+    EXPECT_EQ(total.text, "123");
+    EXPECT_EQ(total.cursor, 0u);
+}
+
+struct CursorCase {
+    const char* before;
+    std::size_t cursor;
+    const char* shown;
+    std::size_t expected;
+};
+
+TEST(CursorAfterFilter, KeepsTheCharactersAfterItCountedInCharactersNotBytes) {
+    const CursorCase cases[] = {
+        {"1x2", 2, "12", 1},
+        {"12x", 3, "12", 2},
+        {"x12", 1, "12", 0},
+        {"1\xE2\x82\xAC" "2", 4, "12", 1},  // "1€|2": one character after the cursor
+        {"1\xE2\x82\xAC" "2", 1, "12", 0},  // "1|€2": two
+        {"abc", 0, "", 0},
+        {"12", 9, "12", 2},
+    };
+    for (const CursorCase& c : cases) {
+        EXPECT_EQ(corvalin::CursorAfterFilter(c.before, c.cursor, c.shown), c.expected)
+            << c.before << " at " << c.cursor;
+    }
 }
 
 // A paste with the mouse, an undo from the context menu or an insert by assistive technology is
