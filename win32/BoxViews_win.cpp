@@ -6,20 +6,6 @@
 
 namespace corvalin {
 
-namespace {
-
-bool ShowsWholeText(HWND edit, const std::wstring& text) {
-    const SIZE extent =
-        TextExtent(reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)), text);
-    RECT client{};
-    GetClientRect(edit, &client);
-    const auto margins = static_cast<DWORD>(SendMessageW(edit, EM_GETMARGINS, 0, 0));
-    const int room = client.right - client.left - LOWORD(margins) - HIWORD(margins);
-    return extent.cx <= room;
-}
-
-}  // namespace
-
 EditBoxView::EditBoxView(HWND textWindow, HWND edit, TooltipCtrl& tips, bool readOnly)
     : textWindow_(textWindow), edit_(edit), tips_(tips), readOnly_(readOnly) {}
 
@@ -72,7 +58,7 @@ bool EditBoxView::Paste(BoxBinding& binding, Box box) const {
 void EditBoxView::ShowWholeFromStart() const {
     // A single-line edit answers with the first character it shows.
     if (SendMessageW(edit_, EM_GETFIRSTVISIBLELINE, 0, 0) == 0) return;
-    if (!ShowsWholeText(edit_, WindowText(edit_))) return;
+    if (CutEdgesOf(edit_).Any()) return;
     DWORD start = 0;
     DWORD end = 0;
     SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
@@ -85,7 +71,7 @@ void EditBoxView::ShowWholeFromStart() const {
 
 void EditBoxView::UpdateTip() {
     const std::wstring text = WindowText(edit_);
-    tips_.SetTip(edit_, ShowsWholeText(edit_, text) ? std::wstring() : text);
+    tips_.SetTip(edit_, CutEdgesOf(edit_).Any() ? text : std::wstring());
 }
 
 }  // namespace corvalin

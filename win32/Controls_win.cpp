@@ -162,6 +162,10 @@ void StaticCtrl::FitToText(Scale scale) const {
 
 // --- EditCtrl -------------------------------------------------------------------------------
 
+namespace {
+void SetBoxMargins(HWND box);
+}  // namespace
+
 void EditCtrl::Create(HWND parent, std::wstring_view text, Scale scale, HFONT font) {
     DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
     if (tabStop) style |= WS_TABSTOP;
@@ -173,6 +177,7 @@ void EditCtrl::Create(HWND parent, std::wstring_view text, Scale scale, HFONT fo
                           at.right - at.left, at.bottom - at.top, parent, ChildId(id), Instance(),
                           nullptr));
     SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (!multiLine) SetBoxMargins(Handle());
     SetWindowSubclass(Handle(), Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
@@ -203,27 +208,53 @@ bool IsShiftInsert(UINT message, WPARAM key) {
            GetKeyState(VK_CONTROL) >= 0;
 }
 
+// The text's distance from a single-line box's border on each side: two designed pixels, as the
+// Qt boxes keep it.
+void SetBoxMargins(HWND box) {
+    const int margin = MulDiv(2, static_cast<int>(GetDpiForWindow(box)), USER_DEFAULT_SCREEN_DPI);
+    SendMessageW(box, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
+}
+
+// Where a character starts in the box, which may be outside it.
+int StartOfCharacter(HWND box, int index) {
+    const LRESULT at = SendMessageW(box, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
+    return static_cast<int>(static_cast<short>(LOWORD(at)));
+}
+
+HFONT FontOf(HWND box) {
+    return reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
+}
+
+// Where the text's last character ends in the box.
+int TextEnd(HWND box, const std::wstring& text) {
+    const int last = static_cast<int>(text.size()) - 1;
+    return StartOfCharacter(box, last) +
+           TextExtent(FontOf(box), std::wstring_view(text).substr(text.size() - 1)).cx;
+}
+
 }  // namespace
+
+CutEdges CutEdgesOf(HWND edit) {
+    const std::wstring text = WindowText(edit);
+    if (text.empty()) return {};
+    RECT area{};
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    return CutOf(TextExtent(FontOf(edit), text).cx, StartOfCharacter(edit, 0), TextEnd(edit, text),
+                 area.left, area.right);
+}
 
 bool EditCtrl::PaintCutMarks() const {
     const HWND box = Handle();
+    const CutEdges cut = CutEdgesOf(box);
+    if (!cut.Any()) return false;
+    const bool cutLeft = cut.left;
+    const bool cutRight = cut.right;
     const int length = GetWindowTextLengthW(box);
-    if (length == 0) return false;
     RECT area{};
     SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
-    const auto font = reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
-    // Where a character starts in the box, which may be outside it.
-    const auto startOf = [box](int index) {
-        const LRESULT at = SendMessageW(box, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
-        return static_cast<int>(static_cast<short>(LOWORD(at)));
-    };
-    const std::wstring text = WindowText(box);
-    const int start = startOf(0);
-    const int end =
-        startOf(length - 1) + TextExtent(font, std::wstring_view(text).substr(text.size() - 1)).cx;
-    const bool cutLeft = start < area.left;
-    const bool cutRight = end > area.right;
-    if (!cutLeft && !cutRight) return false;
+    const auto font = FontOf(box);
+    const auto startOf = [box](int index) { return StartOfCharacter(box, index); };
+    const int end = TextEnd(box, WindowText(box));
 
     const HDC dc = GetDC(box);
     // The box's own colours, as its parent gives them to it.
@@ -279,6 +310,9 @@ LRESULT CALLBACK EditCtrl::Subclass(HWND window, UINT message, WPARAM wParam, LP
     }
     if (message == WM_PASTE && edit.onPaste && edit.onPaste()) return 0;
     const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    // A new font brings the margins the system derives from it, which can be wider than the
+    // narrow rate box affords: "17.5" would not fit where the same box of the Qt window shows it.
+    if (message == WM_SETFONT && !edit.multiLine) SetBoxMargins(window);
     if (edit.marksCutEdges) {
         if (message == WM_PAINT) {
             edit.marksShown_ = edit.PaintCutMarks();

@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include "CutFigure.h"
 #include "Designs.h"
 #include "FittedPosition.h"
 
@@ -117,6 +118,10 @@ class StaticCtrl : public Control {
     // Takes the size of its text at its font, keeping its left and top edges.
     void FitToText(Scale scale) const;
 };
+
+// Which edges of a single-line edit box cut its text, measured the one way that both its marks and
+// its tooltip follow.
+CutEdges CutEdgesOf(HWND edit);
 
 // A single-line edit box, or a multi-line one (a memo).
 class EditCtrl : public Control {
