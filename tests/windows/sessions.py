@@ -78,7 +78,6 @@ def about(scratch, env, program, probe, pictures=None):
         expect("the title line", state["about"]["ProgramLabel"], TITLE)
         expect("the version line", state["about"]["VersionLabel"], VERSION_LINE)
         if pictures and time_round == 1:
-            time.sleep(0.5)
             windows.screenshot(os.path.join(pictures, "windows-about.png"))
         windows.press("Escape")
         windows.wait_for(lambda s: not s["about"]["visible"] and s["active"] == "TMainForm",
@@ -111,8 +110,7 @@ def report(scratch, env, program, probe):
         windows.press(closing_key)
         windows.wait_for(lambda s: not s["reports"], f"the report closed by {closing_key}")
         # Long enough for a second report to have come, were the release to count.
-        time.sleep(1.0)
-        expect(f"reports after {closing_key}", windows.state()["reports"], [])
+        windows.stays(lambda s: not s["reports"], f"no report after {closing_key}", 1.0)
 
     windows.press("shift+Tab")  # to the quantity, its text selected
     windows.type("a")
@@ -336,13 +334,11 @@ def high_dpi(scratch, env, program, probe, pictures=None):
         windows.wait_for(lambda s: boxes(s) == ["100", "1", "100", "20", "120", "20"],
                          "the amounts at 192 dpi")
         if pictures:
-            time.sleep(0.5)
             windows.screenshot(os.path.join(pictures, "windows-192dpi.png"))
         menu(windows, "About")
         state = windows.wait_for(lambda s: s["about"]["visible"], "the About box")
         expect("the About box's client area", state["about"]["client"][2:], [2 * 392, 2 * 274])
         if pictures:
-            time.sleep(0.5)
             windows.screenshot(os.path.join(pictures, "windows-about-192dpi.png"))
         windows.press("Escape")
         windows.wait_for(lambda s: not s["about"]["visible"] and s["active"] == "TMainForm",
@@ -485,8 +481,7 @@ def cut_figure(scratch, env, program, probe):
            ["clear", "text"])
     rest_over_subtotal(state)
     # As long as the tooltip took to come while the figure was cut, and more.
-    time.sleep(2.0)
-    expect("the tooltips over the widened subtotal", windows.state()["tips"], [])
+    windows.stays(lambda s: s["tips"] == [], "no tooltip over the widened subtotal", 2.0)
     menu(windows, "Exit")
     windows.wait_for_exit("Exit")
 

@@ -103,6 +103,16 @@ class WindowsSession:
             time.sleep(0.2)
         raise SessionFailed(f"no {what} within {seconds} s; the probe last saw {state}")
 
+    def stays(self, condition, what, seconds):
+        """Watches for `seconds` that `condition` holds at every look: an absence, which only a
+        length of time can show."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            state = self.state()
+            if not condition(state):
+                raise SessionFailed(f"{what} did not hold; the probe saw {state}")
+            time.sleep(0.1)
+
     def end_session(self):
         done = subprocess.run(["wine", self.probe_path, "end-session"], env=self.env,
                               capture_output=True, text=True, timeout=STEP_SECONDS)
@@ -167,6 +177,17 @@ class WindowsSession:
         desktop.type_text(self.env, text)
 
     def screenshot(self, path):
+        """The screen once it is painted: its pixels are read until two reads in a row are the
+        same, and then kept."""
+        previous = None
+        deadline = time.monotonic() + STEP_SECONDS
+        while True:
+            pixels = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
+                                    env=self.env, capture_output=True, timeout=STEP_SECONDS,
+                                    check=True).stdout
+            if pixels == previous or time.monotonic() > deadline:
+                break
+            previous = pixels
         desktop.run(["import", "-window", "root", path], self.env)
 
     def stop(self):
