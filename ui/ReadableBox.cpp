@@ -46,11 +46,11 @@ QRect TextArea(const QLineEdit& box) {
 // `textWidth` is the advance of the whole text, `beforeCursor` that of the text before the cursor.
 CutEdges Cut(const QLineEdit& box, int textWidth, int beforeCursor) {
     const QRect area = TextArea(box);
-    if (box.text().isEmpty() || textWidth <= area.width()) return {};
+    if (box.text().isEmpty()) return {};
     const int cursorX =
         box.inputMethodQuery(Qt::ImCursorRectangle).toRect().x() + kCursorRectOffset;
     const int start = cursorX - beforeCursor;
-    return {start<area.left(), start + textWidth> area.right() + 1};
+    return CutOf(textWidth, start, start + textWidth, area.left(), area.left() + area.width());
 }
 
 CutEdges Cut(const QLineEdit& box) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CutFigure.h"
+
 class QLineEdit;
 
 namespace corvalin {
@@ -11,10 +13,6 @@ namespace corvalin {
 void MarkCutEdges(QLineEdit& box);
 
 // The marks `box` shows now: at its left edge, at its right edge.
-struct CutEdges {
-    bool left = false;
-    bool right = false;
-};
 CutEdges MarkedEdges(const QLineEdit& box);
 
 }  // namespace corvalin
