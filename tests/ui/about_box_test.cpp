@@ -11,6 +11,7 @@
 #include "AboutU.h"
 #include "Application.h"
 #include "Corvalin10tU.h"
+#include "Designs.h"
 #include "UiTest.h"
 #include "Version.h"
 
@@ -102,7 +103,8 @@ class AboutBoxTest : public QObject {
     void is_created_hidden_with_its_design_the_logo_and_the_program_icon() {
         QVERIFY(!aboutForm_->isVisible());
         QCOMPARE(aboutForm_->windowTitle(), QStringLiteral("AboutForm"));
-        QCOMPARE(aboutForm_->size(), QSize(392, 274));
+        const corvalin::design::Bounds& designed = corvalin::design::kAboutForm.bounds;
+        QCOMPARE(aboutForm_->size(), QSize(designed.width, designed.height));
         QCOMPARE(aboutForm_->minimumSize(), aboutForm_->maximumSize());
         QCOMPARE(corvalin::ProgramIcon().availableSizes(),
                  (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}}));

@@ -26,12 +26,15 @@
 
 #include "AboutU.h"
 #include "Corvalin10tU.h"
-#include "SystemDecimalSeparator.h"
+#include "Designs.h"
 #include "ErrorReport.h"
 #include "Look.h"
+#include "MainWindow.h"
 #include "ReadableBox.h"
+#include "SystemDecimalSeparator.h"
 #include "UiTest.h"
 #include "Version.h"
+#include "WidenedLayout.h"
 
 using corvalin::TMainForm;
 using corvalin::test::Find;
@@ -65,15 +68,16 @@ void TypeOver(QLineEdit& box, const QString& text) {
     QTest::keyClicks(&box, text);
 }
 
-// The pixels the frame lines set: each line runs up to, not including, its end point.
+// The pixels the frame lines set at the designed width. Each line runs up to, not including, its
+// end point; but every line ends on another (the outline is closed, the columns end on its bottom
+// line), so together they set every point of every line, its ends included.
 bool OnFrameLine(int x, int y) {
-    // The outline (25,25) (505,25) (505,105) (25,105) (25,25): every line ends where the next
-    // begins, so the whole closed rectangle is set, its four corners included.
-    const bool outline = ((y == 25 || y == 105) && x >= 25 && x <= 505) ||
-                         ((x == 25 || x == 505) && y >= 25 && y <= 105);
-    // The columns from y 25 to y 105 leave y 105 out, but the outline's bottom line sets it.
-    const bool column = (x == 125 || x == 185 || x == 290 || x == 390) && y >= 25 && y <= 105;
-    return outline || column;
+    for (const corvalin::Line& line : corvalin::MainWindow::FramePath(corvalin::kDesignedClientWidth)) {
+        if (x >= std::min(line.from.x, line.to.x) && x <= std::max(line.from.x, line.to.x) &&
+            y >= std::min(line.from.y, line.to.y) && y <= std::max(line.from.y, line.to.y))
+            return true;
+    }
+    return false;
 }
 
 // Every pixel of the client area that no control covers: black on the frame lines, the window's
@@ -186,8 +190,9 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
                  QStringLiteral("Corvalin - v") + QLatin1String(corvalin::kVersionNumber));
         QCOMPARE(Amounts(*form), (QStringList{"0", "1", "", "", ""}));
         QCOMPARE(Box(*form, "VatRateBox").text(), QStringLiteral("0"));
-        QCOMPARE(form->centralWidget()->size(), QSize(527, 159));
-        QCOMPARE(form->pos(), QPoint(190, 220));
+        const corvalin::design::Bounds& designed = corvalin::design::kMainForm.bounds;
+        QCOMPARE(form->centralWidget()->size(), QSize(designed.width, designed.height));
+        QCOMPARE(form->pos(), QPoint(designed.left, designed.top));
 
         form.reset();
         QCOMPARE(Reports(), QStringList{});
@@ -598,12 +603,10 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         picture.setDevicePixelRatio(ratio);
         client.render(&picture);
         // The outline, corner to corner, and each column line down to the bottom line.
-        QVERIFY(BlackAlong(picture, ratio, {25, 25}, {505, 25}));
-        QVERIFY(BlackAlong(picture, ratio, {505, 25}, {505, 105}));
-        QVERIFY(BlackAlong(picture, ratio, {25, 105}, {505, 105}));
-        QVERIFY(BlackAlong(picture, ratio, {25, 25}, {25, 105}));
-        for (const int x : {125, 185, 290, 390})
-            QVERIFY(BlackAlong(picture, ratio, {x, 25}, {x, 105}));
+        for (const corvalin::Line& line : corvalin::MainWindow::FramePath(corvalin::kDesignedClientWidth)) {
+            QVERIFY(BlackAlong(picture, ratio, {line.from.x, line.from.y},
+                               {line.to.x, line.to.y}));
+        }
     }
 
     void the_key_that_closes_a_report_does_not_raise_it_again_when_released_in_the_rate_box_data() {
@@ -877,12 +880,15 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         QWidget& client = Find<QWidget>(*form, "ClientArea");
         QImage picture(client.size(), QImage::Format_RGB32);
         client.render(&picture);
-        for (const int x : {125, 185, 290, 390, 505})
-            QVERIFY(BlackAlong(picture, 1.0, {2 * x, 25}, {2 * x, 105}));
+        // Every line spread with the columns.
+        for (const corvalin::Line& line :
+             corvalin::MainWindow::FramePath(2 * corvalin::kDesignedClientWidth)) {
+            QVERIFY(BlackAlong(picture, 1.0, {line.from.x, line.from.y}, {line.to.x, line.to.y}));
+        }
 
         // Never narrower than designed.
         form->resize(100, form->height());
-        QCOMPARE(form->width(), 527);
+        QCOMPARE(form->width(), corvalin::kDesignedClientWidth);
     }
 
   private:
