@@ -60,17 +60,31 @@ void BM_WindowKeystrokeInTotal(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowKeystrokeInTotal);
 
-// The floor: the same controls in a bare window, where an edit of the price writes its text into
-// the subtotal, VAT and total boxes, and nothing else.
-void BM_FloorKeystroke(benchmark::State& state) {
+// The floors: the same controls in a bare window, where an edit of one box writes its text into
+// the three others that the window's keystroke changes, and nothing else. A keystroke in the price
+// changes the price, subtotal, VAT and total; one in the total changes the total, the price
+// worked back from it, the subtotal and the VAT: each floor sets the same four texts.
+void FloorKeystroke(benchmark::State& state, QLineEdit* corvalin::floor::FloorBoxes::*typedIn) {
     QMainWindow window;
     const corvalin::floor::FloorBoxes boxes = corvalin::floor::BuildFloorWindow(window);
-    QObject::connect(boxes.price, &QLineEdit::textEdited, [&](const QString& text) {
-        for (QLineEdit* edit : {boxes.subTotal, boxes.vat, boxes.total}) edit->setText(text);
+    QLineEdit* const typed = boxes.*typedIn;
+    QObject::connect(typed, &QLineEdit::textEdited, [&](const QString& text) {
+        for (QLineEdit* edit : {boxes.price, boxes.subTotal, boxes.vat, boxes.total}) {
+            if (edit != typed) edit->setText(text);
+        }
     });
-    TypeAndRepaint(state, window, *boxes.price);
+    TypeAndRepaint(state, window, *typed);
+}
+
+void BM_FloorKeystroke(benchmark::State& state) {
+    FloorKeystroke(state, &corvalin::floor::FloorBoxes::price);
 }
 BENCHMARK(BM_FloorKeystroke);
+
+void BM_FloorKeystrokeInTotal(benchmark::State& state) {
+    FloorKeystroke(state, &corvalin::floor::FloorBoxes::total);
+}
+BENCHMARK(BM_FloorKeystrokeInTotal);
 
 }  // namespace
 
