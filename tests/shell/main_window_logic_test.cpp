@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Designs.h"
@@ -50,11 +50,18 @@ class MainWindowLogicTest : public testing::Test {
 TEST_F(MainWindowLogicTest, CreatedItNamesTheVersionAndShowsTheSavedRate) {
     WriteBytes(kRateFileName, "17.5\r\n");
     window_.FormCreate();
-    std::smatch version;
-    ASSERT_TRUE(std::regex_match(window_.Title(), version,
-                                 std::regex(R"(Corvalin - v([0-9]+\.[0-9]+))")))
-        << window_.Title();
-    EXPECT_EQ(window_.VersionText(), "Version " + version[1].str());
+    // "Corvalin - v<major>.<minor>", and the version line names the same number.
+    const std::string prefix = "Corvalin - v";
+    ASSERT_TRUE(window_.Title().starts_with(prefix)) << window_.Title();
+    const std::string number = window_.Title().substr(prefix.size());
+    const std::size_t point = number.find('.');
+    ASSERT_NE(point, std::string::npos) << number;
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    EXPECT_TRUE(digits(std::string_view(number).substr(0, point))) << number;
+    EXPECT_TRUE(digits(std::string_view(number).substr(point + 1))) << number;
+    EXPECT_EQ(window_.VersionText(), "Version " + number);
     EXPECT_EQ(window_.Boxes().Text(Box::VatRate), "17.5");
     EXPECT_TRUE(reports_.empty());
 }
