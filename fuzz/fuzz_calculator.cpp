@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Calculator.h"
+#include "ConversionFailure.h"
 #include "Errors.h"
 #include "FuzzCheck.h"
 #include "NumberToText.h"
@@ -239,7 +240,8 @@ class Session {
             if (convert) {
                 for (std::size_t box = 0; box < corvalin::kBoxCount; ++box) {
                     const std::string& text = calculator_.Text(static_cast<Box>(box));
-                    if (AsReported("'" + text + "' is not a valid floating point value") != message)
+                    // Quoted as every refusal quotes: an unfiltered quantity can be long.
+                    if (AsReported(corvalin::NotAFloatingPointValue(text)) != message)
                         continue;
                     const auto accepted = corvalin::fuzz::Recognise(text, separator);
                     if (!accepted) return;
