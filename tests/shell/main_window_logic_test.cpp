@@ -10,21 +10,16 @@
 #include "Designs.h"
 #include "MainWindow.h"
 #include "RateFile.h"
+#include "fake_timer.h"
 #include "temporary_directory.h"
 
 namespace corvalin {
 namespace {
 
+using testing_support::FakeTimer;
 using testing_support::ReadBytes;
 using testing_support::TemporaryWorkingDirectory;
 using testing_support::WriteBytes;
-
-class FakeTimer : public OneShotTimer {
-  public:
-    void Start(std::chrono::milliseconds after) override { running = after; }
-    void Stop() override { running.reset(); }
-    std::optional<std::chrono::milliseconds> running;
-};
 
 class RecordedAbout : public AboutView {
   public:

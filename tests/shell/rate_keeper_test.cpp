@@ -13,11 +13,13 @@
 #include "Errors.h"
 #include "RateFile.h"
 #include "RateKeeper.h"
+#include "fake_timer.h"
 #include "temporary_directory.h"
 
 namespace corvalin {
 namespace {
 
+using testing_support::FakeTimer;
 using testing_support::ReadBytes;
 using testing_support::TemporaryWorkingDirectory;
 using testing_support::WriteBytes;
@@ -27,13 +29,6 @@ std::string SaveFailure(int error) {
     return "The VAT rate could not be saved to Vat.dat: " +
            std::generic_category().message(error) + ".";
 }
-
-class FakeTimer : public OneShotTimer {
-  public:
-    void Start(std::chrono::milliseconds after) override { running = after; }
-    void Stop() override { running.reset(); }
-    std::optional<std::chrono::milliseconds> running;
-};
 
 // The real file operations, with the saves counted and, on demand, a read or a write failing.
 class CountedFileOperations : public FileOperations {
