@@ -84,6 +84,7 @@ void Calculator::ExVatPriceBoxChange() {
 }
 
 void Calculator::QtyComboChange() {
+    Filter(Box::Qty);
     Produce(&Calculator::RecalculateFromPrice, kPriceFigures);
 }
 
@@ -137,6 +138,9 @@ bool Calculator::RecalculateFromPrice() {
     const double subTotal = RoundToDouble(Multiply(Number(Box::ExVatPrice), quantity));
     Assign(Box::SubTotal, NumberToText(subTotal, separator_));
 
+    // Without a rate there is no VAT: a VAT and total of the rate the user has just removed would
+    // stand beside a rate box that says otherwise.
+    if (HoldsNoNumberYet(Text(Box::VatRate))) return false;
     const Extended rate = RateFraction();
     const double vat = RoundToDouble(Multiply(Number(Box::SubTotal), rate));
     Assign(Box::Vat, NumberToText(vat, separator_));
@@ -149,7 +153,10 @@ bool Calculator::RecalculateFromPrice() {
 }
 
 bool Calculator::WorkBackFromTotal() {
-    if (HoldsNoNumberYet(Text(Box::TotalPrice)) || HoldsNoNumberYet(Text(Box::Qty))) return false;
+    if (HoldsNoNumberYet(Text(Box::TotalPrice)) || HoldsNoNumberYet(Text(Box::Qty)) ||
+        HoldsNoNumberYet(Text(Box::VatRate))) {
+        return false;
+    }
     using namespace extended;
     const double subTotal = RoundToDouble(Divide(Number(Box::TotalPrice), Add(RateFraction(), 1)));
     const double price = RoundToDouble(Divide(subTotal, Number(Box::Qty)));

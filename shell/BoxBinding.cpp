@@ -4,7 +4,10 @@
 #include <exception>
 #include <utility>
 
+#include "ConversionFailure.h"
+#include "Errors.h"
 #include "PastedAmount.h"
+#include "Quendallib.h"
 
 namespace corvalin {
 
@@ -62,6 +65,10 @@ bool BoxBinding::Arrive(Box box, std::string_view before, std::string_view arriv
     std::string text;
     text.reserve(before.size() + amount.size() + after.size());
     text.append(before).append(amount).append(after);
+    if (FilterNumericInput(text, calculator_.DecimalSeparator()) != text) {
+        report_(EConvertError(NotAFloatingPointValue(text)));
+        return false;
+    }
     if (BoxView* const view = views_[Index(box)]; view != nullptr) {
         struct Showing {
             std::optional<Box>& showing;
@@ -78,6 +85,10 @@ bool BoxBinding::Arrive(Box box, std::size_t start, std::size_t end, std::string
     const std::string text = view != nullptr ? view->Text() : calculator_.Text(box);
     end = std::min(end, text.size());
     start = std::min(start, end);
+    if (start == end) {
+        start = 0;
+        end = text.size();
+    }
     const std::string_view whole(text);
     return Arrive(box, whole.substr(0, start), arrived, whole.substr(end));
 }
@@ -86,6 +97,25 @@ bool BoxBinding::ArriveAtSelection(Box box, std::string_view arrived) {
     const BoxView* const view = views_[Index(box)];
     const BoxView::Selection selected = view != nullptr ? view->Selected() : BoxView::Selection{};
     return Arrive(box, selected.start, selected.end, arrived);
+}
+
+BoxBinding::TypedKey BoxBinding::KeyTyped(Box box, std::string_view typed,
+                                           bool keypadDecimal) const {
+    const char separator = calculator_.DecimalSeparator();
+    const std::string key = keypadDecimal ? std::string(1, separator) : std::string(typed);
+    const BoxView* const view = views_[Index(box)];
+    const std::string text = view != nullptr ? view->Text() : calculator_.Text(box);
+    const BoxView::Selection selected = view != nullptr ? view->Selected() : BoxView::Selection{};
+    const std::size_t end = std::min(selected.end, text.size());
+    const std::size_t start = std::min(selected.start, end);
+    const std::string edited = text.substr(0, start) + key + text.substr(end);
+    if (FilterNumericInput(edited, separator) == edited) return {key, false};
+    const bool otherMark = (key == "." || key == ",") && key.front() != separator;
+    return {std::string(), otherMark};
+}
+
+std::string SeparatorHint(char decimalSeparator) {
+    return std::string("Use \"") + decimalSeparator + "\" for decimals";
 }
 
 void BoxBinding::ChooseQtyItem(std::string item) {

@@ -42,6 +42,9 @@ struct BoxView {
 // filtered to "1|2" leaves it after the '1'.
 std::size_t CursorAfterFilter(std::string_view before, std::size_t cursor, std::string_view shown);
 
+// The hint shown near the cursor when the decimal mark the locale doesn't use is typed.
+std::string SeparatorHint(char decimalSeparator);
+
 // Binds the calculator's boxes to the controls that show them. The calculator keeps the texts; a
 // control only mirrors its box. The user's edits go into the calculator as its events, each run
 // guarded and its failure reported; the calculator's own writes come back into the controls
@@ -64,18 +67,33 @@ class BoxBinding {
     // rate box that no key release follows recalculates at once, as the release would.
     void UserEdit(Box box, std::string text);
 
-    // Text that arrives in a box at once, to stand in place of the part of its text between
-    // `before` and `after` (the selection, or nothing at the cursor): a paste, a drop, an input
-    // method's commit of more than one character, an insert by assistive technology. It is an
-    // amount copied from elsewhere and is read as one (ReadPastedAmount) before the box's filter
-    // sees it. A text that can't be read changes nothing and is reported; otherwise the control
-    // shows the box's new text with the cursor after the amount, and the edit runs as a user
-    // edit. Returns whether the text was taken.
+    // Text that arrives in a box at once, to stand between `before` and `after`: a paste, a drop,
+    // an input method's commit of more than one character, an insert by assistive technology. It
+    // is an amount copied from elsewhere and is read as one (ReadPastedAmount) before the box's
+    // filter sees it, and what the box then holds must read as one amount too: a figure pasted
+    // beside digits must not glue onto them unseen. A text that can't be read, or a result that
+    // doesn't, changes nothing and is reported; otherwise the control shows the box's new text
+    // with the cursor after the amount, and the edit runs as a user edit. Returns whether the
+    // text was taken.
     bool Arrive(Box box, std::string_view before, std::string_view arrived, std::string_view after);
-    // The same, in place of the bytes from `start` to `end` of the box's text.
+    // The same, in place of the bytes from `start` to `end` of the box's text: the part the user
+    // has selected. Where nothing is selected (`start` == `end`), the text replaces the whole
+    // box, as a new amount replaces the old one.
     bool Arrive(Box box, std::size_t start, std::size_t end, std::string_view arrived);
-    // The same, in place of the control's selection (or at its cursor).
+    // The same, in place of the control's selection.
     bool ArriveAtSelection(Box box, std::string_view arrived);
+
+    // What a key that types `typed` (UTF-8) into a box does, given the control's text and
+    // selection: it types `text`, or nothing when the box's filter would take the character out
+    // again. Dropped before it reaches the control, a refused key leaves the control's undo
+    // history as it was. The numeric keypad's decimal key types the locale's decimal separator
+    // whatever the keyboard layout makes of it. `separatorHint` says that the key was the decimal
+    // mark the locale doesn't use, which the user is shown (SeparatorHint).
+    struct TypedKey {
+        std::string text;
+        bool separatorHint = false;
+    };
+    TypedKey KeyTyped(Box box, std::string_view typed, bool keypadDecimal) const;
     // A choice from the quantity's list (by the popup, the arrow keys or the wheel).
     void ChooseQtyItem(std::string item);
 

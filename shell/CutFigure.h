@@ -4,6 +4,9 @@
 // the text: a box that cuts a figure marks each cut edge and offers the whole figure as its
 // tooltip, and both follow this one decision, so a figure is never marked cut without its tooltip
 // or the other way round.
+#include <string>
+#include <string_view>
+
 namespace corvalin {
 
 struct CutEdges {
@@ -18,5 +21,10 @@ struct CutEdges {
 // (they can be off by a margin on some systems); a wider one is cut where it reaches past the area,
 // and at the right edge when the positions say neither.
 CutEdges CutOf(int textWidth, int textStart, int textEnd, int areaLeft, int areaRight);
+
+// What stands at a right cut edge: an ellipsis, followed, for a figure in exponent form, by its
+// exponent ("…E-5"), so that 2.337E-5 cut reads "2.33…E-5" and never as 2.337. The mark covers
+// the digits before the exponent that don't fit.
+std::string RightCutMark(std::string_view figure);
 
 }  // namespace corvalin

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -7,6 +8,13 @@
 #include "WidenedLayout.h"
 
 namespace corvalin {
+
+std::string_view DesignedName(Box box) {
+    for (const DesignedBox& designed : kDesignedBoxes) {
+        if (designed.box == box) return designed.name;
+    }
+    return {};
+}
 
 std::optional<Box> BoxNamed(std::string_view name) {
     for (const DesignedBox& designed : kDesignedBoxes) {
@@ -85,6 +93,54 @@ std::array<Line, 8> MainWindow::FramePath(int clientWidth) {
         {{x(290), kTop}, {x(290), kBottom}},
         {{x(390), kTop}, {x(390), kBottom}},
     }};
+}
+
+std::array<Box, kBoxCount> MainWindow::TabOrder() {
+    std::array<Box, kBoxCount> order{};
+    for (std::size_t i = 0; i < kBoxCount; ++i) order[i] = kDesignedBoxes[i].box;
+    // A box whose top lies above another's middle stands in an earlier row.
+    const auto readBefore = [](Box a, Box b) {
+        const design::Bounds& first = Designed(DesignedName(a)).bounds;
+        const design::Bounds& second = Designed(DesignedName(b)).bounds;
+        if (first.top + first.height <= second.top + second.height / 2) return true;
+        if (second.top + second.height <= first.top + first.height / 2) return false;
+        return first.left < second.left;
+    };
+    std::stable_sort(order.begin(), order.end(), readBefore);
+    return order;
+}
+
+std::string_view MainWindow::OpeningSample(Box box) {
+    switch (box) {
+        case Box::Qty: return "1234";
+        case Box::VatRate: return "17.5";
+        case Box::ExVatPrice:
+        case Box::SubTotal:
+        case Box::Vat:
+        case Box::TotalPrice: break;
+    }
+    return "1234567.8901";
+}
+
+int MainWindow::OpeningClientWidth(
+    const std::function<int(const design::Control& box, std::string_view sample)>& sampleWidth) {
+    int width = kDesignedClientWidth;
+    for (const DesignedBox& named : kDesignedBoxes) {
+        const design::Control& box = Designed(named.name);
+        const int wanted = sampleWidth(box, OpeningSample(named.box));
+        const design::Bounds& b = box.bounds;
+        const Rect designed{b.left, b.top, b.width, b.height};
+        // A box widens with the window in proportion; the first width that is enough for it.
+        int least = width;
+        if (LaidOut(box, designed, least).width < wanted) {
+            least = static_cast<int>(static_cast<long long>(wanted) * kDesignedClientWidth /
+                                     std::max(1, b.width));
+            while (LaidOut(box, designed, least).width < wanted) ++least;
+            while (least > width && LaidOut(box, designed, least - 1).width >= wanted) --least;
+        }
+        width = std::max(width, least);
+    }
+    return width;
 }
 
 const design::Control& MainWindow::Designed(std::string_view name) {

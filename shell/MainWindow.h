@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,8 +49,9 @@ inline constexpr std::array<DesignedBox, kBoxCount> kDesignedBoxes{{
     {Box::TotalPrice, "TotalPriceBox"},
     {Box::VatRate, "VatRateBox"},
 }};
-// The box a control of that name shows, if any.
+// The box a control of that name shows, if any; and the name of the control that shows a box.
 std::optional<Box> BoxNamed(std::string_view name);
+std::string_view DesignedName(Box box);
 
 class MainWindow {
   public:
@@ -85,6 +87,21 @@ class MainWindow {
     // The lines the window draws around its five columns, in a client area `clientWidth` wide
     // (designed pixels): they spread with the columns.
     static std::array<Line, 8> FramePath(int clientWidth);
+
+    // The boxes in the order Tab visits them: the order they are read in, row by row from the
+    // top, each row from the left. The results take the focus too, so that they can be read and
+    // copied from the keyboard.
+    static std::array<Box, kBoxCount> TabOrder();
+
+    // The figures a box must show whole when the window opens: everyday amounts carry four
+    // decimals, as they are never rounded to cents, and a quantity runs to four digits.
+    // `sampleWidth` gives, in designed pixels, how wide a box must be to show this sample whole in
+    // that box's font, frame and margins included (the toolkit's measurement). The result is the
+    // least client width, in designed pixels, at which every box shows its sample; never less
+    // than the designed width, so the designed size stays the window's least.
+    static std::string_view OpeningSample(Box box);
+    static int OpeningClientWidth(
+        const std::function<int(const design::Control& box, std::string_view sample)>& sampleWidth);
 
     // The design's control of that name; std::logic_error when the design has none.
     static const design::Control& Designed(std::string_view name);

@@ -119,13 +119,22 @@ TEST_F(CalculatorTest, TheRateBoxKeepsOnlyWhatCanFormANumber) {
     EXPECT_EQ(reports, Reports{});
 }
 
-TEST_F(CalculatorTest, AnEmptiedRateBoxKeepsTheLastRate) {
+// No rate, no VAT: the VAT and total of the removed rate go, the subtotal stays, and both come back
+// with the next rate typed. The rate itself is kept for the file until then.
+TEST_F(CalculatorTest, AnEmptiedRateBoxEmptiesTheVatAndTotalUntilARateIsTyped) {
     SetRate("20");
     TypeKeys(Box::ExVatPrice, "10");
     Clear(Box::VatRate);
     EXPECT_EQ(calculator.VatRate(), 20.0);
     calculator.VatRateBoxKeyRelease();
-    EXPECT_EQ((*this)[Box::TotalPrice], "12");
+    EXPECT_EQ(AllTexts(), (Texts{"10", "1", "10", "", "", ""}));
+    // A total typed meanwhile can't be worked back either.
+    TypeKeys(Box::TotalPrice, "12");
+    EXPECT_EQ(AllTexts(), (Texts{"", "1", "", "", "12", ""}));
+    TypeKeys(Box::ExVatPrice, "10");
+    SetRate("5");
+    EXPECT_EQ(AllTexts(), (Texts{"10", "1", "10", "0.5", "10.5", "5"}));
+    EXPECT_EQ(reports, Reports{});
 }
 
 TEST_F(CalculatorTest, ChoosingAQuantityFromTheListRecalculatesOnce) {
@@ -158,6 +167,7 @@ TEST_F(CalculatorTest, AFaultFlagLeftUpByOtherCodeFailsNoCalculation) {
 }
 
 TEST_F(CalculatorTest, ATotalThatWorksBackToThePriceInPlaceChangesNothingElse) {
+    calculator.Assign(Box::VatRate, "0");  // as a first start shows it
     TypeKeys(Box::TotalPrice, "0");
     EXPECT_EQ((*this)[Box::ExVatPrice], "0");
     EXPECT_EQ((*this)[Box::SubTotal], "");
@@ -205,14 +215,18 @@ TEST_F(CalculatorTest, ATotalTypedWithoutAQuantityEmptiesThePriceSideButNotTheTo
     EXPECT_EQ(reports, Reports{});
 }
 
-TEST_F(CalculatorTest, AQuantityThatIsNoNumberIsReportedWithTheFiguresEmptied) {
+// The quantity is filtered as the other boxes are: what is typed into it never opens a report
+// while it could still become a number.
+TEST_F(CalculatorTest, LettersTypedIntoTheQuantityAreDroppedWithoutAReport) {
     SetRate("17.5");
     TypeKeys(Box::ExVatPrice, "10");
+    Edit(Box::Qty, "2x");
+    EXPECT_EQ(AllTexts(), (Texts{"10", "2", "20", "3.5", "23.5", "17.5"}));
     Edit(Box::Qty, "abc");
-    EXPECT_EQ(reports, Reports{"'abc' is not a valid floating point value"});
-    const Texts emptied{"10", "abc", "", "", "", "17.5"};
-    EXPECT_EQ(AllTexts(), emptied);
-    EXPECT_EQ(textsAtReport, std::vector<Texts>{emptied});
+    EXPECT_EQ(AllTexts(), (Texts{"10", "", "", "", "", "17.5"}));
+    Edit(Box::Qty, "-a");  // a sign waiting for its digits
+    EXPECT_EQ(AllTexts(), (Texts{"10", "-", "", "", "", "17.5"}));
+    EXPECT_EQ(reports, Reports{});
 }
 
 TEST_F(CalculatorTest, AQuantityThatOverflowsTheSubtotalLeavesNoFigureOfTheOldQuantity) {
@@ -305,10 +319,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "+2",
                      {"100", "+", "", "", "", "20"},
                      {"100", "+2", "200", "40", "240", "20"}},
-        // The rate keeps its value, and the key release recalculates with it.
+        // No rate yet: no VAT; the key release recalculates with the rate typed.
         LoneSignCase{Box::VatRate,
                      "-5",
-                     {"100", "1", "100", "20", "120", "-"},
+                     {"100", "1", "100", "", "", "-"},
                      {"100", "1", "100", "-5", "95", "-5"}}));
 
 TEST_F(CalculatorTest, ALetterAfterALoneMinusIsDroppedWithoutAReport) {
@@ -319,14 +333,6 @@ TEST_F(CalculatorTest, ALetterAfterALoneMinusIsDroppedWithoutAReport) {
     EXPECT_EQ(reports, Reports{});
 }
 
-// A sign behind other characters is dropped by the filter; what is left is a number.
-TEST_F(CalculatorTest, AQuantityOfASignAndALetterIsNoNumber) {
-    SetRate("17.5");
-    TypeKeys(Box::ExVatPrice, "3");
-    Edit(Box::Qty, "-a");
-    EXPECT_EQ(reports, Reports{"'-a' is not a valid floating point value"});
-    EXPECT_EQ(AllTexts(), (Texts{"3", "-a", "", "", "", "17.5"}));
-}
 // --- failures -------------------------------------------------------------------------------
 
 struct DivisionCase {

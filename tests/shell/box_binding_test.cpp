@@ -52,6 +52,8 @@ class FakeControl : public BoxView {
 class BoxBindingTest : public ::testing::Test {
   protected:
     BoxBindingTest() {
+        // The rate a first start shows.
+        calculator.Assign(Box::VatRate, "0");
         for (std::size_t i = 0; i < kBoxCount; ++i) {
             controls[i].box = static_cast<Box>(i);
             controls[i].binding = &binding;
@@ -71,10 +73,10 @@ class BoxBindingTest : public ::testing::Test {
 TEST_F(BoxBindingTest, EachControlShowsItsBoxFromTheStart) {
     EXPECT_EQ((*this)[Box::ExVatPrice].text, "0");
     EXPECT_EQ((*this)[Box::Qty].text, "1");
-    EXPECT_EQ((*this)[Box::VatRate].text, "");
+    EXPECT_EQ((*this)[Box::VatRate].text, "0");
     EXPECT_EQ((*this)[Box::ExVatPrice].shows, 1);
     // A control that shows its box's text already is not written.
-    EXPECT_EQ((*this)[Box::VatRate].shows, 0);
+    EXPECT_EQ((*this)[Box::SubTotal].shows, 0);
 }
 
 TEST_F(BoxBindingTest, AnEditRunsTheCalculatorAndItsWritesAreShownOnceEachWithoutReenteringIt) {
@@ -115,9 +117,10 @@ TEST_F(BoxBindingTest, AFilteredEditIsShownBackInTheEditedControl) {
 }
 
 TEST_F(BoxBindingTest, AFailingEditIsReportedAndNothingEscapes) {
-    (*this)[Box::Qty].Type("abc");
+    (*this)[Box::ExVatPrice].Type("5");
+    (*this)[Box::Qty].Type("1e400");
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0], "'abc' is not a valid floating point value");
+    EXPECT_EQ(reports[0], "Floating point overflow");
 }
 
 TEST_F(BoxBindingTest, AChoiceFromTheQuantityListRecalculates) {
@@ -207,15 +210,70 @@ TEST_F(BoxBindingTest, TheControlShowsAnArrivalWithTheCursorAfterTheAmount) {
     EXPECT_EQ((*this)[Box::ExVatPrice].cursor, 7u);
 }
 
-TEST_F(BoxBindingTest, AnArrivalTakesThePlaceOfTheSelection) {
+// A pasted amount is a new amount: with nothing selected it replaces the box's figure wherever
+// the cursor stands, and where part of the figure is selected the result must still read as one
+// amount, or the paste is refused and the figure kept.
+TEST_F(BoxBindingTest, AnArrivalReplacesTheFigureOrTheSelectedPartOfIt) {
     FakeControl& price = (*this)[Box::ExVatPrice];
-    price.Type("12345");
-    price.selection = {1, 3};  // "23"
-    EXPECT_TRUE(binding.ArriveAtSelection(Box::ExVatPrice, "9"));
-    EXPECT_EQ(price.text, "1945");
-    price.selection = {4, 4};  // the cursor at the end
-    EXPECT_TRUE(binding.ArriveAtSelection(Box::ExVatPrice, "0"));
-    EXPECT_EQ(price.text, "19450");
+    const struct {
+        const char* text;
+        BoxView::Selection selection;
+        const char* arrived;
+        const char* result;  // nullptr: refused
+    } cases[] = {
+        {"19.99", {5, 5}, "5.00", "5.00"},  // the cursor at the end
+        {"19.99", {0, 0}, "\xE2\x82\xAC 1,234.56", "1234.56"},  // at the start
+        {"12345", {1, 3}, "9", "1945"},
+        {"19.99", {3, 5}, "5", "19.5"},
+        {"19.99", {3, 5}, "5.00", nullptr},  // "19.5.00"
+        {"-5", {1, 2}, "-3", nullptr},       // "--3"
+    };
+    for (const auto& c : cases) {
+        reports.clear();
+        price.Type(c.text);
+        price.selection = c.selection;
+        const bool taken = binding.ArriveAtSelection(Box::ExVatPrice, c.arrived);
+        EXPECT_EQ(taken, c.result != nullptr) << c.text << " + " << c.arrived;
+        EXPECT_EQ(price.text, c.result != nullptr ? c.result : c.text) << c.arrived;
+        EXPECT_EQ(reports.size(), c.result != nullptr ? 0u : 1u) << c.arrived;
+    }
+}
+
+// A key the filter would take out again never reaches the control, so its undo history stays as
+// it was; the keypad's decimal key types the locale's separator, and the other mark is refused
+// with a hint.
+TEST_F(BoxBindingTest, AKeyTypesOnlyWhatTheFilterKeeps) {
+    FakeControl& price = (*this)[Box::ExVatPrice];
+    const struct {
+        char separator;
+        const char* text;
+        std::size_t cursor;
+        const char* typed;
+        bool keypad;
+        const char* types;
+        bool hint;
+    } cases[] = {
+        {'.', "12", 2, "5", false, "5", false},
+        {'.', "12", 2, "x", false, "", false},
+        {'.', "12", 2, ".", false, ".", false},
+        {'.', "12", 2, ",", false, "", true},
+        {',', "12", 2, ".", false, "", true},
+        {',', "12", 2, ".", true, ",", false},  // the keypad's key under a US layout
+        {'.', "12", 2, ",", true, ".", false},
+        {'.', "1.2", 3, ".", false, "", false},  // a second point: no hint, it is the right mark
+        {'.', "12", 0, "-", false, "-", false},
+        {'.', "12", 1, "-", false, "", false},
+        {'.', "12", 2, "e", false, "e", false},
+    };
+    for (const auto& c : cases) {
+        calculator.SetDecimalSeparator(c.separator);
+        price.text = c.text;
+        price.selection = {c.cursor, c.cursor};
+        const BoxBinding::TypedKey key = binding.KeyTyped(Box::ExVatPrice, c.typed, c.keypad);
+        EXPECT_EQ(key.text, c.types) << c.text << " + " << c.typed;
+        EXPECT_EQ(key.separatorHint, c.hint) << c.text << " + " << c.typed;
+    }
+    EXPECT_EQ(corvalin::SeparatorHint(','), "Use \",\" for decimals");
 }
 
 // Filtered while the user types, a text keeps its cursor where the typing left it; written by

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +129,63 @@ TEST_F(MainWindowLogicTest, EveryBoxOfTheDesignIsOneOfTheCalculatorsBoxes) {
     std::sort(found.begin(), found.end());
     EXPECT_TRUE(std::adjacent_find(found.begin(), found.end()) == found.end());
     EXPECT_FALSE(BoxNamed("Label1").has_value());
+}
+
+// Tab reads the window as a person does: the row of amounts from the left, then the rate below.
+// The design's own tab stops (which uic applies) say the same.
+TEST_F(MainWindowLogicTest, TabFollowsTheReadingOrderAndTheDesignAgrees) {
+    const std::array<Box, kBoxCount> reading{Box::ExVatPrice, Box::Qty,        Box::SubTotal,
+                                             Box::Vat,        Box::TotalPrice, Box::VatRate};
+    EXPECT_EQ(MainWindow::TabOrder(), reading);
+    std::vector<Box> designed;
+    for (const std::string_view name : design::kMainForm.tabOrder) designed.push_back(*BoxNamed(name));
+    EXPECT_EQ(designed, std::vector<Box>(reading.begin(), reading.end()));
+    // The results are read-only, not disabled: the design gives them no way to refuse the focus.
+    EXPECT_TRUE(MainWindow::Designed("SubTotalBox").readOnly);
+    EXPECT_TRUE(MainWindow::Designed("VatBox").readOnly);
+}
+
+// Every label's access key moves to a box of its own and none is taken twice, the menu's
+// included.
+TEST_F(MainWindowLogicTest, EachLabelOfABoxHasAnAccessKeyOfItsOwn) {
+    const auto accessKey = [](std::string_view text) {
+        const std::size_t at = text.find('&');
+        return at == std::string_view::npos || at + 1 == text.size()
+                   ? '\0'
+                   : static_cast<char>(std::toupper(static_cast<unsigned char>(text[at + 1])));
+    };
+    std::string keys;
+    for (const design::MenuItem& item : design::kMainForm.menu) keys += accessKey(item.text);
+    for (const design::Control& control : design::kMainForm.controls) {
+        if (control.kind != design::Kind::Label || control.buddy.empty()) continue;
+        keys += accessKey(control.text);
+    }
+    EXPECT_EQ(keys, "EAPQSVTR");
+}
+
+TEST_F(MainWindowLogicTest, TheWindowOpensWideEnoughForEverydayAmounts) {
+    // A toolkit whose characters are all 9 pixels wide, with 10 pixels of frame and margins.
+    const auto sampleWidth = [](const design::Control&, std::string_view sample) {
+        return static_cast<int>(9 * sample.size() + 10);
+    };
+    const int width = MainWindow::OpeningClientWidth(sampleWidth);
+    EXPECT_GT(width, design::kMainForm.bounds.width);
+    int narrowest = width;
+    for (const DesignedBox& named : kDesignedBoxes) {
+        const design::Control& box = MainWindow::Designed(named.name);
+        const Rect designed{box.bounds.left, box.bounds.top, box.bounds.width, box.bounds.height};
+        const int wanted = sampleWidth(box, MainWindow::OpeningSample(named.box));
+        EXPECT_GE(MainWindow::LaidOut(box, designed, width).width, wanted) << named.name;
+        if (MainWindow::LaidOut(box, designed, width - 1).width < wanted) narrowest = width - 1;
+    }
+    // One pixel less and some box cuts its sample: the least width that shows them all.
+    EXPECT_EQ(narrowest, width - 1);
+    EXPECT_EQ(MainWindow::OpeningSample(Box::Vat), "1234567.8901");
+    EXPECT_EQ(MainWindow::OpeningSample(Box::Qty), "1234");
+
+    // Where the designed boxes show their samples already, the window opens as designed.
+    EXPECT_EQ(MainWindow::OpeningClientWidth([](const design::Control&, std::string_view) { return 1; }),
+              design::kMainForm.bounds.width);
 }
 
 }  // namespace
