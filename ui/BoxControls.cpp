@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QToolTip>
 
 #include "Accessibility.h"
 #include "ReadableBox.h"
@@ -89,7 +90,11 @@ void BoxControls::Attach(Box box, QLineEdit& edit) {
     if (edit.isReadOnly()) return;
     editable_[static_cast<std::size_t>(box)] = &edit;
     new AccessibleEdits(edit, [this, box, &edit](int start, int end, const QString& text) {
-        Replace(box, edit, start, end, text);
+        // The edit runs once the call from assistive technology has returned: a report it raises
+        // is modal, and a screen reader waiting on its call would time out behind it.
+        QMetaObject::invokeMethod(
+            this, [this, box, &edit, start, end, text] { Replace(box, edit, start, end, text); },
+            Qt::QueuedConnection);
     });  // owned by the box
 }
 
@@ -132,10 +137,13 @@ bool BoxControls::Arrival(Box box, QLineEdit& edit, QEvent& event) {
                 ReplaceSelection(box, QGuiApplication::clipboard()->text());
                 return true;
             }
-            // Alt with a character is the menu bar's (its items' access keys), never typing.
             const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
-            return (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) &&
-                   !key.text().isEmpty() && key.text().front().isPrint();
+            const bool printable = !key.text().isEmpty() && key.text().front().isPrint();
+            // Alt with a character is the menu bar's and the labels' (their access keys), never
+            // typing.
+            if (mods & Qt::AltModifier) return !(mods & Qt::ControlModifier) && printable;
+            if (!printable || (mods & (Qt::ControlModifier | Qt::MetaModifier))) return false;
+            return Typed(box, edit, key);
         }
         case QEvent::ContextMenu: {
             // The box's own menu, its Paste reading the clipboard as an amount.
@@ -191,6 +199,24 @@ bool BoxControls::Arrival(Box box, QLineEdit& edit, QEvent& event) {
         default:
             return false;
     }
+}
+
+bool BoxControls::Typed(Box box, QLineEdit& edit, const QKeyEvent& key) {
+    const bool keypadDecimal = (key.modifiers() & Qt::KeypadModifier) &&
+                               (key.key() == Qt::Key_Period || key.key() == Qt::Key_Comma);
+    const BoxBinding::TypedKey typed =
+        binding_.KeyTyped(box, key.text().toStdString(), keypadDecimal);
+    const QString text = QString::fromStdString(typed.text);
+    if (text == key.text()) return false;  // the box types it, as its own key
+    if (typed.separatorHint) {
+        const QRect caret = edit.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QToolTip::showText(edit.mapToGlobal(caret.bottomLeft()),
+                           QString::fromStdString(SeparatorHint(binding_.DecimalSeparator())),
+                           &edit);
+    }
+    // In place of the selection, as the key would have typed, and one step of the box's undo.
+    if (!text.isEmpty()) edit.insert(text);
+    return true;
 }
 
 void BoxControls::BindEdit(Box box, QLineEdit& edit) {

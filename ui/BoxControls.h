@@ -10,6 +10,7 @@
 #include "Calculator.h"
 
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QString;
 
@@ -49,6 +50,8 @@ class BoxControls : public QObject {
     void Replace(Box box, QLineEdit& edit, int start, int end, const QString& text);
     // The selection, or the cursor where there is none, as the range a paste replaces.
     void ReplaceSelection(Box box, const QString& text);
+    // A key that types `key.text()`: whether the binding had it typed otherwise or not at all.
+    bool Typed(Box box, QLineEdit& edit, const QKeyEvent& key);
     // Whether `event` on `edit` was an arrival and has been dealt with.
     bool Arrival(Box box, QLineEdit& edit, QEvent& event);
     std::optional<Box> EditableBoxOf(QObject* object) const;

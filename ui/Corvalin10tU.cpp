@@ -1,6 +1,8 @@
 #include "Corvalin10tU.h"
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include <QCloseEvent>
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 
 #include "AboutU.h"
 #include "ClientArea.h"
@@ -18,6 +21,7 @@
 #include "Dispatch.h"
 #include "FocusedWheel.h"
 #include "Look.h"
+#include "ReadableBox.h"
 #include "Designs.h"
 #include "WidenedLayout.h"
 #include "WindowPlacement.h"
@@ -105,12 +109,35 @@ void TMainForm::LoadDesign() {
     }
     ui_->ClientArea->SetResize([this](int width) { Widen(width); });
 
-    // The designed size is where the window opens, and the smallest it can take.
+    // The designed size is the smallest the window can take; it opens wide enough for everyday
+    // amounts, as far as the screen allows.
     const design::Bounds& designed = design::kMainForm.bounds;
-    resize(designed.width, menuBar()->sizeHint().height() + designed.height);
-    setMinimumSize(size());
+    const int height = menuBar()->sizeHint().height() + designed.height;
+    setMinimumSize(designed.width, height);
+    // Room is left for a window manager's frame, which is not known before the window is shown.
+    constexpr int kFrameAllowance = 32;
+    const int available = screen()->availableGeometry().width() - kFrameAllowance;
+    resize(std::max(designed.width, std::min(OpeningWidth(), available)), height);
     // The design's place on the screen, which uic does not apply to a window.
     new DesignedPlacement(*this, QPoint(designed.left, designed.top));  // owned by the window
+}
+
+int TMainForm::OpeningWidth() const {
+    return MainWindow::OpeningClientWidth([this](const design::Control& box,
+                                                 std::string_view sample) {
+        const QString text = QString::fromUtf8(sample.data(), static_cast<qsizetype>(sample.size()));
+        const QString name = QString::fromUtf8(box.name.data(), static_cast<qsizetype>(box.name.size()));
+        // Measured in the font and style the box will be shown with, which it takes on when it is
+        // polished.
+        if (const auto* combo = ui_->ClientArea->findChild<const QComboBox*>(name)) {
+            combo->ensurePolished();
+            combo->lineEdit()->ensurePolished();
+            return WidthToShow(*combo, text);
+        }
+        const auto& edit = *ui_->ClientArea->findChild<const QLineEdit*>(name);
+        edit.ensurePolished();
+        return WidthToShow(edit, text);
+    });
 }
 
 void TMainForm::SetAboutForm(TAboutForm& aboutForm) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QComboBox>
 #include <QEvent>
 #include <QFont>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QVariant>
 
@@ -98,6 +100,8 @@ class CutMark : public QObject {
         fits_ = width <= TextArea(box_).width();
         box_.setToolTip(fits_ ? QString() : box_.text());
         textWidth_ = fits_ ? 0 : width;
+        // A figure's exponent stands in the right mark, after the ellipsis.
+        rightWords_ = fits_ ? QString() : QString::fromStdString(RightCutMark(box_.text().toStdString()));
         MeasureToCursor();
     }
 
@@ -129,40 +133,47 @@ class CutMark : public QObject {
         const QColor base = box_.palette().color(box_.backgroundRole());
         const QColor text = box_.palette().color(box_.foregroundRole());
         const qreal ratio = box_.devicePixelRatioF();
-        const MarksDrawnFor wanted{height, base.rgba(), text.rgba(), ratio, box_.font()};
+        const MarksDrawnFor wanted{height, base.rgba(), text.rgba(), ratio, box_.font(),
+                                   rightWords_};
         if (wanted == marksDrawnFor_) return;
         marksDrawnFor_ = wanted;
         marksRatio_ = ratio;
         const QString ellipsis(QChar(0x2026));
-        const int dots = box_.fontMetrics().horizontalAdvance(ellipsis) + kLineEditTextMargin;
-        const QSize size(kFadeWidth + dots, height);
+        rightMark_ = QPixmap::fromImage(Mark(rightWords_, height, base, text, ratio));
+        QImage left = Mark(ellipsis, height, base, text, ratio).mirrored(true, false);
+        left.setDevicePixelRatio(ratio);
+        // Mirrored, the ellipsis reads the same.
+        leftMark_ = QPixmap::fromImage(left);
+    }
+
+    // A fade into the box's colour, then `words` on that colour, as at a right edge.
+    QImage Mark(const QString& words, int height, const QColor& base, const QColor& text,
+                qreal ratio) const {
+        const int solidWidth = box_.fontMetrics().horizontalAdvance(words) + kLineEditTextMargin;
+        const QSize size(kFadeWidth + solidWidth, height);
         QImage mark((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         mark.setDevicePixelRatio(ratio);
         mark.fill(Qt::transparent);
-        {
-            QPainter painter(&mark);
-            QColor clear = base;
-            clear.setAlpha(0);
-            QLinearGradient fade(0, 0, kFadeWidth, 0);
-            fade.setColorAt(0, clear);
-            fade.setColorAt(1, base);
-            painter.fillRect(QRect(0, 0, kFadeWidth, height), fade);
-            const QRect solid(kFadeWidth, 0, dots, height);
-            painter.fillRect(solid, base);
-            painter.setFont(box_.font());
-            painter.setPen(text);
-            painter.drawText(solid, Qt::AlignHCenter | Qt::AlignVCenter, ellipsis);
-        }
-        rightMark_ = QPixmap::fromImage(mark);
-        QImage mirrored = mark.mirrored(true, false);
-        mirrored.setDevicePixelRatio(ratio);
-        leftMark_ = QPixmap::fromImage(mirrored);
+        QPainter painter(&mark);
+        QColor clear = base;
+        clear.setAlpha(0);
+        QLinearGradient fade(0, 0, kFadeWidth, 0);
+        fade.setColorAt(0, clear);
+        fade.setColorAt(1, base);
+        painter.fillRect(QRect(0, 0, kFadeWidth, height), fade);
+        const QRect solid(kFadeWidth, 0, solidWidth, height);
+        painter.fillRect(solid, base);
+        painter.setFont(box_.font());
+        painter.setPen(text);
+        painter.drawText(solid, Qt::AlignHCenter | Qt::AlignVCenter, words);
+        return mark;
     }
 
     QLineEdit& box_;
     bool fits_ = true;
     int textWidth_ = 0;
     int beforeCursor_ = 0;
+    QString rightWords_;
     // What the marks were last drawn for: compared at every paint of a cut figure, so no text is
     // made of it.
     struct MarksDrawnFor {
@@ -171,6 +182,7 @@ class CutMark : public QObject {
         QRgb text = 0;
         qreal ratio = 0;
         QFont font;
+        QString right;
         bool operator==(const MarksDrawnFor&) const = default;
     };
     MarksDrawnFor marksDrawnFor_;
@@ -190,6 +202,22 @@ CutEdges MarkedEdges(const QLineEdit& box) {
     const auto* const mark =
         box.findChild<const QObject*>(QLatin1String(kMarkName), Qt::FindDirectChildrenOnly);
     return mark == nullptr ? CutEdges{} : Cut(box);
+}
+
+int WidthToShow(const QLineEdit& box, const QString& text) {
+    return box.fontMetrics().horizontalAdvance(text) + box.width() - TextArea(box).width();
+}
+
+int WidthToShow(const QComboBox& box, const QString& text) {
+    QStyleOptionComboBox option;
+    option.initFrom(&box);
+    option.editable = true;
+    option.frame = box.hasFrame();
+    const QRect field =
+        box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box);
+    // The drop-down's edit field is a box without a frame of its own inside that field.
+    return box.fontMetrics().horizontalAdvance(text) + 2 * kLineEditTextMargin + box.width() -
+           field.width();
 }
 
 }  // namespace corvalin

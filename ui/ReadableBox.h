@@ -2,7 +2,9 @@
 
 #include "CutFigure.h"
 
+class QComboBox;
 class QLineEdit;
+class QString;
 
 namespace corvalin {
 
@@ -14,5 +16,10 @@ void MarkCutEdges(QLineEdit& box);
 
 // The marks `box` shows now: at its left edge, at its right edge.
 CutEdges MarkedEdges(const QLineEdit& box);
+
+// How wide `box` must be to show `text` whole in its font: the text and the box's frame and
+// margins, as the box's style draws them now.
+int WidthToShow(const QLineEdit& box, const QString& text);
+int WidthToShow(const QComboBox& box, const QString& text);
 
 }  // namespace corvalin

@@ -26,29 +26,50 @@ QJsonObject Table() {
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-// A key as the table names it (X's names, as xdotool takes them).
+// A key as the table names it (X's names, as xdotool takes them), with "shift+", "ctrl+" and
+// "alt+" in front as the table writes them.
 void PressKey(const QString& name) {
     struct Named {
         const char* name;
         Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
     };
-    static const Named kKeys[] = {{"Tab", Qt::Key_Tab},     {"Down", Qt::Key_Down},
-                                  {"Up", Qt::Key_Up},       {"Left", Qt::Key_Left},
-                                  {"Right", Qt::Key_Right}, {"BackSpace", Qt::Key_Backspace},
-                                  {"Delete", Qt::Key_Delete}, {"Return", Qt::Key_Return},
-                                  {"Escape", Qt::Key_Escape}, {"Home", Qt::Key_Home},
-                                  {"End", Qt::Key_End}};
+    static const Named kKeys[] = {
+        {"Tab", Qt::Key_Tab, {}},           {"Down", Qt::Key_Down, {}},
+        {"Up", Qt::Key_Up, {}},             {"Left", Qt::Key_Left, {}},
+        {"Right", Qt::Key_Right, {}},       {"BackSpace", Qt::Key_Backspace, {}},
+        {"Delete", Qt::Key_Delete, {}},     {"Return", Qt::Key_Return, {}},
+        {"Escape", Qt::Key_Escape, {}},     {"Home", Qt::Key_Home, {}},
+        {"End", Qt::Key_End, {}},           {"KP_Decimal", Qt::Key_Period, Qt::KeypadModifier}};
+    static const struct {
+        const char* prefix;
+        Qt::KeyboardModifier modifier;
+    } kModifiers[] = {{"shift+", Qt::ShiftModifier},
+                      {"ctrl+", Qt::ControlModifier},
+                      {"alt+", Qt::AltModifier}};
     QString key = name;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    if (key.startsWith(QStringLiteral("shift+"))) {
-        modifiers = Qt::ShiftModifier;
-        key = key.mid(6);
+    for (bool more = true; more;) {
+        more = false;
+        for (const auto& prefix : kModifiers) {
+            if (key.startsWith(QLatin1String(prefix.prefix))) {
+                modifiers |= prefix.modifier;
+                key = key.mid(static_cast<int>(qstrlen(prefix.prefix)));
+                more = true;
+            }
+        }
     }
     for (const Named& named : kKeys) {
         if (key == QLatin1String(named.name)) {
-            QTest::keyClick(static_cast<QWidget*>(nullptr), named.key, modifiers);
+            QTest::keyClick(static_cast<QWidget*>(nullptr), named.key, modifiers | named.modifiers);
             return;
         }
+    }
+    // A letter: its key.
+    if (key.size() == 1 && key.front().isLetter() && key.front().toLatin1() != 0) {
+        const auto letter = static_cast<Qt::Key>(Qt::Key_A + (key.front().toUpper().toLatin1() - 'A'));
+        QTest::keyClick(static_cast<QWidget*>(nullptr), letter, modifiers);
+        return;
     }
     qFatal("a key the table names and this test does not know: %s", qPrintable(name));
 }

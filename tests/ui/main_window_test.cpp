@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QToolTip>
 
 #include <QMenuBar>
 #include <QPalette>
@@ -68,11 +69,11 @@ void TypeOver(QLineEdit& box, const QString& text) {
     QTest::keyClicks(&box, text);
 }
 
-// The pixels the frame lines set at the designed width. Each line runs up to, not including, its
+// The pixels the frame lines set in a client area `clientWidth` wide. Each line runs up to, not including, its
 // end point; but every line ends on another (the outline is closed, the columns end on its bottom
 // line), so together they set every point of every line, its ends included.
-bool OnFrameLine(int x, int y) {
-    for (const corvalin::Line& line : corvalin::MainWindow::FramePath(corvalin::kDesignedClientWidth)) {
+bool OnFrameLine(int x, int y, int clientWidth) {
+    for (const corvalin::Line& line : corvalin::MainWindow::FramePath(clientWidth)) {
         if (x >= std::min(line.from.x, line.to.x) && x <= std::max(line.from.x, line.to.x) &&
             y >= std::min(line.from.y, line.to.y) && y <= std::max(line.from.y, line.to.y))
             return true;
@@ -89,7 +90,7 @@ std::optional<QString> FirstWrongPixel(const QImage& client, const QWidget& area
         for (int x = 0; x < client.width(); ++x) {
             const QWidget* const control = area.childAt(x, y);
             if (control != nullptr) continue;
-            const QRgb expected = OnFrameLine(x, y) ? black : window;
+            const QRgb expected = OnFrameLine(x, y, area.width()) ? black : window;
             const QRgb actual = client.pixel(x, y) | 0xff000000u;
             if (actual != expected) {
                 return QStringLiteral("pixel (%1, %2) is %3, expected %4")
@@ -181,6 +182,14 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
             qWarning("the main window never became active");
         return form;
     }
+    // The same, brought back to its least size, the design's, as a user can.
+    std::unique_ptr<TMainForm> ShowMainFormAtDesignedSize() {
+        auto form = ShowMainForm();
+        form->resize(form->minimumSize());
+        if (!QTest::qWaitFor([&] { return form->centralWidget()->width() == corvalin::kDesignedClientWidth; }))
+            qWarning("the main window did not take its designed size");
+        return form;
+    }
     QStringList Reports() { return fixture_->reports.Take(); }
 
   private slots:
@@ -190,9 +199,14 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
                  QStringLiteral("Corvalin - v") + QLatin1String(corvalin::kVersionNumber));
         QCOMPARE(Amounts(*form), (QStringList{"0", "1", "", "", ""}));
         QCOMPARE(Box(*form, "VatRateBox").text(), QStringLiteral("0"));
+        // As high as designed, wider for everyday amounts (the test below), the design's size the
+        // least it takes.
         const corvalin::design::Bounds& designed = corvalin::design::kMainForm.bounds;
-        QCOMPARE(form->centralWidget()->size(), QSize(designed.width, designed.height));
-        QCOMPARE(form->pos(), QPoint(designed.left, designed.top));
+        QCOMPARE(form->centralWidget()->height(), designed.height);
+        QVERIFY(form->centralWidget()->width() > designed.width);
+        form->resize(1, 1);
+        QTRY_COMPARE(form->centralWidget()->size(), QSize(designed.width, designed.height));
+        QVERIFY(form->screen()->availableGeometry().contains(form->frameGeometry()));
 
         form.reset();
         QCOMPARE(Reports(), QStringList{});
@@ -292,14 +306,15 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         QCOMPARE(price.selectedText(), QStringLiteral("0"));
     }
 
-    void tab_moves_through_the_enabled_boxes_in_a_cycle_selecting_each_whole_text() {
+    void tab_moves_through_every_box_in_reading_order_selecting_each_whole_text() {
         WriteFileBytes(kRateFile, "17.5\r\n");
         auto form = ShowMainForm();
         TypeOver(Box(*form, "ExVatPriceBox"), "100");
         QTest::keyClick(&QtyCombo(*form), Qt::Key_Down);  // quantity 2: every box shows a text
 
-        QLineEdit* const cycle[] = {&Box(*form, "TotalPriceBox"), &Box(*form, "VatRateBox"),
-                                    QtyCombo(*form).lineEdit(), &Box(*form, "ExVatPriceBox")};
+        QLineEdit* const cycle[] = {QtyCombo(*form).lineEdit(),  &Box(*form, "SubTotalBox"),
+                                    &Box(*form, "VatBox"),       &Box(*form, "TotalPriceBox"),
+                                    &Box(*form, "VatRateBox"),   &Box(*form, "ExVatPriceBox")};
         QTest::mouseClick(&Box(*form, "ExVatPriceBox"), Qt::LeftButton);
         for (QLineEdit* const next : cycle) {
             KeyClickOnFocus(Qt::Key_Tab);
@@ -307,6 +322,9 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
             QVERIFY(!next->text().isEmpty());
             QCOMPARE(next->selectedText(), next->text());
         }
+        // And back.
+        KeyClickOnFocus(Qt::Key_Backtab);
+        QVERIFY(Box(*form, "VatRateBox").hasFocus());
         QCOMPARE(Reports(), QStringList{});
     }
 
@@ -348,7 +366,7 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         TypeOver(*QtyCombo(*form).lineEdit(), "5");
         QCOMPARE(Reports().size(), 1);
         KeyClickOnFocus(Qt::Key_Tab);
-        QVERIFY(Box(*form, "ExVatPriceBox").hasFocus());
+        QVERIFY(Box(*form, "SubTotalBox").hasFocus());
         QCOMPARE(Reports().size(), 0);
         QCOMPARE(QtyCombo(*form).currentText(), QStringLiteral("5"));
     }
@@ -530,7 +548,7 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         QLineEdit& box = Box(*form, qPrintable(name));
         QVERIFY(box.isEnabled());
         QVERIFY(box.isReadOnly());
-        QCOMPARE(box.focusPolicy(), Qt::ClickFocus);  // out of the Tab order
+        QCOMPARE(box.focusPolicy(), Qt::StrongFocus);  // in the Tab order, for the keyboard
 
         QTest::mouseClick(&box, Qt::LeftButton);
         QVERIFY(box.hasFocus());
@@ -603,7 +621,7 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         picture.setDevicePixelRatio(ratio);
         client.render(&picture);
         // The outline, corner to corner, and each column line down to the bottom line.
-        for (const corvalin::Line& line : corvalin::MainWindow::FramePath(corvalin::kDesignedClientWidth)) {
+        for (const corvalin::Line& line : corvalin::MainWindow::FramePath(client.width())) {
             QVERIFY(BlackAlong(picture, ratio, {line.from.x, line.from.y},
                                {line.to.x, line.to.y}));
         }
@@ -626,7 +644,7 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         });
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        TypeOver(*QtyCombo(*form).lineEdit(), "x");  // every recalculation now fails
+        TypeOver(*QtyCombo(*form).lineEdit(), "1e400");  // every recalculation now fails
         QCOMPARE(reported.size(), 1);
 
         QLineEdit& rate = Box(*form, "VatRateBox");
@@ -822,19 +840,30 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         QVERIFY(editable != nullptr);
         QVERIFY(accessible->state().editable);
 
+        // Each edit runs once the call has returned.
         editable->replaceText(0, static_cast<int>(price.text().size()), QStringLiteral("50"));
-        QCOMPARE(Amounts(*form), (QStringList{"50", "1", "50", "10", "60"}));
-        editable->insertText(2, QStringLiteral("0,5"));
-        QCOMPARE(Amounts(*form), (QStringList{"500.5", "1", "500.5", "100.1", "600.6"}));
-        editable->deleteText(3, 5);
-        QCOMPARE(Amounts(*form), (QStringList{"500", "1", "500", "100", "600"}));
+        QTRY_COMPARE(Amounts(*form), (QStringList{"50", "1", "50", "10", "60"}));
+        // An insert where nothing is selected is a new amount, as a paste is.
+        editable->insertText(2, QStringLiteral("1.000,5"));
+        QTRY_COMPARE(Amounts(*form), (QStringList{"1000.5", "1", "1000.5", "200.1", "1200.6"}));
+        editable->deleteText(4, 6);
+        QTRY_COMPARE(Amounts(*form), (QStringList{"1000", "1", "1000", "200", "1200"}));
         QCOMPARE(Reports(), QStringList{});
 
         // The rate box recalculates at once: no key release follows.
         QAccessibleInterface* const rate =
             QAccessible::queryAccessibleInterface(&Box(*form, "VatRateBox"));
         rate->editableTextInterface()->replaceText(0, 2, QStringLiteral("10"));
-        QCOMPARE(Amounts(*form), (QStringList{"500", "1", "500", "50", "550"}));
+        QTRY_COMPARE(Amounts(*form), (QStringList{"1000", "1", "1000", "100", "1100"}));
+
+        // A failing edit returns before its report opens, which a screen reader would wait on.
+        QAccessibleInterface* const quantity =
+            QAccessible::queryAccessibleInterface(QtyCombo(*form).lineEdit());
+        quantity->editableTextInterface()->replaceText(0, 1, QStringLiteral("1e400"));
+        QCOMPARE(Reports(), QStringList{});
+        QStringList reported;
+        QTRY_VERIFY((reported += Reports(), !reported.isEmpty()));
+        QCOMPARE(reported, QStringList{"Floating point overflow."});
         // A result box stays read-only to assistive technology.
         QAccessibleInterface* const vat =
             QAccessible::queryAccessibleInterface(&Box(*form, "VatBox"));
@@ -857,11 +886,95 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         QCOMPARE(Find<QAction>(*form, "About1").text(), QStringLiteral("&About"));
     }
 
+    // A paste is a new amount: it replaces the figure wherever the cursor stands, never glues
+    // onto it, and one step of undo brings the figure back.
+    void a_paste_replaces_the_figure_and_is_undone_in_one_step() {
+        WriteFileBytes(kRateFile, "20\r\n");
+        auto form = ShowMainForm();
+        QLineEdit& price = Box(*form, "ExVatPriceBox");
+        TypeOver(price, "19.99");
+        QGuiApplication::clipboard()->setText(QStringLiteral("5.00"));
+        price.end(false);
+        QTest::keyClick(&price, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Amounts(*form), (QStringList{"5.00", "1", "5", "1", "6"}));
+        QTest::keyClick(&price, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Amounts(*form), (QStringList{"19.99", "1", "19.99", "3.998", "23.988"}));
+        // A middle click on the rate box pastes the selection as a new rate.
+        QLineEdit& rate = Box(*form, "VatRateBox");
+        if (QGuiApplication::clipboard()->supportsSelection()) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("7"), QClipboard::Selection);
+            QTest::mouseClick(&rate, Qt::MiddleButton);
+            QCOMPARE(rate.text(), QStringLiteral("7"));
+        }
+        QCOMPARE(Reports(), QStringList{});
+    }
+
+    // A key the filter would drop never reaches the box: the box's undo history is kept, and the
+    // decimal mark the locale doesn't use shows a hint near the cursor instead of vanishing
+    // unseen. The keypad's decimal key types the locale's.
+    void keys_the_filter_drops_keep_the_undo_history_and_the_other_mark_shows_a_hint() {
+        auto form = ShowMainForm();
+        QLineEdit& price = Box(*form, "ExVatPriceBox");
+        TypeOver(price, "12");
+        QTest::keyClick(&price, Qt::Key_X);
+        QCOMPARE(price.text(), QStringLiteral("12"));
+        QVERIFY(price.isUndoAvailable());
+        QTest::keyClick(&price, Qt::Key_Comma);
+        QCOMPARE(price.text(), QStringLiteral("12"));
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Use \".\" for decimals"));
+        QTest::keyClick(&price, Qt::Key_Comma, Qt::KeypadModifier);
+        QTest::keyClick(&price, Qt::Key_5);
+        QCOMPARE(price.text(), QStringLiteral("12.5"));
+        // The quantity filters its keys too, and no key opens a report.
+        QLineEdit& quantity = *QtyCombo(*form).lineEdit();
+        TypeOver(quantity, "2x ");
+        QCOMPARE(Amounts(*form), (QStringList{"12.5", "2", "25", "0", "25"}));
+        QCOMPARE(Reports(), QStringList{});
+    }
+
+    // Each label's access key moves the focus to its box, and with the keyboard alone a result
+    // can be reached.
+    void the_labels_access_keys_move_to_their_boxes() {
+        auto form = ShowMainForm();
+        const struct {
+            Qt::Key key;
+            QWidget* box;
+        } keys[] = {{Qt::Key_Q, QtyCombo(*form).lineEdit()}, {Qt::Key_S, &Box(*form, "SubTotalBox")},
+                    {Qt::Key_V, &Box(*form, "VatBox")},       {Qt::Key_T, &Box(*form, "TotalPriceBox")},
+                    {Qt::Key_R, &Box(*form, "VatRateBox")},   {Qt::Key_P, &Box(*form, "ExVatPriceBox")}};
+        for (const auto& k : keys) {
+            QTest::keyClick(QApplication::focusWidget(), k.key, Qt::AltModifier);
+            QVERIFY2(k.box->hasFocus(), qPrintable(QApplication::focusWidget()->objectName()));
+        }
+        QCOMPARE(Find<QLabel>(*form, "Label8").text(), QStringLiteral("VAT &rate = "));
+        QCOMPARE(Reports(), QStringList{});
+    }
+
     // --- long figures and a wider window --------------------------------------------------
+
+    // The window opens wide enough for everyday amounts: four decimals, as amounts are never
+    // rounded to cents, and a quantity of three digits.
+    void everyday_amounts_show_whole_at_the_opening_size() {
+        WriteFileBytes(kRateFile, "19\r\n");
+        auto form = ShowMainForm();
+        // ctest runs this on a screen wide enough (main_window_test_on_a_wide_screen).
+        if (form->screen()->availableGeometry().width() < 1000) QSKIP("the screen is too narrow");
+        TypeOver(Box(*form, "ExVatPriceBox"), "1999.99");
+        TypeOver(*QtyCombo(*form).lineEdit(), "100");
+        QCOMPARE(Amounts(*form), (QStringList{"1999.99", "100", "199999", "37999.81", "237998.81"}));
+        TypeOver(*QtyCombo(*form).lineEdit(), "1");
+        TypeOver(Box(*form, "ExVatPriceBox"), "1999999.99");
+        QCOMPARE(Box(*form, "TotalPriceBox").text(), QStringLiteral("2379999.9881"));
+        for (const char* name : {"ExVatPriceBox", "SubTotalBox", "VatBox", "TotalPriceBox"}) {
+            QVERIFY2(!corvalin::MarkedEdges(Box(*form, name)).Any(), qPrintable(Box(*form, name).text()));
+        }
+        TypeOver(*QtyCombo(*form).lineEdit(), "1000");
+        QVERIFY(!corvalin::MarkedEdges(*QtyCombo(*form).lineEdit()).Any());
+    }
 
     void a_figure_cut_by_its_box_is_marked_at_the_cut_edge() {
         WriteFileBytes(kRateFile, "20\r\n");
-        auto form = ShowMainForm();
+        auto form = ShowMainFormAtDesignedSize();
         TypeOver(*QtyCombo(*form).lineEdit(), "3");
         TypeOver(Box(*form, "TotalPriceBox"), "123456789");
         QLineEdit& subTotal = Box(*form, "SubTotalBox");
