@@ -99,8 +99,9 @@ bool StoredOrFault(long double value, double& stored, Outcome& outcome) {
     return !outcome.failure;
 }
 
-Outcome FromPrice(const std::string& price, const std::string& quantity, double rate,
-                  char separator) {
+// `rate` is none where the rate box holds no number: then there is no VAT and no total.
+Outcome FromPrice(const std::string& price, const std::string& quantity,
+                  std::optional<double> rate, char separator) {
     Outcome o;
     if (corvalin::HoldsNoNumberYet(price) || corvalin::HoldsNoNumberYet(quantity)) return o;
     o.ran = true;
@@ -111,9 +112,10 @@ Outcome FromPrice(const std::string& price, const std::string& quantity, double 
     double figure = 0;
     if (!StoredOrFault(static_cast<long double>(*p) * *q, figure, o)) return o;
     o.figures.push_back(corvalin::NumberToText(figure, separator));
+    if (!rate) return o;
     const std::optional<double> shown = Read(o.figures[0], separator, o);
     if (!shown) return o;
-    const long double fraction = static_cast<long double>(rate) * kHundredth;
+    const long double fraction = static_cast<long double>(*rate) * kHundredth;
     if (!StoredOrFault(*shown * fraction, figure, o)) return o;
     o.figures.push_back(corvalin::NumberToText(figure, separator));
     if (!StoredOrFault(*shown * (fraction + 1), figure, o)) return o;
@@ -121,14 +123,15 @@ Outcome FromPrice(const std::string& price, const std::string& quantity, double 
     return o;
 }
 
-Outcome WorkBack(const std::string& total, const std::string& quantity, double rate,
-                 char separator) {
+Outcome WorkBack(const std::string& total, const std::string& quantity,
+                 std::optional<double> rate, char separator) {
     Outcome o;
-    if (corvalin::HoldsNoNumberYet(total) || corvalin::HoldsNoNumberYet(quantity)) return o;
+    if (corvalin::HoldsNoNumberYet(total) || corvalin::HoldsNoNumberYet(quantity) || !rate)
+        return o;
     o.ran = true;
     const std::optional<double> t = Read(total, separator, o);
     if (!t) return o;
-    const long double divisor = static_cast<long double>(rate) * kHundredth + 1;
+    const long double divisor = static_cast<long double>(*rate) * kHundredth + 1;
     if (divisor == 0) {
         o.failure = *t == 0 ? kInvalid : kZeroDivide;
         return o;
@@ -251,7 +254,7 @@ class Session {
                         return;
                 }
             } else {
-                const double rate = calculator_.VatRate();
+                const std::optional<double> rate = Rate();
                 for (const Outcome& o :
                      {FromPrice(Text(Box::ExVatPrice), Text(Box::Qty), rate, separator),
                       WorkBack(Text(Box::TotalPrice), Text(Box::Qty), rate, separator)})
@@ -311,6 +314,12 @@ class Session {
         }
     }
 
+    // The rate the figures are worked with: none while the rate box holds no number.
+    std::optional<double> Rate() const {
+        if (corvalin::HoldsNoNumberYet(Text(Box::VatRate))) return std::nullopt;
+        return calculator_.VatRate();
+    }
+
     std::string Figures() const {
         std::string all;
         for (std::size_t box = 0; box < corvalin::kBoxCount; ++box)
@@ -322,7 +331,7 @@ class Session {
     // when it fails, that failure, and only that, is reported. Where no pass ran in this event
     // (a total worked back to the price already shown), a figure may still be empty, as at start.
     void CheckFiguresFromPrice(bool passRan, bool withTotal) {
-        const Outcome o = FromPrice(Text(Box::ExVatPrice), Text(Box::Qty), calculator_.VatRate(),
+        const Outcome o = FromPrice(Text(Box::ExVatPrice), Text(Box::Qty), Rate(),
                                     calculator_.DecimalSeparator());
         const Box boxes[] = {Box::SubTotal, Box::Vat, Box::TotalPrice};
         for (std::size_t k = 0; k < (withTotal ? 3u : 2u); ++k)
@@ -342,7 +351,7 @@ class Session {
     // A typed total works the price back, or empties the price side where it can't; the subtotal
     // and VAT then follow the price shown.
     void CheckFiguresFromTotal(const std::string& priceBefore) {
-        const Outcome o = WorkBack(Text(Box::TotalPrice), Text(Box::Qty), calculator_.VatRate(),
+        const Outcome o = WorkBack(Text(Box::TotalPrice), Text(Box::Qty), Rate(),
                                    calculator_.DecimalSeparator());
         if (o.figures.empty()) {
             for (const Box box : {Box::ExVatPrice, Box::SubTotal, Box::Vat})

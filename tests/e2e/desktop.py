@@ -21,6 +21,8 @@ WINDOW_TITLE = "Corvalin - v" + os.environ["CORVALIN_VERSION"]
 SERVER_START_SECONDS = 15
 WINDOW_APPEAR_SECONDS = 30
 STEP_SECONDS = 10
+# The main window's client area as designed, in window pixels.
+DESIGNED_CLIENT_WIDTH = 527
 EXIT_SECONDS = 15
 
 
@@ -362,6 +364,21 @@ def window_origin(env, window):
     info = run(["xwininfo", "-id", window], env)
     fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
     return int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+
+
+def window_size(env, window):
+    """(width, height) of the window inside its frame."""
+    info = run(["xwininfo", "-id", window], env)
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    return int(fields["Width"]), int(fields["Height"])
+
+
+def narrow_to_design(env, window, designed_width=DESIGNED_CLIENT_WIDTH):
+    """Brings the main window to its designed width, its least, where the places a session
+    clicks and reads by the design hold: it opens wider, to show everyday amounts whole."""
+    _, height = window_size(env, window)
+    run(["xdotool", "windowsize", window, str(designed_width), str(height)], env)
+    until(lambda: expect("the main window's width", window_size(env, window)[0], designed_width))
 
 
 def activate(env, window, spot, seconds=STEP_SECONDS):

@@ -23,7 +23,7 @@ import sys
 from desktop import (WINDOW_TITLE, SessionFailed, activate, window_origin, clipboard, dark_theme, expect, find_window,
                      frame_geometry, grab_window, main_with_scratch, press, run, start_program,
                      start_window_manager, stays_away, stop, text_contrast, type_text, until,
-                     visible_windows,
+                     visible_windows, narrow_to_design,
                      wait_until_gone, window_property)
 
 SCREEN = (1280, 800)
@@ -107,6 +107,7 @@ def dark_session(scratch, env, program_path, shots):
         # openbox frames and places the window in steps of its own.
         until(lambda: expect("the main window's place", frame_geometry(env, window)[:2],
                              (190, 220)))
+        narrow_to_design(env, window)
         activate(env, window, MAIN_BLANK_SPOT)
 
         # The About box, opened by the keyboard: its place, its texts, its frame, and Escape.
@@ -130,7 +131,7 @@ def dark_session(scratch, env, program_path, shots):
         activate(env, window, MAIN_BLANK_SPOT)
 
         # A total of 1 at 15.6 %: results longer than their boxes.
-        press(env, "Tab")
+        press(env, "shift+Tab", "shift+Tab")
         type_text(env, "1")
 
         def main_readable():
@@ -168,16 +169,16 @@ def dark_session(scratch, env, program_path, shots):
         until(first_item_selected)
         press(env, "Escape")
 
-        # A quantity of "x" fails every recalculation: the report comes at once.
+        # A quantity of 1e400 fails every recalculation: the report comes at once.
         run(["xdotool", "mousemove", str(origin[0] + 150), str(origin[1] + 82),
              "click", "1"], env)
         press(env, "ctrl+a")
-        type_text(env, "x")
+        type_text(env, "1e400")
         report_comes_and_goes(env, program, window, "Return")
-        # Into the rate box by Tab (the price and the total lie between), whose release
+        # Into the rate box by Tab (the results and the total lie between), whose release
         # recalculates: the report again, closed in turn by Enter and by Escape, whose releases
         # land in the rate box.
-        press(env, "Tab", "Tab", "Tab")
+        press(env, "Tab", "Tab", "Tab", "Tab")
         report_comes_and_goes(env, program, window, "Return")
         press(env, "shift+Tab", "Tab")
         report_comes_and_goes(env, program, window, "Escape")

@@ -23,12 +23,11 @@ import time
 from desktop import (STEP_SECONDS, WINDOW_TITLE, SessionFailed, copy_focused_box, expect,
                      find_window, grab_window, main_with_scratch, press, run, start_program,
                      start_window_manager, stays_away, stop, type_text, until, visible_windows,
-                     wait_until_gone, window_origin)
+                     wait_until_gone, window_origin, DESIGNED_CLIENT_WIDTH, narrow_to_design)
 
 MAIN_TITLE = WINDOW_TITLE
 REPORT_TITLE = "corvalin"
 ABOUT_TITLE = "AboutForm"
-DESIGNED_CLIENT_WIDTH = 527
 
 # Points inside the boxes, from the client area's top left corner (the design's places).
 PRICE, QTY, SUBTOTAL, VAT, TOTAL, RATE = (70, 82), (150, 82), (238, 82), (343, 82), (443, 82), \
@@ -109,6 +108,7 @@ def session(program_path, pictures):
         program = start_program(program_path, scratch, env)
         try:
             window = find_window(env, program, MAIN_TITLE)
+            narrow_to_design(env, window)
             grab = grab_window(env, window, os.path.join(pictures, "figures-start.png"))
             top = client_offset(env, window, grab)
 

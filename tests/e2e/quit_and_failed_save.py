@@ -71,7 +71,7 @@ def started_in(scratch, env, program_path, log_name):
 
 
 def type_rate(env, rate):
-    press(env, "Tab", "Tab")  # price -> total -> rate box, its whole text selected
+    press(env, "shift+Tab")  # price -> rate box, back round the Tab order, its whole text selected
     type_text(env, rate)
     # Barrier: the rate's keys are handled before anything that follows.
     expect("rate box", copy_focused_box(env), rate)

@@ -118,7 +118,7 @@ def check_report(pyatspi, app):
     report = wait_for("the report", alert)
     expect("the report's name", report.name, "corvalin")
     texts = {node.name for node in descendants(report)}
-    if "'x' is not a valid floating point value." not in texts:
+    if "Floating point overflow." not in texts:
         raise SessionFailed(f"the report does not say what failed: {sorted(texts)}")
 
 
@@ -132,10 +132,11 @@ def check_accessible_edits(pyatspi, app):
     wait_for("the total of a price set to '€ 12,50'",
              lambda: True if text_of(total) == "14.6875" else None)
     expect("the price set through AT-SPI", text_of(price), "12.50")
+    # Inserted where nothing is selected, an amount replaces the figure, as a paste does.
     editable.insertText(0, "1", 1)
-    wait_for("the total of a price with a '1' inserted",
-             lambda: True if text_of(total) == "132.1875" else None)
-    expect("the price after an insert through AT-SPI", text_of(price), "112.50")
+    wait_for("the total of a price of '1' inserted",
+             lambda: True if text_of(total) == "1.175" else None)
+    expect("the price after an insert through AT-SPI", text_of(price), "1")
 
 
 def session(scratch, env, program_path):
@@ -159,9 +160,9 @@ def session(scratch, env, program_path):
         press(env, "Escape")
         check_accessible_edits(pyatspi, app)
         run(["xdotool", "windowfocus", "--sync", window], env)
-        # The quantity, three Tabs on from the price, is not filtered: a letter is no number.
-        press(env, "Tab", "Tab", "Tab")
-        type_text(env, "x")
+        # A quantity of 1e400 overflows.
+        press(env, "Tab")
+        type_text(env, "1e400")
         check_report(pyatspi, app)
         press(env, "Return")
     finally:

@@ -44,7 +44,7 @@ def session(env, scratch, program_path, screenshot):
         run(["xdotool", "windowfocus", "--sync", window], env)
 
         type_text(env, PRICE)
-        press(env, "Tab")  # price -> total, entered by Tab so its whole text is selected
+        press(env, "shift+Tab", "shift+Tab")  # price -> rate -> total, its whole text selected
         expect("total after typing the price", copy_focused_box(env), TOTAL_AT_STARTING_RATE)
 
         press(env, "Tab")  # total -> rate box, whole text selected, so typing replaces it
