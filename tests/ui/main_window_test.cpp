@@ -18,6 +18,8 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QScreen>
 #include <QToolTip>
 
@@ -899,6 +901,16 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         QCOMPARE(Amounts(*form), (QStringList{"5.00", "1", "5", "1", "6"}));
         QTest::keyClick(&price, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(Amounts(*form), (QStringList{"19.99", "1", "19.99", "3.998", "23.988"}));
+        // A drop, wherever it lands in the box, the same.
+        TypeOver(price, "100");
+        QMimeData dropped;
+        dropped.setText(QStringLiteral("\u20AC 1.234,56"));
+        const QPoint at(price.width() - 4, price.height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&price, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&price, &drop);
+        QCOMPARE(Amounts(*form), (QStringList{"1234.56", "1", "1234.56", "246.912", "1481.472"}));
         // A middle click on the rate box pastes the selection as a new rate.
         QLineEdit& rate = Box(*form, "VatRateBox");
         if (QGuiApplication::clipboard()->supportsSelection()) {
