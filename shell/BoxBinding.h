@@ -94,6 +94,7 @@ class BoxBinding {
         bool separatorHint = false;
     };
     TypedKey KeyTyped(Box box, std::string_view typed, bool keypadDecimal) const;
+    char DecimalSeparator() const noexcept { return calculator_.DecimalSeparator(); }
     // A choice from the quantity's list (by the popup, the arrow keys or the wheel).
     void ChooseQtyItem(std::string item);
 
