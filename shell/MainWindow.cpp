@@ -143,6 +143,15 @@ int MainWindow::OpeningClientWidth(
     return width;
 }
 
+int MainWindow::OpeningClientWidth(
+    const std::function<int(const design::Control& box, std::string_view sample)>& sampleWidth,
+    int workAreaWidth) {
+    // Room for the frame, which is not known before the window is shown.
+    constexpr int kFrameAllowance = 32;
+    return std::max(kDesignedClientWidth,
+                    std::min(OpeningClientWidth(sampleWidth), workAreaWidth - kFrameAllowance));
+}
+
 const design::Control& MainWindow::Designed(std::string_view name) {
     for (const design::Control& control : design::kMainForm.controls) {
         if (control.name == name) return control;

@@ -102,6 +102,11 @@ class MainWindow {
     static std::string_view OpeningSample(Box box);
     static int OpeningClientWidth(
         const std::function<int(const design::Control& box, std::string_view sample)>& sampleWidth);
+    // The same, for a work area `workAreaWidth` wide (designed pixels): as wide as that leaves
+    // room for, a window manager's frame included, and never less than designed.
+    static int OpeningClientWidth(
+        const std::function<int(const design::Control& box, std::string_view sample)>& sampleWidth,
+        int workAreaWidth);
 
     // The design's control of that name; std::logic_error when the design has none.
     static const design::Control& Designed(std::string_view name);

@@ -114,17 +114,13 @@ void TMainForm::LoadDesign() {
     const design::Bounds& designed = design::kMainForm.bounds;
     const int height = menuBar()->sizeHint().height() + designed.height;
     setMinimumSize(designed.width, height);
-    // Room is left for a window manager's frame, which is not known before the window is shown.
-    constexpr int kFrameAllowance = 32;
-    const int available = screen()->availableGeometry().width() - kFrameAllowance;
-    resize(std::max(designed.width, std::min(OpeningWidth(), available)), height);
+    resize(OpeningWidth(), height);
     // The design's place on the screen, which uic does not apply to a window.
     new DesignedPlacement(*this, QPoint(designed.left, designed.top));  // owned by the window
 }
 
 int TMainForm::OpeningWidth() const {
-    return MainWindow::OpeningClientWidth([this](const design::Control& box,
-                                                 std::string_view sample) {
+    const auto sampleWidth = [this](const design::Control& box, std::string_view sample) {
         const QString text = QString::fromUtf8(sample.data(), static_cast<qsizetype>(sample.size()));
         const QString name = QString::fromUtf8(box.name.data(), static_cast<qsizetype>(box.name.size()));
         // Measured in the font and style the box will be shown with, which it takes on when it is
@@ -137,7 +133,8 @@ int TMainForm::OpeningWidth() const {
         const auto& edit = *ui_->ClientArea->findChild<const QLineEdit*>(name);
         edit.ensurePolished();
         return WidthToShow(edit, text);
-    });
+    };
+    return MainWindow::OpeningClientWidth(sampleWidth, screen()->availableGeometry().width());
 }
 
 void TMainForm::SetAboutForm(TAboutForm& aboutForm) {

@@ -59,7 +59,8 @@ class TMainForm : public QMainWindow {
     template <class Handler>
     void Dispatch(Handler&& handler);
     void LoadDesign();
-    // The client width at which every box shows an everyday amount whole.
+    // The client width at which every box shows an everyday amount whole, as far as the screen
+    // allows.
     int OpeningWidth() const;
     // Spreads the controls over a client area `width` wide, in proportion to the design.
     void Widen(int width);

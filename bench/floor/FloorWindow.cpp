@@ -6,9 +6,15 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScreen>
+
+#include "MainWindow.h"
 
 namespace corvalin::floor {
 namespace {
+
+// The margin Qt keeps between a line edit's contents and its text, on either side.
+constexpr int kTextMargin = 2;
 
 QFont PixelFont(int pixelHeight, bool bold) {
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -70,7 +76,19 @@ FloorBoxes BuildFloorWindow(QMainWindow& window) {
     quantity->setGeometry(140, 68, 41, 28);
     quantity->setFont(PixelFont(16, false));
 
-    window.setGeometry(190, 220, 527, 180);
+    // As wide as the program opens, where each box shows an everyday amount whole: the floor
+    // paints as large a window. Its boxes share one font and frame.
+    const QLineEdit& measured = *boxes.price;
+    measured.ensurePolished();
+    const int frame = measured.width() - measured.contentsRect().width() + 2 * kTextMargin;
+    const int width = MainWindow::OpeningClientWidth(
+        [&](const design::Control&, std::string_view sample) {
+            return measured.fontMetrics().horizontalAdvance(QString::fromLatin1(
+                       sample.data(), static_cast<qsizetype>(sample.size()))) +
+                   frame;
+        },
+        window.screen()->availableGeometry().width());
+    window.setGeometry(190, 220, width, 180);
     return boxes;
 }
 

@@ -183,6 +183,11 @@ TEST_F(MainWindowLogicTest, TheWindowOpensWideEnoughForEverydayAmounts) {
     EXPECT_EQ(MainWindow::OpeningSample(Box::Vat), "1234567.8901");
     EXPECT_EQ(MainWindow::OpeningSample(Box::Qty), "1234");
 
+    // On a narrower screen, as wide as it leaves room for; never narrower than designed.
+    EXPECT_EQ(MainWindow::OpeningClientWidth(sampleWidth, width + 100), width);
+    EXPECT_EQ(MainWindow::OpeningClientWidth(sampleWidth, 700), 700 - 32);
+    EXPECT_EQ(MainWindow::OpeningClientWidth(sampleWidth, 400), design::kMainForm.bounds.width);
+
     // Where the designed boxes show their samples already, the window opens as designed.
     EXPECT_EQ(MainWindow::OpeningClientWidth([](const design::Control&, std::string_view) { return 1; }),
               design::kMainForm.bounds.width);
