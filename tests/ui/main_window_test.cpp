@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <tuple>
 
 #include <QAbstractItemView>
@@ -18,6 +19,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QScreen>
 
 #include <QMenuBar>
@@ -166,6 +168,15 @@ bool BlackAlong(const QImage& picture, qreal ratio, QPoint from, QPoint to) {
         }
     }
     return true;
+}
+
+// The menu bar as it is on screen: what the window last painted, not a fresh paint of it.
+QImage BarOnScreen(const QMainWindow& window) {
+    const QMenuBar& bar = *window.menuBar();
+    const QPoint origin = bar.mapTo(&window, QPoint(0, 0));
+    return window.screen()
+        ->grabWindow(window.winId(), origin.x(), origin.y(), bar.width(), bar.height())
+        .toImage();
 }
 
 }  // namespace
@@ -669,15 +680,78 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
             return count;
         };
         QCOMPARE(selectedPixels(), 0);
+        const QRect aboutItem = bar.actionGeometry(&Find<QAction>(*form, "About1"));
+        const QImage aboutBefore = bar.grab(aboutItem).toImage();
 
         KeyClickOnFocus(key);
         QCOMPARE(bar.activeAction(), &Find<QAction>(*form, "Exit1"));
         // Most of the item is drawn in the selection colour.
         QVERIFY(selectedPixels() > exitItem.width() * exitItem.height() / 2);
+        // With the keyboard in the bar, the other item shows its access key as well.
+        QVERIFY(bar.grab(aboutItem).toImage() != aboutBefore);
 
         // Right and Enter choose About.
         KeyClickOnFocus(Qt::Key_Right);
         QCOMPARE(bar.activeAction(), &Find<QAction>(*form, "About1"));
+
+        // Escape takes the keyboard out of the bar, and the underlines with it.
+        KeyClickOnFocus(Qt::Key_Escape);
+        QCOMPARE(bar.activeAction(), nullptr);
+        QCOMPARE(bar.grab(aboutItem).toImage(), aboutBefore);
+    }
+
+    void the_underlines_of_an_access_key_go_once_alt_is_let_go_and_its_command_has_run_data() {
+        QTest::addColumn<bool>("altLetGoFirst");
+        QTest::newRow("Alt let go before A") << true;
+        QTest::newRow("A let go before Alt") << false;
+    }
+
+    // What reaches the screen is checked, not a fresh paint: the bar repaints one item at a time
+    // as its items change, so a stale underline stays on screen until the window is covered.
+    void the_underlines_of_an_access_key_go_once_alt_is_let_go_and_its_command_has_run() {
+        QFETCH(const bool, altLetGoFirst);
+        auto form = ShowMainForm();
+        corvalin::TAboutForm about(fixture_->reports.Sink());
+        form->SetAboutForm(about);
+        const QMenuBar& bar = *form->menuBar();
+        const auto barOnScreen = [&form] { return BarOnScreen(*form); };
+        const QImage before = barOnScreen();
+
+        QTest::keyPress(static_cast<QWidget*>(nullptr), Qt::Key_Alt);
+        QTRY_VERIFY2(barOnScreen() != before, "Alt held down underlines the access keys");
+        QTest::keyPress(static_cast<QWidget*>(nullptr), Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY(about.isVisible());
+        if (altLetGoFirst) {
+            QTest::keyRelease(static_cast<QWidget*>(nullptr), Qt::Key_Alt);
+            QTest::keyRelease(static_cast<QWidget*>(nullptr), Qt::Key_A);
+        } else {
+            // The A, then the Alt with it.
+            QTest::keyRelease(static_cast<QWidget*>(nullptr), Qt::Key_A, Qt::AltModifier);
+        }
+        // The item shows itself pressed for a moment after its command, then the bar is as it was.
+        QTRY_VERIFY(bar.activeAction() == nullptr);
+        QTRY_VERIFY(barOnScreen() == before);
+        QVERIFY(about.isVisible());
+        QCOMPARE(Reports(), QStringList{});
+    }
+
+    // Exit with a rate that can't be saved reports it while Alt may still be down. The report
+    // takes the keyboard, and Qt drops the Alt release that reaches the window it blocks.
+    void the_underlines_go_when_a_report_opens_while_alt_is_down() {
+        auto form = ShowMainForm();
+        const QImage before = BarOnScreen(*form);
+        QTest::keyPress(static_cast<QWidget*>(nullptr), Qt::Key_Alt);
+        QTRY_VERIFY2(BarOnScreen(*form) != before, "Alt held down underlines the access keys");
+
+        bool underlinesWent = false;
+        fixture_->watchdog.ExpectBox([&](QMessageBox& report) {
+            QTest::keyRelease(form->windowHandle(), Qt::Key_Alt);
+            underlinesWent = QTest::qWaitFor([&] { return BarOnScreen(*form) == before; });
+            report.done(QMessageBox::Ok);
+        });
+        corvalin::ErrorReport(std::runtime_error("The VAT rate could not be saved"));
+        QVERIFY(fixture_->watchdog.ExpectedBoxCame());
+        QVERIFY(underlinesWent);
     }
 
     void the_wheel_changes_the_quantity_only_while_the_quantity_box_has_the_focus() {
