@@ -226,6 +226,27 @@ QSet<int> WidthsAcross(const QImage& picture, qreal ratio, QPoint client,
     return widths;
 }
 
+// The device pixel row of the client area just below the foot of an H that `control` draws in
+// place of its text: the baseline its text stands on, as the window paints it. A label and a line
+// edit set the baseline of a line of text in the same place whatever the text.
+template <class Control>
+int BaselineOnScreen(Control& control) {
+    const QString text = control.text();
+    control.setText(QStringLiteral("H"));
+    const QImage picture = control.grab().toImage();
+    control.setText(text);
+    int lowestInk = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            // The text is black; a box's frame is lighter, its focus mark blue.
+            const QRgb pixel = picture.pixel(x, y);
+            if (std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) < 100) lowestInk = y;
+        }
+    }
+    if (lowestInk < 0) qFatal("%s draws no text", qPrintable(control.objectName()));
+    return qRound(control.y() * picture.devicePixelRatio()) + lowestInk + 1;
+}
+
 // The menu bar as it is on screen: what the window last painted, not a fresh paint of it.
 QImage BarOnScreen(const QMainWindow& window) {
     const QMenuBar& bar = *window.menuBar();
@@ -536,6 +557,20 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         overdue.start(5000);
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(form->isVisible());
+    }
+
+    // The rate reads as one line with the words around it: "VAT rate = 17.5 %".
+    void the_rate_stands_on_the_baseline_of_the_labels_beside_it() {
+        auto form = ShowMainForm();
+        const int rateBaseline = BaselineOnScreen(Box(*form, "VatRateBox"));
+        for (const char* name : {"Label8", "Label9"}) {
+            const int labelBaseline = BaselineOnScreen(Find<QLabel>(*form, name));
+            QVERIFY2(labelBaseline == rateBaseline,
+                     qPrintable(QStringLiteral("%1 stands on device pixel row %2, the rate on %3")
+                                    .arg(QLatin1String(name))
+                                    .arg(labelBaseline)
+                                    .arg(rateBaseline)));
+        }
     }
 
     void no_label_and_no_quantity_is_clipped() {
