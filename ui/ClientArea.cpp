@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include <QPainter>
-#include <QRect>
+#include <QRectF>
 #include <QResizeEvent>
+#include <QTransform>
 
 namespace corvalin {
 
@@ -19,28 +20,39 @@ void ClientArea::resizeEvent(QResizeEvent* event) {
     if (resized_) resized_(width());
 }
 
-namespace {
+PenPath::DeviceAxis::DeviceAxis(qreal scale, qreal offset)
+    : scale_(scale), offset_(offset), lineWidth_(std::max(1, qRound(scale))) {}
 
-int Sign(int value) {
-    return (value > 0) - (value < 0);
+std::pair<qreal, qreal> PenPath::DeviceAxis::Span(int from, int to) const {
+    const auto snapped = [this](int windowPixel) { return qRound(windowPixel * scale_ + offset_); };
+    // A window pixel of a line covers lineWidth_ device pixels from the one nearest to where it
+    // starts. Across the line, that is all; along it, the line runs from its start's pixel up to
+    // its end's pixel, whichever way it runs.
+    int first = snapped(from);
+    int last = first + lineWidth_;
+    if (to > from) {
+        last = snapped(to);
+    } else if (to < from) {
+        first = snapped(to) + lineWidth_;
+    }
+    const auto window = [this](int device) { return (device - offset_) / scale_; };
+    return {window(first), window(last)};
 }
 
-}  // namespace
-
-PenPath::PenPath(QPainter& painter) : painter_(painter) {
+PenPath::PenPath(QPainter& painter)
+    : painter_(painter),
+      x_(painter.deviceTransform().m11(), painter.deviceTransform().dx()),
+      y_(painter.deviceTransform().m22(), painter.deviceTransform().dy()) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
 }
 
 void PenPath::LineTo(QPoint point) {
-    const QPoint step(Sign(point.x() - position_.x()), Sign(point.y() - position_.y()));
     // A line to the point where the pen stands has no pixels before its end, so it draws nothing.
-    if (step != QPoint(0, 0)) {
-        // The pixels from the start to the one before the end, whichever way the line runs.
-        const QPoint last = point - step;
-        const QPoint topLeft(std::min(position_.x(), last.x()), std::min(position_.y(), last.y()));
-        const QPoint bottomRight(std::max(position_.x(), last.x()),
-                                 std::max(position_.y(), last.y()));
-        painter_.fillRect(QRect(topLeft, bottomRight), Qt::black);
+    if (point != position_) {
+        const auto [left, right] = x_.Span(position_.x(), point.x());
+        const auto [top, bottom] = y_.Span(position_.y(), point.y());
+        // Its edges fall on whole device pixels, which an aliased fill keeps exactly.
+        painter_.fillRect(QRectF(QPointF(left, top), QPointF(right, bottom)), Qt::black);
     }
     position_ = point;
 }

@@ -32,9 +32,11 @@ class ClientArea : public QWidget {
 // point, one pixel of the window wide, in black. A closed outline thus sets every one of its
 // pixels exactly once, and a line that ends on another leaves no extra pixel past it.
 //
-// Each line fills the window pixels it covers as a rectangle, rather than stroking a hairline:
-// on a screen that draws a window pixel as several device pixels (1.25, 1.5, 2 ...), rectangles
-// that share an edge share it exactly, so the lines meet at the corners at every scale.
+// On a screen that draws a window pixel as several device pixels (1.25, 1.5, 2 ...), each line is
+// as many whole device pixels wide as the scale rounds to, at least one, and starts at the device
+// pixel nearest to where its window pixel starts. A window pixel covers 1 device pixel here and 2
+// there at 1.25 or 1.5; filled as such, lines would be as uneven. Lines that meet still meet at
+// the corners, each line running up to where the next one starts on the device grid.
 class PenPath {
   public:
     explicit PenPath(QPainter& painter);
@@ -45,7 +47,23 @@ class PenPath {
     void LineTo(QPoint point);
 
   private:
+    // One axis of the painter's device pixels, in window pixels.
+    class DeviceAxis {
+      public:
+        DeviceAxis(qreal scale, qreal offset);
+        // Where a line from `from` to `to` (window pixels on this axis) starts and ends on it, in
+        // window pixels that fall on whole device pixels; across a line, from == to.
+        std::pair<qreal, qreal> Span(int from, int to) const;
+
+      private:
+        qreal scale_;
+        qreal offset_;
+        int lineWidth_;
+    };
+
     QPainter& painter_;
+    DeviceAxis x_;
+    DeviceAxis y_;
     QPoint position_;
 };
 

@@ -18,6 +18,7 @@
 #include "AboutU.h"
 #include "ClientArea.h"
 #include "SystemDecimalSeparator.h"
+#include "TextBaseline.h"
 #include "Dispatch.h"
 #include "FocusedWheel.h"
 #include "Look.h"
@@ -93,6 +94,7 @@ void TMainForm::LoadDesign() {
     ui_->setupUi(this);
     ApplyMainWindowLook(*this);
     for (QLabel* label : ui_->ClientArea->findChildren<QLabel*>()) label->adjustSize();
+    StandLabelsOnTheirBoxesBaseline(*ui_->ClientArea);
     // On Linux a screen reader reads an editable drop-down's edit field, not the drop-down, and
     // would announce the quantity by its number alone.
     // Qt 6.4: a later Qt no longer needs this when, without it, AT-SPI names the edit field of the

@@ -118,7 +118,11 @@ bool MenuBarStyle::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
         if (key.key() == Qt::Key_Alt && !key.isAutoRepeat()) held = type == QEvent::KeyPress;
-    } else if (type == QEvent::ApplicationDeactivate) {
+    } else if (type == QEvent::ApplicationDeactivate ||
+               (watched == bar_.window() &&
+                (type == QEvent::WindowDeactivate || type == QEvent::WindowBlocked))) {
+        // The release may never come: it goes to the window that has the keyboard now, and Qt
+        // drops it where a modal box (a report the command opened) blocks the window.
         held = false;
     }
     if (held != altHeld_) {
@@ -132,7 +136,11 @@ int MenuBarStyle::styleHint(StyleHint hint, const QStyleOption* option, const QW
                             QStyleHintReturn* returnData) const {
     if (hint == SH_MenuBar_AltKeyNavigation) return 1;
     if (hint == SH_UnderlineShortcut && widget == &bar_) {
-        return altHeld_ || bar_.activeAction() != nullptr ? 1 : 0;
+        // The bar has the focus while the keyboard is in it, and repaints whole as it takes or
+        // leaves it. Its current item is no sign of that: an access key makes its item current
+        // for a moment after the command, and the bar then repaints that item alone, so an
+        // underline that followed the current item would stay on the others.
+        return altHeld_ || bar_.hasFocus() ? 1 : 0;
     }
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }

@@ -9,8 +9,8 @@ On a private 1280 x 800 X server with openbox:
 - Alt takes the keyboard into the menu bar and the item it is on is drawn selected;
 - the wheel over the quantity does nothing while the quantity box lacks the focus, and a result
   is copied from its read-only box;
-- a report opens centred over the main window, and the Enter or Escape that closes it, let go in
-  the rate box, does not raise it again;
+- a report opens centred over the main window with a dialog's frame, and the Enter or Escape that
+  closes it, let go in the rate box, does not raise it again;
 - the About box opens at its place, asks for no minimise or maximise button, and Escape closes
   it.
 
@@ -79,10 +79,24 @@ def expect_centred_over(what, inner, outer):
         raise SessionFailed(f"{what} at {inner}, not centred over the main window at {outer}")
 
 
+def expect_dialog_frame(env, what, window):
+    """The window asks for a dialog's frame, a title and a close button. openbox draws its own
+    minimise button on every dialog whatever it asks, and a disabled maximise button beside it,
+    but must not let it be maximised."""
+    hints = [int(v, 16) for v in window_property(env, window, "_MOTIF_WM_HINTS").split(",")]
+    if hints[2] & (MWM_DECOR_MINIMIZE | MWM_DECOR_MAXIMIZE):
+        raise SessionFailed(f"{what} asks for minimise or maximise buttons: {hints}")
+    if hints[1] & (MWM_FUNC_MINIMIZE | MWM_FUNC_MAXIMIZE):
+        raise SessionFailed(f"{what} offers to be minimised or maximised: {hints}")
+    if "MAXIMIZE" in window_property(env, window, "_NET_WM_ALLOWED_ACTIONS"):
+        raise SessionFailed(f"the window manager lets {what} be maximised")
+
+
 def report_comes_and_goes(env, program, main_window, closing_key):
     report = find_window(env, program, REPORT_TITLE)
     expect_centred_over("the report", frame_geometry(env, report),
                         frame_geometry(env, main_window))
+    expect_dialog_frame(env, "the report", report)
     press(env, closing_key)
     wait_until_gone(env, program, REPORT_TITLE)
     # Were the key's release taken for a key of the rate box, the report would be back within this.
@@ -119,13 +133,7 @@ def dark_session(scratch, env, program_path, shots):
             picture = grab_window(env, about, os.path.join(shots, "dark-about.png"))
             expect_readable("the About box on a dark theme", picture, ABOUT_TEXTS)
         until(about_readable)
-        hints = [int(v, 16) for v in window_property(env, about, "_MOTIF_WM_HINTS").split(",")]
-        if hints[2] & (MWM_DECOR_MINIMIZE | MWM_DECOR_MAXIMIZE):
-            raise SessionFailed(f"the About box asks for minimise or maximise buttons: {hints}")
-        if hints[1] & (MWM_FUNC_MINIMIZE | MWM_FUNC_MAXIMIZE):
-            raise SessionFailed(f"the About box offers to be minimised or maximised: {hints}")
-        if "MAXIMIZE" in window_property(env, about, "_NET_WM_ALLOWED_ACTIONS"):
-            raise SessionFailed("the window manager lets the About box be maximised")
+        expect_dialog_frame(env, "the About box", about)
         press(env, "Escape")
         wait_until_gone(env, program, ABOUT_TITLE)
         activate(env, window, MAIN_BLANK_SPOT)

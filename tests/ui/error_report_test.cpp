@@ -95,6 +95,23 @@ class ErrorReportTest : public corvalin::test::WindowTestCase {
         QVERIFY(seen.modal);
     }
 
+    // A dialog's frame, as the About box asks for. What a window manager makes of it is its own:
+    // openbox keeps a minimise button on every dialog, and with it a disabled maximise button.
+    void a_report_asks_for_a_title_and_a_close_button_only() {
+        Qt::WindowFlags flags;
+        fixture_->watchdog.ExpectBox([&flags](QMessageBox& box) {
+            flags = box.windowFlags();
+            box.button(QMessageBox::Ok)->click();
+        });
+        corvalin::ErrorReport(std::runtime_error("Floating point overflow."));
+        QVERIFY(fixture_->watchdog.ExpectedBoxCame());
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+        QVERIFY(flags & Qt::WindowTitleHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    }
+
     // A megabyte on the clipboard, as a mistaken copy of a whole document puts there: refused at
     // once, in a box that quotes its start and fits the screen.
     void a_refused_paste_of_a_megabyte_is_reported_at_once_in_a_box_that_fits_the_screen() {

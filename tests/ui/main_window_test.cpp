@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <tuple>
 
 #include <QAbstractItemView>
@@ -18,9 +19,11 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QDropEvent>
+#include <QMainWindow>
+#include <QMimeData>
 #include <QScreen>
+#include <QSet>
 #include <QToolTip>
 
 #include <QMenuBar>
@@ -155,10 +158,13 @@ class ThemePalette {
 // without a break in `picture`, drawn at `ratio` device pixels to a window pixel: every device
 // pixel is checked under the middle of each window pixel of the line, the ends included, where
 // the line meets the lines across it.
+// The device pixel under the middle of a window pixel, at `ratio` device pixels to a window pixel.
+int MiddleDevicePixel(int windowPixel, qreal ratio) {
+    return static_cast<int>(std::floor((windowPixel + 0.5) * ratio));
+}
+
 bool BlackAlong(const QImage& picture, qreal ratio, QPoint from, QPoint to) {
-    const auto device = [ratio](int windowPixel) {
-        return static_cast<int>(std::floor((windowPixel + 0.5) * ratio));
-    };
+    const auto device = [ratio](int windowPixel) { return MiddleDevicePixel(windowPixel, ratio); };
     for (int y = device(std::min(from.y(), to.y())); y <= device(std::max(from.y(), to.y())); ++y) {
         for (int x = device(std::min(from.x(), to.x())); x <= device(std::max(from.x(), to.x()));
              ++x) {
@@ -169,6 +175,88 @@ bool BlackAlong(const QImage& picture, qreal ratio, QPoint from, QPoint to) {
         }
     }
     return true;
+}
+
+bool IsBlack(const QImage& picture, int x, int y) {
+    return picture.valid(x, y) && (picture.pixel(x, y) | 0xff000000u) == qRgb(0, 0, 0);
+}
+
+// The first and last device pixel of the run of black across a frame line in `picture`, drawn at
+// `ratio` device pixels to a window pixel, through the middle of window pixel `at`: a run along x
+// across a vertical line, along y across a horizontal one. Nothing where that pixel is not black.
+std::optional<std::pair<int, int>> BlackRunAcross(const QImage& picture, qreal ratio, QPoint at,
+                                                  bool acrossVertical) {
+    const int along = MiddleDevicePixel(acrossVertical ? at.y() : at.x(), ratio);
+    const auto black = [&](int device) {
+        return acrossVertical ? IsBlack(picture, device, along) : IsBlack(picture, along, device);
+    };
+    int low = MiddleDevicePixel(acrossVertical ? at.x() : at.y(), ratio);
+    int high = low;
+    if (!black(low)) return std::nullopt;
+    while (black(low - 1)) --low;
+    while (black(high + 1)) ++high;
+    return std::pair(low, high);
+}
+
+// The widths in device pixels that a frame line of the designed width has in `picture`, a picture
+// of the whole window at `ratio` device pixels to a window pixel, its client area at `client`: at
+// each window pixel along the line, the run of black device pixels across it through the middle
+// of that window pixel. Where another line crosses it, the two run together, so the window pixels
+// next to a crossing are left out.
+QSet<int> WidthsAcross(const QImage& picture, qreal ratio, QPoint client,
+                       const corvalin::Line& line) {
+    const bool vertical = line.from.x == line.to.x;
+    QList<int> crossings;
+    for (const corvalin::Line& other :
+         corvalin::MainWindow::FramePath(corvalin::kDesignedClientWidth)) {
+        if ((other.from.x == other.to.x) != vertical) {
+            crossings.append(vertical ? other.from.y : other.from.x);
+        }
+    }
+    const auto [first, last] =
+        vertical ? std::minmax(line.from.y, line.to.y) : std::minmax(line.from.x, line.to.x);
+    QSet<int> widths;
+    for (int along = first; along <= last; ++along) {
+        if (std::any_of(crossings.cbegin(), crossings.cend(),
+                        [along](int crossing) { return std::abs(crossing - along) <= 1; })) {
+            continue;
+        }
+        const QPoint at =
+            client + (vertical ? QPoint(line.from.x, along) : QPoint(along, line.from.y));
+        const auto run = BlackRunAcross(picture, ratio, at, vertical);
+        widths.insert(run ? run->second - run->first + 1 : 0);
+    }
+    return widths;
+}
+
+// The device pixel row of the client area just below the foot of an H that `control` draws in
+// place of its text: the baseline its text stands on, as the window paints it. A label and a line
+// edit set the baseline of a line of text in the same place whatever the text.
+template <class Control>
+int BaselineOnScreen(Control& control) {
+    const QString text = control.text();
+    control.setText(QStringLiteral("H"));
+    const QImage picture = control.grab().toImage();
+    control.setText(text);
+    int lowestInk = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            // The text is black; a box's frame is lighter, its focus mark blue.
+            const QRgb pixel = picture.pixel(x, y);
+            if (std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) < 100) lowestInk = y;
+        }
+    }
+    if (lowestInk < 0) qFatal("%s draws no text", qPrintable(control.objectName()));
+    return qRound(control.y() * picture.devicePixelRatio()) + lowestInk + 1;
+}
+
+// The menu bar as it is on screen: what the window last painted, not a fresh paint of it.
+QImage BarOnScreen(const QMainWindow& window) {
+    const QMenuBar& bar = *window.menuBar();
+    const QPoint origin = bar.mapTo(&window, QPoint(0, 0));
+    return window.screen()
+        ->grabWindow(window.winId(), origin.x(), origin.y(), bar.width(), bar.height())
+        .toImage();
 }
 
 }  // namespace
@@ -193,6 +281,29 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         return form;
     }
     QStringList Reports() { return fixture_->reports.Take(); }
+
+    static void VerifyFrameLineWidths(const TMainForm& form, const QImage& picture, qreal ratio) {
+        const QPoint client = form.centralWidget()->mapTo(&form, QPoint(0, 0));
+        const int width = std::max(1, qRound(ratio));
+        QStringList wrong;
+        for (const corvalin::Line& line :
+             corvalin::MainWindow::FramePath(corvalin::kDesignedClientWidth)) {
+            QList<int> widths = WidthsAcross(picture, ratio, client, line).values();
+            if (widths == QList<int>{width}) continue;
+            std::sort(widths.begin(), widths.end());
+            QStringList texts;
+            for (const int each : widths) texts.append(QString::number(each));
+            wrong.append(QStringLiteral("(%1, %2)-(%3, %4): %5")
+                             .arg(line.from.x)
+                             .arg(line.from.y)
+                             .arg(line.to.x)
+                             .arg(line.to.y)
+                             .arg(texts.join(QLatin1Char('/'))));
+        }
+        QVERIFY2(wrong.isEmpty(),
+                 qPrintable(QStringLiteral("%1 device pixels wanted, but ").arg(width) +
+                            wrong.join(QStringLiteral("; "))));
+    }
 
   private slots:
     void a_first_start_without_a_rate_file_shows_the_design_texts_and_rate_0_and_saves_it() {
@@ -468,6 +579,20 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         QVERIFY(form->isVisible());
     }
 
+    // The rate reads as one line with the words around it: "VAT rate = 17.5 %".
+    void the_rate_stands_on_the_baseline_of_the_labels_beside_it() {
+        auto form = ShowMainForm();
+        const int rateBaseline = BaselineOnScreen(Box(*form, "VatRateBox"));
+        for (const char* name : {"Label8", "Label9"}) {
+            const int labelBaseline = BaselineOnScreen(Find<QLabel>(*form, name));
+            QVERIFY2(labelBaseline == rateBaseline,
+                     qPrintable(QStringLiteral("%1 stands on device pixel row %2, the rate on %3")
+                                    .arg(QLatin1String(name))
+                                    .arg(labelBaseline)
+                                    .arg(rateBaseline)));
+        }
+    }
+
     void no_label_and_no_quantity_is_clipped() {
         auto form = ShowMainForm();
         for (const QLabel* label : form->findChildren<QLabel*>()) {
@@ -629,6 +754,116 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         }
     }
 
+    void every_frame_line_is_as_many_device_pixels_wide_as_the_scale_rounds_to_data() {
+        QTest::addColumn<qreal>("ratio");
+        for (const qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 2.5}) {
+            QTest::newRow(qPrintable(QString::number(ratio))) << ratio;
+        }
+    }
+
+    // The whole window is drawn, as it reaches the screen: below the menu bar, the client area
+    // starts part of the way into a device pixel at most of these scales.
+    void every_frame_line_is_as_many_device_pixels_wide_as_the_scale_rounds_to() {
+        QFETCH(const qreal, ratio);
+        auto form = ShowMainForm();
+        QImage picture((QSizeF(form->size()) * ratio).toSize(), QImage::Format_RGB32);
+        picture.setDevicePixelRatio(ratio);
+        form->render(&picture);
+        VerifyFrameLineWidths(*form, picture, ratio);
+    }
+
+    void the_frame_lines_meet_without_a_gap_or_an_overhang_at_every_scale_data() {
+        every_frame_line_is_as_many_device_pixels_wide_as_the_scale_rounds_to_data();
+    }
+
+    // Where a vertical line meets a horizontal one, the device pixels the two share are black,
+    // each runs on unbroken from there, and neither reaches past the other.
+    void the_frame_lines_meet_without_a_gap_or_an_overhang_at_every_scale() {
+        QFETCH(const qreal, ratio);
+        auto form = ShowMainForm();
+        QImage picture((QSizeF(form->size()) * ratio).toSize(), QImage::Format_RGB32);
+        picture.setDevicePixelRatio(ratio);
+        form->render(&picture);
+        const QPoint client = form->centralWidget()->mapTo(form.get(), QPoint(0, 0));
+
+        const auto path = corvalin::MainWindow::FramePath(corvalin::kDesignedClientWidth);
+        const int left = path[0].from.x;
+        const int right = path[0].to.x;
+        const int top = path[0].from.y;
+        const int bottom = path[2].from.y;
+        // Where the lines meet, and which way each runs on from there (0: both ways).
+        struct Meeting {
+            QPoint at;
+            int horizontalRuns;
+            int verticalRuns;
+        };
+        QList<Meeting> meetings{{{left, top}, 1, 1},
+                                {{right, top}, -1, 1},
+                                {{right, bottom}, -1, -1},
+                                {{left, bottom}, 1, -1}};
+        for (std::size_t i = 4; i < path.size(); ++i) {
+            meetings.append({{path[i].from.x, top}, 0, 1});
+            meetings.append({{path[i].from.x, bottom}, 0, -1});
+        }
+        constexpr int kAway = 3;  // window pixels from the meeting, where each line is measured
+        for (const Meeting& meeting : meetings) {
+            const QPoint at = client + meeting.at;
+            const QString where = QStringLiteral("the lines meeting at (%1, %2)")
+                                      .arg(meeting.at.x())
+                                      .arg(meeting.at.y());
+            const QPoint onHorizontal =
+                at +
+                QPoint(meeting.horizontalRuns == 0 ? kAway : kAway * meeting.horizontalRuns, 0);
+            const QPoint onVertical = at + QPoint(0, kAway * meeting.verticalRuns);
+            const auto rows = BlackRunAcross(picture, ratio, onHorizontal, false);
+            const auto columns = BlackRunAcross(picture, ratio, onVertical, true);
+            QVERIFY2(rows && columns, qPrintable(where));
+            const auto [firstRow, lastRow] = *rows;
+            const auto [firstColumn, lastColumn] = *columns;
+            // The horizontal line, up to where it is measured on each side it runs to.
+            const int fromColumn =
+                meeting.horizontalRuns < 0   ? MiddleDevicePixel(onHorizontal.x(), ratio)
+                : meeting.horizontalRuns > 0 ? firstColumn
+                                             : MiddleDevicePixel(at.x() - kAway, ratio);
+            const int toColumn = meeting.horizontalRuns < 0
+                                     ? lastColumn
+                                     : MiddleDevicePixel(onHorizontal.x(), ratio);
+            // The vertical line, from the horizontal one to where it is measured.
+            const int fromRow =
+                meeting.verticalRuns > 0 ? firstRow : MiddleDevicePixel(onVertical.y(), ratio);
+            const int toRow =
+                meeting.verticalRuns > 0 ? MiddleDevicePixel(onVertical.y(), ratio) : lastRow;
+            for (int y = firstRow; y <= lastRow; ++y) {
+                for (int x = fromColumn; x <= toColumn; ++x)
+                    QVERIFY2(IsBlack(picture, x, y), qPrintable(where + " (horizontal)"));
+            }
+            for (int y = fromRow; y <= toRow; ++y) {
+                for (int x = firstColumn; x <= lastColumn; ++x)
+                    QVERIFY2(IsBlack(picture, x, y), qPrintable(where + " (vertical)"));
+            }
+            // Nothing past the meeting: the vertical line stops at the horizontal one, and at a
+            // corner, the horizontal line stops at the vertical one.
+            const int pastRow = meeting.verticalRuns > 0 ? firstRow - 1 : lastRow + 1;
+            for (int x = firstColumn; x <= lastColumn; ++x)
+                QVERIFY2(!IsBlack(picture, x, pastRow), qPrintable(where + " (past vertical)"));
+            if (meeting.horizontalRuns != 0) {
+                const int pastColumn =
+                    meeting.horizontalRuns > 0 ? firstColumn - 1 : lastColumn + 1;
+                for (int y = firstRow; y <= lastRow; ++y)
+                    QVERIFY2(!IsBlack(picture, pastColumn, y),
+                             qPrintable(where + " (past horizontal)"));
+            }
+        }
+    }
+
+    // At the scale of the screen the window is on (QT_SCALE_FACTOR), as the window paints itself.
+    void every_frame_line_is_as_many_device_pixels_wide_as_the_screen_scale_rounds_to() {
+        auto form = ShowMainForm();
+        const QImage picture = form->grab().toImage();
+        QCOMPARE(picture.devicePixelRatio(), form->screen()->devicePixelRatio());
+        VerifyFrameLineWidths(*form, picture, picture.devicePixelRatio());
+    }
+
     void the_key_that_closes_a_report_does_not_raise_it_again_when_released_in_the_rate_box_data() {
         QTest::addColumn<Qt::Key>("key");
         QTest::newRow("Enter") << Qt::Key_Return;
@@ -689,15 +924,78 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
             return count;
         };
         QCOMPARE(selectedPixels(), 0);
+        const QRect aboutItem = bar.actionGeometry(&Find<QAction>(*form, "About1"));
+        const QImage aboutBefore = bar.grab(aboutItem).toImage();
 
         KeyClickOnFocus(key);
         QCOMPARE(bar.activeAction(), &Find<QAction>(*form, "Exit1"));
         // Most of the item is drawn in the selection colour.
         QVERIFY(selectedPixels() > exitItem.width() * exitItem.height() / 2);
+        // With the keyboard in the bar, the other item shows its access key as well.
+        QVERIFY(bar.grab(aboutItem).toImage() != aboutBefore);
 
         // Right and Enter choose About.
         KeyClickOnFocus(Qt::Key_Right);
         QCOMPARE(bar.activeAction(), &Find<QAction>(*form, "About1"));
+
+        // Escape takes the keyboard out of the bar, and the underlines with it.
+        KeyClickOnFocus(Qt::Key_Escape);
+        QCOMPARE(bar.activeAction(), nullptr);
+        QCOMPARE(bar.grab(aboutItem).toImage(), aboutBefore);
+    }
+
+    void the_underlines_of_an_access_key_go_once_alt_is_let_go_and_its_command_has_run_data() {
+        QTest::addColumn<bool>("altLetGoFirst");
+        QTest::newRow("Alt let go before A") << true;
+        QTest::newRow("A let go before Alt") << false;
+    }
+
+    // What reaches the screen is checked, not a fresh paint: the bar repaints one item at a time
+    // as its items change, so a stale underline stays on screen until the window is covered.
+    void the_underlines_of_an_access_key_go_once_alt_is_let_go_and_its_command_has_run() {
+        QFETCH(const bool, altLetGoFirst);
+        auto form = ShowMainForm();
+        corvalin::TAboutForm about(fixture_->reports.Sink());
+        form->SetAboutForm(about);
+        const QMenuBar& bar = *form->menuBar();
+        const auto barOnScreen = [&form] { return BarOnScreen(*form); };
+        const QImage before = barOnScreen();
+
+        QTest::keyPress(static_cast<QWidget*>(nullptr), Qt::Key_Alt);
+        QTRY_VERIFY2(barOnScreen() != before, "Alt held down underlines the access keys");
+        QTest::keyPress(static_cast<QWidget*>(nullptr), Qt::Key_A, Qt::AltModifier);
+        QTRY_VERIFY(about.isVisible());
+        if (altLetGoFirst) {
+            QTest::keyRelease(static_cast<QWidget*>(nullptr), Qt::Key_Alt);
+            QTest::keyRelease(static_cast<QWidget*>(nullptr), Qt::Key_A);
+        } else {
+            // The A, then the Alt with it.
+            QTest::keyRelease(static_cast<QWidget*>(nullptr), Qt::Key_A, Qt::AltModifier);
+        }
+        // The item shows itself pressed for a moment after its command, then the bar is as it was.
+        QTRY_VERIFY(bar.activeAction() == nullptr);
+        QTRY_VERIFY(barOnScreen() == before);
+        QVERIFY(about.isVisible());
+        QCOMPARE(Reports(), QStringList{});
+    }
+
+    // Exit with a rate that can't be saved reports it while Alt may still be down. The report
+    // takes the keyboard, and Qt drops the Alt release that reaches the window it blocks.
+    void the_underlines_go_when_a_report_opens_while_alt_is_down() {
+        auto form = ShowMainForm();
+        const QImage before = BarOnScreen(*form);
+        QTest::keyPress(static_cast<QWidget*>(nullptr), Qt::Key_Alt);
+        QTRY_VERIFY2(BarOnScreen(*form) != before, "Alt held down underlines the access keys");
+
+        bool underlinesWent = false;
+        fixture_->watchdog.ExpectBox([&](QMessageBox& report) {
+            QTest::keyRelease(form->windowHandle(), Qt::Key_Alt);
+            underlinesWent = QTest::qWaitFor([&] { return BarOnScreen(*form) == before; });
+            report.done(QMessageBox::Ok);
+        });
+        corvalin::ErrorReport(std::runtime_error("The VAT rate could not be saved"));
+        QVERIFY(fixture_->watchdog.ExpectedBoxCame());
+        QVERIFY(underlinesWent);
     }
 
     void the_wheel_changes_the_quantity_only_while_the_quantity_box_has_the_focus() {
