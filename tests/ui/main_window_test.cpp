@@ -765,7 +765,8 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
     // starts part of the way into a device pixel at most of these scales.
     void every_frame_line_is_as_many_device_pixels_wide_as_the_scale_rounds_to() {
         QFETCH(const qreal, ratio);
-        auto form = ShowMainForm();
+        // The frame's places as designed: at the designed size.
+        auto form = ShowMainFormAtDesignedSize();
         QImage picture((QSizeF(form->size()) * ratio).toSize(), QImage::Format_RGB32);
         picture.setDevicePixelRatio(ratio);
         form->render(&picture);
@@ -780,7 +781,8 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
     // each runs on unbroken from there, and neither reaches past the other.
     void the_frame_lines_meet_without_a_gap_or_an_overhang_at_every_scale() {
         QFETCH(const qreal, ratio);
-        auto form = ShowMainForm();
+        // The frame's places as designed: at the designed size.
+        auto form = ShowMainFormAtDesignedSize();
         QImage picture((QSizeF(form->size()) * ratio).toSize(), QImage::Format_RGB32);
         picture.setDevicePixelRatio(ratio);
         form->render(&picture);
@@ -858,7 +860,7 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
 
     // At the scale of the screen the window is on (QT_SCALE_FACTOR), as the window paints itself.
     void every_frame_line_is_as_many_device_pixels_wide_as_the_screen_scale_rounds_to() {
-        auto form = ShowMainForm();
+        auto form = ShowMainFormAtDesignedSize();
         const QImage picture = form->grab().toImage();
         QCOMPARE(picture.devicePixelRatio(), form->screen()->devicePixelRatio());
         VerifyFrameLineWidths(*form, picture, picture.devicePixelRatio());
