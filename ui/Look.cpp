@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStringList>
@@ -46,6 +47,10 @@ void ApplyMainWindowLook(QMainWindow& window) {
     auto* const barStyle = new MenuBarStyle(*window.menuBar());
     barStyle->setParent(&window);
     window.menuBar()->setStyle(barStyle);
+    // The labels' access keys show as the menu's do.
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->buddy() != nullptr) label->setStyle(barStyle);
+    }
 }
 
 void ApplyDialogLook(QDialog& dialog) {
@@ -128,6 +133,9 @@ bool MenuBarStyle::eventFilter(QObject* watched, QEvent* event) {
     if (held != altHeld_) {
         altHeld_ = held;
         bar_.update();
+        for (QLabel* label : bar_.window()->findChildren<QLabel*>()) {
+            if (label->style() == this) label->update();
+        }
     }
     return QProxyStyle::eventFilter(watched, event);
 }
@@ -141,6 +149,9 @@ int MenuBarStyle::styleHint(StyleHint hint, const QStyleOption* option, const QW
         // for a moment after the command, and the bar then repaints that item alone, so an
         // underline that followed the current item would stay on the others.
         return altHeld_ || bar_.hasFocus() ? 1 : 0;
+    }
+    if (hint == SH_UnderlineShortcut && qobject_cast<const QLabel*>(widget) != nullptr) {
+        return altHeld_ ? 1 : 0;
     }
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }

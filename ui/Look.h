@@ -54,7 +54,8 @@ double ContrastRatio(QColor a, QColor b);
 // a later Qt no longer needs this when Alt alone shows the first bar item selected without it.
 //
 // The items' access keys (Alt+E, Alt+A) are underlined while Alt is held down or the keyboard is
-// in the bar, and hidden otherwise, whatever the desktop's style does.
+// in the bar, and hidden otherwise, whatever the desktop's style does; the labels given this style
+// underline theirs (Alt+P and the others) while Alt is held down.
 class MenuBarStyle : public QProxyStyle {
   public:
     explicit MenuBarStyle(QMenuBar& bar);

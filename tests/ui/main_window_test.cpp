@@ -24,6 +24,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSet>
+#include <QStyle>
 #include <QToolTip>
 
 #include <QMenuBar>
@@ -1259,6 +1260,16 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
             QVERIFY2(k.box->hasFocus(), qPrintable(QApplication::focusWidget()->objectName()));
         }
         QCOMPARE(Find<QLabel>(*form, "Label8").text(), QStringLiteral("VAT &rate = "));
+        // Underlined while Alt is held, as the menu's are.
+        const QLabel& price = Find<QLabel>(*form, "Label1");
+        const auto underlined = [&price] {
+            return price.style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, &price) != 0;
+        };
+        QVERIFY(!underlined());
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt);
+        QVERIFY(underlined());
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt);
+        QVERIFY(!underlined());
         QCOMPARE(Reports(), QStringList{});
     }
 
