@@ -254,7 +254,8 @@ bool EditCtrl::PaintCutMarks() const {
     SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
     const auto font = FontOf(box);
     const auto startOf = [box](int index) { return StartOfCharacter(box, index); };
-    const int end = TextEnd(box, WindowText(box));
+    const std::wstring text = WindowText(box);
+    const int end = TextEnd(box, text);
 
     const HDC dc = GetDC(box);
     // The box's own colours, as its parent gives them to it.
@@ -265,8 +266,11 @@ bool EditCtrl::PaintCutMarks() const {
     if (brush == nullptr) brush = GetSysColorBrush(readOnly ? COLOR_3DFACE : COLOR_WINDOW);
     const HGDIOBJ before = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
-    const wchar_t ellipsis[] = L"\u2026";
+    const std::wstring_view ellipsis = L"\u2026";
     const int width = TextExtent(font, ellipsis).cx + 2;
+    // A figure in exponent form keeps its exponent in sight beside the right mark.
+    const std::wstring rightMark = cutRight ? Wide(RightCutMark(Narrow(text))) : std::wstring();
+    const int rightWidth = TextExtent(font, rightMark).cx + 2;
     // A patch covers whole characters, so no part of a digit is left beside the ellipsis to be
     // read as another digit.
     const auto x = [&](int index) { return index >= length ? end : startOf(index); };
@@ -274,24 +278,28 @@ bool EditCtrl::PaintCutMarks() const {
         const LPARAM point = MAKELPARAM(pixel, (area.top + area.bottom) / 2);
         return static_cast<int>(LOWORD(SendMessageW(box, EM_CHARFROMPOS, 0, point)));
     };
-    const auto mark = [&](RECT patch, RECT dots) {
+    const auto mark = [&](RECT patch, std::wstring_view shown, RECT dots, UINT align) {
         FillRect(dc, &patch, brush);
-        DrawTextW(dc, ellipsis, 1, &dots, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        DrawTextW(dc, shown.data(), static_cast<int>(shown.size()), &dots,
+                  align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     };
     HideCaret(box);
     if (cutLeft) {
         int covered = at(area.left + width);
         if (x(covered) < area.left + width) ++covered;
         const int right = std::max<int>(area.left + width, std::min<int>(x(covered), area.right));
-        mark({area.left, area.top, right, area.bottom},
-             {area.left, area.top, area.left + width, area.bottom});
+        mark({area.left, area.top, right, area.bottom}, ellipsis,
+             {area.left, area.top, area.left + width, area.bottom}, DT_CENTER);
     }
     if (cutRight) {
-        int covered = at(area.right - width);
-        if (covered > 0 && x(covered) > area.right - width) --covered;
-        const int left = std::min<int>(area.right - width, std::max<int>(x(covered), area.left));
-        mark({left, area.top, area.right, area.bottom},
-             {area.right - width, area.top, area.right, area.bottom});
+        int covered = at(area.right - rightWidth);
+        if (covered > 0 && x(covered) > area.right - rightWidth) --covered;
+        // A mark wider than the box (a long exponent in the rate box) is cut at its left, so that
+        // the exponent stays.
+        const int markLeft = std::max<int>(area.left, area.right - rightWidth);
+        const int left = std::max<int>(area.left, std::min<int>(markLeft, x(covered)));
+        mark({left, area.top, area.right, area.bottom}, rightMark,
+             {markLeft, area.top, area.right - 1, area.bottom}, DT_RIGHT);
     }
     ShowCaret(box);
     SelectObject(dc, before);
