@@ -185,6 +185,28 @@ int State() {
                (box == nullptr ? std::string("null") : std::to_string(inside.right - inside.left));
         first = false;
     }
+    // Where each box's text area (inside its margins; a drop-down's field's) stands on the screen.
+    out += "}, \"text_areas\": {";
+    first = true;
+    for (const design::Control& designed : design::kMainForm.controls) {
+        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown) continue;
+        HWND box = GetDlgItem(main, DesignedId(design::kMainForm, designed));
+        if (box != nullptr && designed.kind == design::Kind::DropDown) {
+            box = FindWindowExW(box, nullptr, WC_EDITW, nullptr);
+        }
+        out += std::string(first ? "" : ", ") + Quoted(designed.name) + ": ";
+        first = false;
+        if (box == nullptr) {
+            out += "null";
+            continue;
+        }
+        RECT area{};
+        Ask(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+        MapWindowPoints(box, nullptr, reinterpret_cast<POINT*>(&area), 2);
+        out += "[" + std::to_string(area.left) + ", " + std::to_string(area.top) + ", " +
+               std::to_string(area.right - area.left) + ", " +
+               std::to_string(area.bottom - area.top) + "]";
+    }
     // The first character each box shows: a single-line edit answers this with it.
     out += "}, \"first_shown\": {";
     first = true;
