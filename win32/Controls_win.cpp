@@ -390,6 +390,7 @@ void DropDownCtrl::Create(HWND parent, std::span<const std::string_view> items,
     SetWindowSubclass(EditHandle(), FieldSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
     // The field keeps the margins every single-line box keeps.
     SetBoxMargins(EditHandle());
+
 }
 
 void DropDownCtrl::FillList() {
@@ -432,7 +433,15 @@ LRESULT CALLBACK DropDownCtrl::FieldSubclass(HWND window, UINT message, WPARAM w
 }
 
 void DropDownCtrl::Command(WORD code) {
-    if (code == CBN_SETFOCUS || code == CBN_DROPDOWN) {
+    if (code == CBN_SETFOCUS) {
+        FillList();
+        // Entered, the field's whole text is selected, ready to be typed over, as a box entered
+        // by Tab is; left, it shows no selection, as a box left shows none (wine's field keeps
+        // its selection highlighted while the user works in another box).
+        SendMessageW(EditHandle(), EM_SETSEL, 0, -1);
+    } else if (code == CBN_KILLFOCUS) {
+        SendMessageW(EditHandle(), EM_SETSEL, static_cast<WPARAM>(-1), 0);
+    } else if (code == CBN_DROPDOWN) {
         FillList();
     } else if (code == CBN_EDITCHANGE && onEditChange) {
         onEditChange();
