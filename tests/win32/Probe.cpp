@@ -207,6 +207,25 @@ int State() {
                std::to_string(area.right - area.left) + ", " +
                std::to_string(area.bottom - area.top) + "]";
     }
+    // Each box's selection, whether or not it has the focus (a drop-down's field's).
+    out += "}, \"selections\": {";
+    first = true;
+    for (const design::Control& designed : design::kMainForm.controls) {
+        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown) continue;
+        HWND box = GetDlgItem(main, DesignedId(design::kMainForm, designed));
+        if (box != nullptr && designed.kind == design::Kind::DropDown) {
+            box = FindWindowExW(box, nullptr, WC_EDITW, nullptr);
+        }
+        out += std::string(first ? "" : ", ") + Quoted(designed.name) + ": ";
+        first = false;
+        DWORD start = 0;
+        DWORD end = 0;
+        if (box != nullptr) {
+            Ask(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        }
+        out += box == nullptr ? std::string("null")
+                              : "[" + std::to_string(start) + ", " + std::to_string(end) + "]";
+    }
     // The first character each box shows: a single-line edit answers this with it.
     out += "}, \"first_shown\": {";
     first = true;

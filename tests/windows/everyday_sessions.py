@@ -93,18 +93,26 @@ def decimal_keys(scratch, env, program, probe):
 
 
 def access_keys(scratch, env, program, probe):
-    """Alt with a label's underlined letter moves to its box: Alt+S to the subtotal, which takes the
-    focus with its whole figure selected, ready to copy, and refuses typing; the menu's own access
-    keys, Alt+A and Alt+E, still open About and leave."""
+    """Alt with a label's underlined letter moves to its box: Alt+Q to the quantity, Alt+S to the
+    subtotal, which takes the focus with its whole figure selected, ready to copy, and refuses
+    typing; the menu's own access keys, Alt+A and Alt+E, still open About and leave."""
     windows = wine_desktop.WindowsSession(program, probe, scratch, env)
     with_rate(windows, "20")
     windows.start()
     windows.type("10")
     figures = ["10", "1", "10", "2", "12", "20"]
     windows.wait_for(lambda s: boxes(s) == figures, "the figures of 10")
+    # The quantity, entered by its key, has its figure selected, ready to be typed over; left, it
+    # shows no selection, as no box left does.
+    windows.press("alt+q")
+    state = windows.wait_for(lambda s: s["focus"] == "QtyCombo", "the quantity by Alt+Q")
+    expect("the quantity's selection when entered", state["selection"], [0, 1])
     windows.press("alt+s")
     state = windows.wait_for(lambda s: s["focus"] == "SubTotalBox", "the subtotal by Alt+S")
     expect("the subtotal's selection", state["selection"], [0, 2])
+    start, end = state["selections"]["QtyCombo"]
+    if start != end:
+        raise SessionFailed(f"the quantity, left, still has {start} to {end} selected")
     windows.press("ctrl+c")
     deadline = time.monotonic() + wine_desktop.STEP_SECONDS
     while (copied := clipboard(windows)) != "10":
