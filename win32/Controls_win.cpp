@@ -164,8 +164,8 @@ SIZE StaticCtrl::Extent(HFONT font, std::wstring_view text) const {
 }
 
 void StaticCtrl::Create(HWND parent, std::wstring_view text, Scale scale, HFONT font) {
-    const DWORD style = WS_CHILD | WS_VISIBLE | (accessKey ? 0 : SS_NOPREFIX) |
-                        (centred ? SS_CENTER : SS_LEFT);
+    const DWORD style =
+        WS_CHILD | WS_VISIBLE | (accessKey ? 0 : SS_NOPREFIX) | (centred ? SS_CENTER : SS_LEFT);
     const SIZE extent = Extent(font, text);
     Adopt(CreateWindowExW(0, WC_STATICW, std::wstring(text).c_str(), style, scale(bounds.left),
                           scale(bounds.top), extent.cx, extent.cy, parent, ChildId(id), Instance(),
@@ -390,7 +390,6 @@ void DropDownCtrl::Create(HWND parent, std::span<const std::string_view> items,
     SetWindowSubclass(EditHandle(), FieldSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
     // The field keeps the margins every single-line box keeps.
     SetBoxMargins(EditHandle());
-
 }
 
 void DropDownCtrl::FillList() {

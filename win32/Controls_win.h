@@ -240,8 +240,8 @@ class Form {
     };
     // Gives the window the designed client size at `scale` (its width no more than the work
     // area's), at the designed place or the nearest place where it is whole on its monitor's work
-    // area; one that steps aside from others goes
-    // down and right of them by twice a caption's height, as far as the work area allows.
+    // area; one that steps aside from others goes down and right of them by twice a caption's
+    // height, as far as the work area allows.
     void PlaceInWorkArea(const design::Bounds& designed, Scale scale, const Frame& frame);
     // After WM_DPICHANGED has laid the controls out anew: the window takes the rectangle Windows
     // suggests for the new scale (`lParam`), and is painted again whole.

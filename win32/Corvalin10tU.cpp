@@ -113,12 +113,13 @@ TMainForm::~TMainForm() {
 }
 
 int TMainForm::OpeningClientWidth() {
-    return MainWindow::OpeningClientWidth([this](const design::Control& box, std::string_view sample) {
-        const HFONT font = FontOf(box);
-        return box.kind == design::Kind::DropDown
-                   ? DropDownCtrl::DesignedWidthFor(font, Wide(sample), scale_)
-                   : EditCtrl::DesignedWidthFor(font, Wide(sample), scale_);
-    });
+    return MainWindow::OpeningClientWidth(
+        [this](const design::Control& box, std::string_view sample) {
+            const HFONT font = FontOf(box);
+            return box.kind == design::Kind::DropDown
+                       ? DropDownCtrl::DesignedWidthFor(font, Wide(sample), scale_)
+                       : EditCtrl::DesignedWidthFor(font, Wide(sample), scale_);
+        });
 }
 
 TypedText TMainForm::Typed(Box box, std::wstring_view typed, bool keypadDecimal) {
