@@ -203,9 +203,11 @@ int State() {
         RECT area{};
         Ask(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
         MapWindowPoints(box, nullptr, reinterpret_cast<POINT*>(&area), 2);
-        out += "[" + std::to_string(area.left) + ", " + std::to_string(area.top) + ", " +
-               std::to_string(area.right - area.left) + ", " +
-               std::to_string(area.bottom - area.top) + "]";
+        // Appended one by one, as in Rect().
+        out += "[";
+        out += std::to_string(area.left) + ", " + std::to_string(area.top) + ", ";
+        out += std::to_string(area.right - area.left) + ", ";
+        out += std::to_string(area.bottom - area.top) + "]";
     }
     // Each box's selection, whether or not it has the focus (a drop-down's field's).
     out += "}, \"selections\": {";
@@ -218,13 +220,15 @@ int State() {
         }
         out += std::string(first ? "" : ", ") + Quoted(designed.name) + ": ";
         first = false;
+        if (box == nullptr) {
+            out += "null";
+            continue;
+        }
         DWORD start = 0;
         DWORD end = 0;
-        if (box != nullptr) {
-            Ask(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        }
-        out += box == nullptr ? std::string("null")
-                              : "[" + std::to_string(start) + ", " + std::to_string(end) + "]";
+        Ask(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        out += "[";
+        out += std::to_string(start) + ", " + std::to_string(end) + "]";
     }
     // The first character each box shows: a single-line edit answers this with it.
     out += "}, \"first_shown\": {";
