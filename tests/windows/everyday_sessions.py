@@ -1,10 +1,11 @@
 """The Windows program in everyday use, driven by the keyboard alone and read by the probe and from
 the screen: a paste and its undo, the keypad's decimal key and the other decimal mark, the labels'
-access keys, and the width the window opens at. One session a run:
+access keys, the quantity's filter, and the width the window opens at. One session a run:
 
     everyday_sessions.py PROGRAM PROBE PREFIX SESSION
 
-Sessions: paste-undo, decimal-keys, access-keys, opening-width, opening-width-bounded.
+Sessions: paste-undo, decimal-keys, access-keys, quantity-filter, opening-width,
+opening-width-bounded.
 """
 
 import json
@@ -131,6 +132,24 @@ def access_keys(scratch, env, program, probe):
     expect("the exit code after Alt+E", windows.wait_for_exit("Alt+E"), 0)
 
 
+def quantity_filter(scratch, env, program, probe):
+    """The quantity is filtered as the other boxes are, and the filter's result is shown in the
+    drop-down's field: a cut that leaves "e5" of "1e5" shows "5", and figures for 5."""
+    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    windows.start()
+    windows.type("2")
+    windows.press("Tab")
+    windows.type("1e5")
+    windows.wait_for(lambda s: boxes(s) == ["2", "1e5", "200000", "0", "200000", "0"],
+                     "the figures of a quantity of 1e5")
+    windows.press("Home", "shift+Right", "ctrl+x")
+    state = windows.wait_for(lambda s: boxes(s) == ["2", "5", "10", "0", "10", "0"],
+                             "the quantity filtered to 5")
+    expect("reports after the cut", state["reports"], [])
+    menu(windows, "Exit")
+    windows.wait_for_exit("Exit")
+
+
 def ink(picture, area):
     """The columns of a text area that hold any character's ink."""
     x, y, width, height = area
@@ -219,6 +238,7 @@ SESSIONS = {
     "paste-undo": paste_undo,
     "decimal-keys": decimal_keys,
     "access-keys": access_keys,
+    "quantity-filter": quantity_filter,
     "opening-width": opening_width,
     "opening-width-bounded": lambda *arguments: opening_width(*arguments, dpis=(192,),
                                                               bounded=True),
