@@ -38,7 +38,14 @@ void EditBoxView::ShowText(const std::string& text, std::size_t cursor) {
 }
 
 void EditBoxView::ShowEdited(const std::string& text, std::size_t cursor) {
-    ShowText(text, cursor);
+    // Through the control's own editing, which it can undo: the whole text replaced in one step,
+    // so that one Ctrl+Z gives back the text as it was before.
+    SendMessageW(edit_, EM_SETSEL, 0, -1);
+    SendMessageW(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+    const auto at = static_cast<WPARAM>(Wide(std::string_view(text).substr(0, cursor)).size());
+    SendMessageW(edit_, EM_SETSEL, at, static_cast<LPARAM>(at));
+    SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
+    UpdateTip();
 }
 
 bool EditBoxView::Paste(BoxBinding& binding, Box box) const {

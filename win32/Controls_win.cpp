@@ -37,6 +37,13 @@ RECT Scale::operator()(const design::Bounds& b) const {
     return {left, top, (*this)(b.left + b.width), (*this)(b.top + b.height)};
 }
 
+int Scale::DesignedAtLeast(int pixels) const {
+    const auto perInch = static_cast<int>(dpi);
+    // Edges that scale to whole pixels are exact; others are rounded, each by up to half a pixel.
+    const int wanted = perInch % USER_DEFAULT_SCREEN_DPI == 0 ? pixels : pixels + 1;
+    return (wanted * USER_DEFAULT_SCREEN_DPI + perInch - 1) / perInch;
+}
+
 COLORREF ColourRef(const design::Colour& colour) {
     return RGB(colour.red, colour.green, colour.blue);
 }
@@ -144,9 +151,22 @@ HBRUSH Control::ControlColour(HDC dc) {
 
 // --- StaticCtrl -----------------------------------------------------------------------------
 
+SIZE StaticCtrl::Extent(HFONT font, std::wstring_view text) const {
+    if (!accessKey) return TextExtent(font, text);
+    // Measured as the label draws it, without the '&'.
+    const HDC dc = GetDC(nullptr);
+    const HGDIOBJ before = SelectObject(dc, font);
+    RECT extent{};
+    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &extent, DT_CALCRECT | DT_SINGLELINE);
+    SelectObject(dc, before);
+    ReleaseDC(nullptr, dc);
+    return {extent.right - extent.left, extent.bottom - extent.top};
+}
+
 void StaticCtrl::Create(HWND parent, std::wstring_view text, Scale scale, HFONT font) {
-    const DWORD style = WS_CHILD | WS_VISIBLE | SS_NOPREFIX | (centred ? SS_CENTER : SS_LEFT);
-    const SIZE extent = TextExtent(font, text);
+    const DWORD style =
+        WS_CHILD | WS_VISIBLE | (accessKey ? 0 : SS_NOPREFIX) | (centred ? SS_CENTER : SS_LEFT);
+    const SIZE extent = Extent(font, text);
     Adopt(CreateWindowExW(0, WC_STATICW, std::wstring(text).c_str(), style, scale(bounds.left),
                           scale(bounds.top), extent.cx, extent.cy, parent, ChildId(id), Instance(),
                           nullptr));
@@ -154,8 +174,8 @@ void StaticCtrl::Create(HWND parent, std::wstring_view text, Scale scale, HFONT 
 }
 
 void StaticCtrl::FitToText(Scale scale) const {
-    const SIZE extent = TextExtent(reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)),
-                                   WindowText(Handle()));
+    const SIZE extent = Extent(reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)),
+                               WindowText(Handle()));
     SetWindowPos(Handle(), nullptr, scale(bounds.left), scale(bounds.top), extent.cx, extent.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -163,6 +183,9 @@ void StaticCtrl::FitToText(Scale scale) const {
 // --- EditCtrl -------------------------------------------------------------------------------
 
 namespace {
+// The text's distance from a single-line box's border on each side, in designed pixels, as the Qt
+// boxes keep it.
+constexpr int kBoxMargin = 2;
 void SetBoxMargins(HWND box);
 }  // namespace
 
@@ -179,6 +202,20 @@ void EditCtrl::Create(HWND parent, std::wstring_view text, Scale scale, HFONT fo
     SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (!multiLine) SetBoxMargins(Handle());
     SetWindowSubclass(Handle(), Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+namespace {
+
+// What a single-line box takes beside its text on each side: its sunken edge, the pixel the edit
+// control keeps inside it, and the box's margin.
+int EditFrameWidth(Scale scale) {
+    return 2 * (GetSystemMetricsForDpi(SM_CXEDGE, scale.dpi) + 1 + scale(kBoxMargin));
+}
+
+}  // namespace
+
+int EditCtrl::DesignedWidthFor(HFONT font, std::wstring_view text, Scale scale) {
+    return scale.DesignedAtLeast(TextExtent(font, text).cx + EditFrameWidth(scale));
 }
 
 void EditCtrl::Command(WORD code) {
@@ -208,10 +245,8 @@ bool IsShiftInsert(UINT message, WPARAM key) {
            GetKeyState(VK_CONTROL) >= 0;
 }
 
-// The text's distance from a single-line box's border on each side: two designed pixels, as the
-// Qt boxes keep it.
 void SetBoxMargins(HWND box) {
-    const int margin = MulDiv(2, static_cast<int>(GetDpiForWindow(box)), USER_DEFAULT_SCREEN_DPI);
+    const int margin = Scale{GetDpiForWindow(box)}(kBoxMargin);
     SendMessageW(box, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
 }
 
@@ -254,7 +289,8 @@ bool EditCtrl::PaintCutMarks() const {
     SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
     const auto font = FontOf(box);
     const auto startOf = [box](int index) { return StartOfCharacter(box, index); };
-    const int end = TextEnd(box, WindowText(box));
+    const std::wstring text = WindowText(box);
+    const int end = TextEnd(box, text);
 
     const HDC dc = GetDC(box);
     // The box's own colours, as its parent gives them to it.
@@ -265,8 +301,11 @@ bool EditCtrl::PaintCutMarks() const {
     if (brush == nullptr) brush = GetSysColorBrush(readOnly ? COLOR_3DFACE : COLOR_WINDOW);
     const HGDIOBJ before = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
-    const wchar_t ellipsis[] = L"\u2026";
+    const std::wstring_view ellipsis = L"\u2026";
     const int width = TextExtent(font, ellipsis).cx + 2;
+    // A figure in exponent form keeps its exponent in sight beside the right mark.
+    const std::wstring rightMark = cutRight ? Wide(RightCutMark(Narrow(text))) : std::wstring();
+    const int rightWidth = TextExtent(font, rightMark).cx + 2;
     // A patch covers whole characters, so no part of a digit is left beside the ellipsis to be
     // read as another digit.
     const auto x = [&](int index) { return index >= length ? end : startOf(index); };
@@ -274,24 +313,28 @@ bool EditCtrl::PaintCutMarks() const {
         const LPARAM point = MAKELPARAM(pixel, (area.top + area.bottom) / 2);
         return static_cast<int>(LOWORD(SendMessageW(box, EM_CHARFROMPOS, 0, point)));
     };
-    const auto mark = [&](RECT patch, RECT dots) {
+    const auto mark = [&](RECT patch, std::wstring_view shown, RECT dots, UINT align) {
         FillRect(dc, &patch, brush);
-        DrawTextW(dc, ellipsis, 1, &dots, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        DrawTextW(dc, shown.data(), static_cast<int>(shown.size()), &dots,
+                  align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     };
     HideCaret(box);
     if (cutLeft) {
         int covered = at(area.left + width);
         if (x(covered) < area.left + width) ++covered;
         const int right = std::max<int>(area.left + width, std::min<int>(x(covered), area.right));
-        mark({area.left, area.top, right, area.bottom},
-             {area.left, area.top, area.left + width, area.bottom});
+        mark({area.left, area.top, right, area.bottom}, ellipsis,
+             {area.left, area.top, area.left + width, area.bottom}, DT_CENTER);
     }
     if (cutRight) {
-        int covered = at(area.right - width);
-        if (covered > 0 && x(covered) > area.right - width) --covered;
-        const int left = std::min<int>(area.right - width, std::max<int>(x(covered), area.left));
-        mark({left, area.top, area.right, area.bottom},
-             {area.right - width, area.top, area.right, area.bottom});
+        int covered = at(area.right - rightWidth);
+        if (covered > 0 && x(covered) > area.right - rightWidth) --covered;
+        // A mark wider than the box (a long exponent in the rate box) is cut at its left, so that
+        // the exponent stays.
+        const int markLeft = std::max<int>(area.left, area.right - rightWidth);
+        const int left = std::max<int>(area.left, std::min<int>(markLeft, x(covered)));
+        mark({left, area.top, area.right, area.bottom}, rightMark,
+             {markLeft, area.top, area.right - 1, area.bottom}, DT_RIGHT);
     }
     ShowCaret(box);
     SelectObject(dc, before);
@@ -309,7 +352,9 @@ LRESULT CALLBACK EditCtrl::Subclass(HWND window, UINT message, WPARAM wParam, LP
         return 0;
     }
     if (message == WM_PASTE && edit.onPaste && edit.onPaste()) return 0;
-    const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    const LRESULT result = edit.typing.Saw(window, message, wParam, lParam)
+                               ? 0
+                               : DefSubclassProc(window, message, wParam, lParam);
     // A new font brings the margins the system derives from it, which can be wider than the
     // narrow rate box affords: "17.5" would not fit where the same box of the Qt window shows it.
     if (message == WM_SETFONT && !edit.multiLine) SetBoxMargins(window);
@@ -343,6 +388,8 @@ void DropDownCtrl::Create(HWND parent, std::span<const std::string_view> items,
     // The item heights are the list's to set once it is made; they decide the box's height.
     PlaceDropDown(scale);
     SetWindowSubclass(EditHandle(), FieldSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
+    // The field keeps the margins every single-line box keeps.
+    SetBoxMargins(EditHandle());
 }
 
 void DropDownCtrl::FillList() {
@@ -376,12 +423,24 @@ LRESULT CALLBACK DropDownCtrl::FieldSubclass(HWND window, UINT message, WPARAM w
         return 0;
     }
     if (message == WM_PASTE && dropDown.onPaste && dropDown.onPaste()) return 0;
+    if (dropDown.typing.Saw(window, message, wParam, lParam)) return 0;
     if (message == WM_NCDESTROY) RemoveWindowSubclass(window, FieldSubclass, 0);
-    return DefSubclassProc(window, message, wParam, lParam);
+    const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    // The drop-down passes its font on to the field, which then takes margins of the font's own.
+    if (message == WM_SETFONT) SetBoxMargins(window);
+    return result;
 }
 
 void DropDownCtrl::Command(WORD code) {
-    if (code == CBN_SETFOCUS || code == CBN_DROPDOWN) {
+    if (code == CBN_SETFOCUS) {
+        FillList();
+        // Entered, the field's whole text is selected, ready to be typed over, as a box entered
+        // by Tab is; left, it shows no selection, as a box left shows none (wine's field keeps
+        // its selection highlighted while the user works in another box).
+        SendMessageW(EditHandle(), EM_SETSEL, 0, -1);
+    } else if (code == CBN_KILLFOCUS) {
+        SendMessageW(EditHandle(), EM_SETSEL, static_cast<WPARAM>(-1), 0);
+    } else if (code == CBN_DROPDOWN) {
         FillList();
     } else if (code == CBN_EDITCHANGE && onEditChange) {
         onEditChange();
@@ -404,6 +463,14 @@ HWND DropDownCtrl::EditHandle() const {
     info.cbSize = sizeof info;
     GetComboBoxInfo(Handle(), &info);
     return info.hwndItem;
+}
+
+int DropDownCtrl::DesignedWidthFor(HFONT font, std::wstring_view text, Scale scale) {
+    // The field stands one pixel inside the drop-down's sunken edges, beside its button, and
+    // keeps a box's margins (the field's own edges are the drop-down's).
+    const int beside = 2 * GetSystemMetricsForDpi(SM_CXEDGE, scale.dpi) + 2 +
+                       GetSystemMetricsForDpi(SM_CXVSCROLL, scale.dpi) + 2 * scale(kBoxMargin);
+    return scale.DesignedAtLeast(TextExtent(font, text).cx + beside);
 }
 
 void DropDownCtrl::PlaceDropDown(Scale scale) const {
@@ -473,6 +540,19 @@ void Form::CreateForm(const wchar_t* className, const wchar_t* caption, DWORD st
 }
 
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NEXTDLGCTL) {
+        // A label's access key moves the focus to the label, then on to the control after it, as
+        // in a dialog box; an edit box's whole text selected, as Tab selects it.
+        const HWND to = LOWORD(lParam) != 0
+                            ? reinterpret_cast<HWND>(wParam)
+                            : GetNextDlgTabItem(handle_, GetFocus(), wParam != 0 ? TRUE : FALSE);
+        if (to == nullptr) return 0;
+        SetFocus(to);
+        if ((SendMessageW(to, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0) {
+            SendMessageW(to, EM_SETSEL, 0, -1);
+        }
+        return 0;
+    }
     return DefWindowProcW(handle_, message, wParam, lParam);
 }
 
@@ -480,13 +560,14 @@ void Form::PlaceInWorkArea(const design::Bounds& designed, Scale scale, const Fr
     RECT frame{0, 0, scale(designed.width), scale(designed.height)};
     AdjustWindowRectExForDpi(&frame, frameKind.style, frameKind.hasMenu ? TRUE : FALSE,
                              frameKind.exStyle, scale.dpi);
-    const Size size{frame.right - frame.left, frame.bottom - frame.top};
     const POINT wanted{scale(designed.left), scale(designed.top)};
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromPoint(wanted, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT& work = monitor.rcWork;
     const Rect area{work.left, work.top, work.right - work.left, work.bottom - work.top};
+    // Never wider than the work area.
+    const Size size{std::min<int>(frame.right - frame.left, area.width), frame.bottom - frame.top};
     Point at = FittedPosition({wanted.x, wanted.y}, size, area);
     if (frameKind.besideOthers) {
         const int step = 2 * GetSystemMetricsForDpi(SM_CYCAPTION, scale.dpi);
@@ -534,6 +615,19 @@ void Form::TakeSuggestedRect(LPARAM lParam) {
                  suggested->right - suggested->left, suggested->bottom - suggested->top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(handle_, nullptr, TRUE);
+}
+
+void Form::HideAccessKeys() {
+    BOOL alwaysShown = FALSE;
+    SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &alwaysShown, 0);
+    if (alwaysShown != FALSE) return;
+    SendMessageW(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEACCEL), 0);
+}
+
+void Form::SeeAccessKeyUse(const MSG& message) {
+    if (message.message != WM_SYSKEYDOWN || message.wParam != VK_MENU) return;
+    if ((SendMessageW(handle_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) == 0) return;
+    SendMessageW(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL), 0);
 }
 
 bool Form::Route(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

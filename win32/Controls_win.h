@@ -14,6 +14,7 @@
 #include "CutFigure.h"
 #include "Designs.h"
 #include "FittedPosition.h"
+#include "TypedKeys_win.h"
 
 // A thin layer over the Win32 controls: one wrapper per kind of control. A wrapper's fields are set
 // before Create(); its events are std::function members. Windows sends a control's notifications
@@ -26,6 +27,9 @@ struct Scale {
     UINT dpi = USER_DEFAULT_SCREEN_DPI;
     int operator()(int designed) const { return MulDiv(designed, static_cast<int>(dpi), 96); }
     RECT operator()(const design::Bounds& bounds) const;
+    // The least designed width whose scaled far edge lies at least `pixels` from its scaled near
+    // edge, wherever the two are rounded.
+    int DesignedAtLeast(int pixels) const;
 };
 
 COLORREF ColourRef(const design::Colour& colour);
@@ -113,10 +117,17 @@ class Control {
 class StaticCtrl : public Control {
   public:
     bool centred = false;
+    // The text marks an access key with '&': the '&' is not shown, the key is underlined as
+    // Windows underlines access keys (once the keyboard is used), and pressing it with Alt moves
+    // to the box the label stands before (the next tab stop).
+    bool accessKey = false;
     // Made at the size of its text.
     void Create(HWND parent, std::wstring_view text, Scale scale, HFONT font);
     // Takes the size of its text at its font, keeping its left and top edges.
     void FitToText(Scale scale) const;
+
+  private:
+    SIZE Extent(HFONT font, std::wstring_view text) const;
 };
 
 // Which edges of a single-line edit box cut its text, measured the one way that both its marks and
@@ -139,9 +150,14 @@ class EditCtrl : public Control {
     // A paste (Ctrl+V, Shift+Insert, the context menu): true when the handler took it, which
     // the box then does not paste itself.
     std::function<bool()> onPaste;
+    // The characters typed, before the box takes them.
+    KeyFilter typing;
 
     void Create(HWND parent, std::wstring_view text, Scale scale, HFONT font);
     void Command(WORD code) override;
+    // The width, in designed pixels, of a single-line box that shows `text` whole in `font` at
+    // `scale`: the text, its margins and the box's frame.
+    static int DesignedWidthFor(HFONT font, std::wstring_view text, Scale scale);
 
   private:
     static LRESULT CALLBACK Subclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
@@ -158,6 +174,7 @@ class DropDownCtrl : public Control {
     std::function<void()> onEditChange;                      // the user changed the text
     std::function<void(std::wstring item)> onItemChosen;     // a list item was chosen
     std::function<bool()> onPaste;                           // as EditCtrl's, in the field
+    KeyFilter typing;                                        // the characters typed in the field
 
     // Its list is filled when the box first takes the focus or drops its list: the keys and the
     // mouse reach the list only after one of these, and most starts need no list at all.
@@ -168,6 +185,8 @@ class DropDownCtrl : public Control {
     HWND EditHandle() const;
     // Scales the box, its list and its item heights.
     void PlaceDropDown(Scale scale) const;
+    // As EditCtrl's: the width of a drop-down whose field shows `text` whole.
+    static int DesignedWidthFor(HFONT font, std::wstring_view text, Scale scale);
 
   private:
     void FillList();
@@ -207,7 +226,8 @@ class Form {
     static void Register(const wchar_t* className, HBRUSH background);
     void CreateForm(const wchar_t* className, const wchar_t* caption, DWORD style, DWORD exStyle,
                     HMENU menu);
-    // The window's own handling; falls back to DefWindowProc.
+    // The window's own handling; falls back to a dialog box's moves between controls
+    // (WM_NEXTDLGCTL), which the dialog keys send, and to DefWindowProc.
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // The frame a window is made with, which decides its size around the client area.
     struct Frame {
@@ -218,13 +238,19 @@ class Form {
         // standing where it would open, so that neither hides the other.
         bool besideOthers = false;
     };
-    // Gives the window the designed client size at `scale`, at the designed place or the nearest
-    // place where it is whole on its monitor's work area; one that steps aside from others goes
-    // down and right of them by twice a caption's height, as far as the work area allows.
+    // Gives the window the designed client size at `scale` (its width no more than the work
+    // area's), at the designed place or the nearest place where it is whole on its monitor's work
+    // area; one that steps aside from others goes down and right of them by twice a caption's
+    // height, as far as the work area allows.
     void PlaceInWorkArea(const design::Bounds& designed, Scale scale, const Frame& frame);
     // After WM_DPICHANGED has laid the controls out anew: the window takes the rectangle Windows
     // suggests for the new scale (`lParam`), and is painted again whole.
     void TakeSuggestedRect(LPARAM lParam);
+    // The labels' access keys are not underlined until the user presses Alt, as Windows shows
+    // them, unless the user has asked to see them always; a message on its way from the queue to
+    // the window shows them when it is Alt.
+    void HideAccessKeys();
+    void SeeAccessKeyUse(const MSG& message);
 
   private:
     // Whether another visible window of this one's class has its frame's top left corner within

@@ -84,10 +84,17 @@ TMainForm::TMainForm(Report report)
     fonts_.Rescale(scale_);
     ReadDecimalSeparator();
     // Placed before its controls are made, so that they are made where they stay: under wine
-    // every later move of a control costs a round trip to the server.
-    PlaceInWorkArea(kDesign.bounds, scale_, {kStyle, 0, true, true});
+    // every later move of a control costs a round trip to the server. It opens as wide as its
+    // boxes need for everyday amounts, as far as the work area allows.
+    design::Bounds opening = kDesign.bounds;
+    opening.width = OpeningClientWidth();
+    PlaceInWorkArea(opening, scale_, {kStyle, 0, true, true});
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    clientWidth_ = MulDiv(client.right, USER_DEFAULT_SCREEN_DPI, static_cast<int>(scale_.dpi));
     CreateControls();
     laidOut_ = {clientWidth_, scale_.dpi};
+    HideAccessKeys();
 
     keyWatcher = this;
     keyPresses_ = SetWindowsHookExW(WH_GETMESSAGE, SeeKeyPress, nullptr, GetCurrentThreadId());
@@ -105,8 +112,26 @@ TMainForm::~TMainForm() {
     DeleteObject(background_);
 }
 
+int TMainForm::OpeningClientWidth() {
+    return MainWindow::OpeningClientWidth(
+        [this](const design::Control& box, std::string_view sample) {
+            const HFONT font = FontOf(box);
+            return box.kind == design::Kind::DropDown
+                       ? DropDownCtrl::DesignedWidthFor(font, Wide(sample), scale_)
+                       : EditCtrl::DesignedWidthFor(font, Wide(sample), scale_);
+        });
+}
+
+TypedText TMainForm::Typed(Box box, std::wstring_view typed, bool keypadDecimal) {
+    const BoxBinding::TypedKey key = window_.Binding().KeyTyped(box, Narrow(typed), keypadDecimal);
+    std::wstring hint;
+    if (key.separatorHint) hint = Wide(SeparatorHint(window_.Boxes().DecimalSeparator()));
+    return {Wide(key.text), std::move(hint)};
+}
+
 void TMainForm::CreateControls() {
     tips_.SetParent(Handle());
+    hints_.SetParent(Handle());
     const HWND parent = Handle();
     const auto makeLabel = [&](const design::Control& designed) {
         auto label = std::make_unique<StaticCtrl>();
@@ -114,6 +139,8 @@ void TMainForm::CreateControls() {
         label->background = kDesign.background;
         label->textColour = designed.textColour;
         label->centred = designed.centred;
+        // A label that names a box carries the box's access key.
+        label->accessKey = !designed.buddy.empty();
         label->id = DesignedId(kDesign, designed);
         label->Create(parent, Wide(designed.text), scale_, FontOf(designed));
         placed_.emplace_back(label.get(), &designed);
@@ -148,8 +175,9 @@ void TMainForm::CreateControls() {
 
     // The boxes are made in their Tab order, which is the order Tab visits them in; each just
     // after the label that names it, from which a screen reader that finds no name of the box's
-    // own takes it.
-    for (const std::string_view name : kDesign.tabOrder) {
+    // own takes it, and from which the label's access key moves on to it.
+    for (const Box tabStop : MainWindow::TabOrder()) {
+        const std::string_view name = DesignedName(tabStop);
         labelOf(name);
         const design::Control& designed = MainWindow::Designed(name);
         if (const std::optional<EditBox> found = editOf(name)) {
@@ -157,8 +185,8 @@ void TMainForm::CreateControls() {
             const Box box = found->box;
             edit.bounds = LaidOut(designed);
             edit.readOnly = designed.readOnly;
-            // A result can be selected and copied, but Tab passes it by.
-            edit.tabStop = !designed.readOnly;
+            // A result takes the focus too, to be read and copied from the keyboard.
+            edit.tabStop = true;
             edit.marksCutEdges = true;
             edit.background = designed.base;
             edit.textColour = designed.textColour;
@@ -176,6 +204,10 @@ void TMainForm::CreateControls() {
             };
             if (!designed.readOnly) {
                 edit.onPaste = [this, box, &shown] { return shown.Paste(window_.Binding(), box); };
+                edit.typing.onTyped = [this, box](std::wstring_view typed, bool keypadDecimal) {
+                    return Typed(box, typed, keypadDecimal);
+                };
+                edit.typing.hints = &hints_;
             }
             edit.accessibleName = Wide(designed.accessibleName);
         } else if (name == "QtyCombo") {
@@ -196,6 +228,10 @@ void TMainForm::CreateControls() {
                 window_.Binding().ChooseQtyItem(Narrow(item));
             };
             qtyCombo_.onPaste = [this, &shown] { return shown.Paste(window_.Binding(), Box::Qty); };
+            qtyCombo_.typing.onTyped = [this](std::wstring_view typed, bool keypadDecimal) {
+                return Typed(Box::Qty, typed, keypadDecimal);
+            };
+            qtyCombo_.typing.hints = &hints_;
             qtyCombo_.accessibleName = Wide(designed.accessibleName);
         }
     }
@@ -311,6 +347,7 @@ void TMainForm::Activated(bool active) {
 
 bool TMainForm::PreTranslate(MSG& message) {
     if (message.hwnd != Handle() && !IsChild(Handle(), message.hwnd)) return false;
+    SeeAccessKeyUse(message);
     // Tab and Shift+Tab move between the boxes that take the focus, selecting the whole text of
     // the box entered.
     return IsDialogMessageW(Handle(), &message) != FALSE;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "Controls_win.h"
 #include "Designs.h"
 #include "MainWindow.h"
+#include "TypedKeys_win.h"
 #include "WidenedLayout.h"
 #include "WindowTimer_win.h"
 
@@ -56,6 +58,10 @@ class TMainForm : public Form {
     template <class Handler>
     void Dispatch(Handler&& handler);
     void CreateControls();
+    // The client width, in designed pixels, at which every box shows an everyday amount whole.
+    int OpeningClientWidth();
+    // What a key typed into a box types there, and the hint it brings.
+    TypedText Typed(Box box, std::wstring_view typed, bool keypadDecimal);
     // A control's bounds at the window's width, in designed pixels, and its font at its scale.
     design::Bounds LaidOut(const design::Control& designed) const;
     HFONT FontOf(const design::Control& designed);
@@ -78,6 +84,7 @@ class TMainForm : public Form {
     LaidOutFor laidOut_;
     FontSet fonts_;
     TooltipCtrl tips_;
+    HintBalloon hints_;
     HBRUSH background_ = nullptr;
     std::array<std::unique_ptr<StaticCtrl>, 9> labels_;
     EditCtrl exVatPriceBox_, subTotalBox_, vatBox_, totalPriceBox_, vatRateBox_;

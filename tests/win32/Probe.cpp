@@ -185,6 +185,51 @@ int State() {
                (box == nullptr ? std::string("null") : std::to_string(inside.right - inside.left));
         first = false;
     }
+    // Where each box's text area (inside its margins; a drop-down's field's) stands on the screen.
+    out += "}, \"text_areas\": {";
+    first = true;
+    for (const design::Control& designed : design::kMainForm.controls) {
+        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown) continue;
+        HWND box = GetDlgItem(main, DesignedId(design::kMainForm, designed));
+        if (box != nullptr && designed.kind == design::Kind::DropDown) {
+            box = FindWindowExW(box, nullptr, WC_EDITW, nullptr);
+        }
+        out += std::string(first ? "" : ", ") + Quoted(designed.name) + ": ";
+        first = false;
+        if (box == nullptr) {
+            out += "null";
+            continue;
+        }
+        RECT area{};
+        Ask(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+        MapWindowPoints(box, nullptr, reinterpret_cast<POINT*>(&area), 2);
+        // Appended one by one, as in Rect().
+        out += "[";
+        out += std::to_string(area.left) + ", " + std::to_string(area.top) + ", ";
+        out += std::to_string(area.right - area.left) + ", ";
+        out += std::to_string(area.bottom - area.top) + "]";
+    }
+    // Each box's selection, whether or not it has the focus (a drop-down's field's).
+    out += "}, \"selections\": {";
+    first = true;
+    for (const design::Control& designed : design::kMainForm.controls) {
+        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown) continue;
+        HWND box = GetDlgItem(main, DesignedId(design::kMainForm, designed));
+        if (box != nullptr && designed.kind == design::Kind::DropDown) {
+            box = FindWindowExW(box, nullptr, WC_EDITW, nullptr);
+        }
+        out += std::string(first ? "" : ", ") + Quoted(designed.name) + ": ";
+        first = false;
+        if (box == nullptr) {
+            out += "null";
+            continue;
+        }
+        DWORD start = 0;
+        DWORD end = 0;
+        Ask(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        out += "[";
+        out += std::to_string(start) + ", " + std::to_string(end) + "]";
+    }
     // The first character each box shows: a single-line edit answers this with it.
     out += "}, \"first_shown\": {";
     first = true;

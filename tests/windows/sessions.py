@@ -59,7 +59,7 @@ def typing(scratch, env, program, probe):
     expect("the boxes' accessible names", [names[box] for box in BOXES],
            ["Price (Ex Vat)", "Quantity", "Sub Total (Ex Vat)", "VAT", "Total Price", "VAT rate"])
     windows.type("100")
-    windows.press("Tab", "Tab")
+    windows.press("shift+Tab")  # back round to the rate
     windows.type("17.5")
     windows.wait_for(lambda s: boxes(s) == ["100", "1", "100", "17.5", "117.5", "17.5"],
                      "the amounts of 100 at 17.5 %")
@@ -97,10 +97,10 @@ def report(scratch, env, program, probe):
     report for good: the key's release in the rate box does not start the failed step again."""
     windows = wine_desktop.WindowsSession(program, probe, scratch, env)
     windows.start()
-    message = "'a' is not a valid floating point value."
+    message = "Floating point overflow."
 
     def reported_and_closed(closing_key):
-        state = windows.wait_for(lambda s: len(s["reports"]) == 1, "the report of quantity 'a'")
+        state = windows.wait_for(lambda s: len(s["reports"]) == 1, "the report of quantity 1e400")
         shown = state["reports"][0]
         expect("the report's text", shown["text"], message)
         expect("the report's caption", shown["caption"], application_title(program))
@@ -112,15 +112,16 @@ def report(scratch, env, program, probe):
         # Long enough for a second report to have come, were the release to count.
         windows.stays(lambda s: not s["reports"], f"no report after {closing_key}", 1.0)
 
-    windows.press("shift+Tab")  # to the quantity, its text selected
-    windows.type("a")
+    windows.press("Tab")  # to the quantity, its text selected
+    windows.type("1e400")
     reported_and_closed("Return")
-    # Into the rate box: the Tab's release there recalculates, and fails on the quantity again.
-    windows.press("shift+Tab")
+    # Back past the price into the rate box: the Tab's release there recalculates, and fails on
+    # the quantity again.
+    windows.press("shift+Tab", "shift+Tab")
     reported_and_closed("Escape")
     windows.type("7")
     reported_and_closed("space")
-    windows.press("Tab", "End", "shift+Home")
+    windows.press("Tab", "Tab", "End", "shift+Home")  # past the price to the quantity
     windows.type("2")
     windows.wait_for(lambda s: boxes(s) == ["0", "2", "0", "0", "0", "7"], "quantity 2")
     menu(windows, "Exit")
@@ -137,11 +138,11 @@ def comma(scratch, env, program, probe):
     state = windows.start()
     expect("the rate box", state["boxes"]["VatRateBox"], "17,5")
     windows.type("10")
-    windows.press("Tab", "Tab", "Tab")  # to the quantity
+    windows.press("Tab")  # to the quantity
     windows.press("Down")
     windows.wait_for(lambda s: boxes(s) == ["10", "2", "20", "3,5", "23,5", "17,5"],
                      "the amounts with commas")
-    windows.press("shift+Tab")
+    windows.press("shift+Tab", "shift+Tab")  # back past the price to the rate
     windows.type("12,25")
     windows.wait_for(lambda s: boxes(s) == ["10", "2", "20", "2,45", "22,45", "12,25"],
                      "a rate typed with a comma")
@@ -200,7 +201,7 @@ def saved_on_change(scratch, env, program, probe):
     with open(os.path.join(windows.folder, "Vat.dat"), "wb") as rate:
         rate.write(b"17.5\r\n")
     windows.start()
-    windows.press("shift+Tab", "shift+Tab")
+    windows.press("shift+Tab")  # back round to the rate
     windows.type("21")
     windows.wait_for(lambda s: s["boxes"]["VatRateBox"] == "21", "the rate 21")
     deadline = time.monotonic() + wine_desktop.STEP_SECONDS
@@ -217,7 +218,7 @@ def end_session(scratch, env, program, probe):
     """When Windows ends the session, the rate is saved as Exit saves it."""
     windows = wine_desktop.WindowsSession(program, probe, scratch, env)
     windows.start()
-    windows.press("shift+Tab", "shift+Tab")
+    windows.press("shift+Tab")  # back round to the rate
     windows.type("21")
     windows.wait_for(lambda s: s["boxes"]["VatRateBox"] == "21", "the rate 21")
     if not windows.end_session()["allowed"]:
@@ -298,7 +299,7 @@ def program_folder(scratch, env, program, probe):
     windows = wine_desktop.WindowsSession(copy, probe, scratch, env, folder="Corvalin")
     try:
         windows.start()
-        windows.press("shift+Tab", "shift+Tab")
+        windows.press("shift+Tab")  # back round to the rate
         windows.type("19")
         windows.wait_for(lambda s: s["boxes"]["VatRateBox"] == "19", "the rate 19")
         menu(windows, "Exit")
@@ -323,13 +324,17 @@ def high_dpi(scratch, env, program, probe, pictures=None):
         state = windows.start()
         main = state["main"]
         expect("the window's DPI", main["dpi"], 192)
-        expect("the client area", main["client"][2:], [2 * 527, 2 * 159])
+        # Its height is the designed one; it opens wider than designed, for everyday amounts.
+        expect("the client area's height", main["client"][3], 2 * 159)
+        if main["client"][2] < 2 * 527:
+            raise SessionFailed(f"the client area is {main['client'][2]} wide, narrower than "
+                                f"twice the designed 527")
         x, y, width, height = main["frame"]
         wx, wy, ww, wh = state["work_area"]
         if x < wx or y < wy or x + width > wx + ww or y + height > wy + wh:
             raise SessionFailed(f"the window at {main['frame']} is not within {state['work_area']}")
         windows.type("100")
-        windows.press("Tab", "Tab")
+        windows.press("shift+Tab")  # back round to the rate
         windows.type("20")
         windows.wait_for(lambda s: boxes(s) == ["100", "1", "100", "20", "120", "20"],
                          "the amounts at 192 dpi")
@@ -376,7 +381,7 @@ def pasted(scratch, env, program, probe):
 
     # The decimal comma of a rate copied from a German page reads with the locale's point.
     windows.copy("7,7")
-    windows.press("Tab", "Tab")  # past the total to the rate
+    windows.press("shift+Tab")  # back round to the rate
     windows.press("ctrl+a", "ctrl+v")
     figures = ["1234.56", "1", "1234.56", "95.06112", "1329.62112", "7.7"]
     windows.wait_for(lambda s: boxes(s) == figures, "the figures at a pasted rate of '7,7'")
@@ -394,7 +399,7 @@ def pasted(scratch, env, program, probe):
     expect("the boxes after the refused Shift+Insert", boxes(state), figures)
     # ...and an amount with a decimal comma read as one (the box's own paste would read 2.0005).
     windows.copy("2.000,5")
-    windows.press("Tab", "Tab")  # past the quantity to the price
+    windows.press("Tab")  # round to the price
     windows.press("ctrl+a", "shift+Insert")
     figures = ["2000.5", "1", "2000.5", "154.0385", "2154.5385", "7.7"]
     state = windows.wait_for(lambda s: boxes(s) == figures,
@@ -435,13 +440,14 @@ def cut_figure(scratch, env, program, probe):
         rate.write(b"20\r\n")
     state = windows.start()
     narrow = state["places"]
-    windows.press("shift+Tab")  # to the quantity, its text selected
+    windows.press("Tab")  # to the quantity, its text selected
     windows.type("3")
-    windows.press("Tab", "Tab")  # past the price to the total
-    windows.type("123456789")
-    windows.wait_for(lambda s: boxes(s) == ["34293552.5", "3", "102880657.5", "20576131.5",
-                                            "123456789", "20"],
-                     "the figures of a total of 123456789")
+    windows.press("Tab", "Tab", "Tab")  # past the subtotal and the VAT to the total
+    # Figures longer than the everyday ones the window opens wide enough for.
+    windows.type("12345678901234")
+    windows.wait_for(lambda s: boxes(s) == ["3429355250342.78", "3", "10288065751028.3",
+                                            "2057613150205.66", "12345678901234", "20"],
+                     "the figures of a total of 12345678901234")
     # Cut figures are marked where they are cut: the results at their ends, the total typed in
     # its box, which shows its end, at its start.
     picture = wine_desktop.desktop.grab_window(env, "root", os.path.join(scratch, "cut.png"))
@@ -457,7 +463,7 @@ def cut_figure(scratch, env, program, probe):
         windows.rest_mouse(x + width // 2, y + height // 2)
 
     rest_over_subtotal(state)
-    windows.wait_for(lambda s: s["tips"] == ["102880657.5"], "the cut subtotal's tooltip")
+    windows.wait_for(lambda s: s["tips"] == ["10288065751028.3"], "the cut subtotal's tooltip")
 
     wide = 2 * state["main"]["client"][2]
     windows.resize_width(TITLE, wide)
@@ -472,7 +478,7 @@ def cut_figure(scratch, env, program, probe):
     expect("the first character each box shows", state["first_shown"],
            {box: 0 for box in BOXES})
     expect("the cursor in the total", [state["focus"], state["selection"]],
-           ["TotalPriceBox", [9, 9]])
+           ["TotalPriceBox", [14, 14]])
     picture = wine_desktop.desktop.grab_window(env, "root", os.path.join(scratch, "wide.png"))
     places = state["places"]
     # The subtotal ends well before its box's end, and the total starts with its first digit.
@@ -519,7 +525,7 @@ def main():
         print(f"{name}: passed")
 
     # Twice the designed size, or twice its width, needs a screen wider than 1024 pixels.
-    screen = {"high-dpi": "1600x1000x24", "cut-figure": "1280x800x24"}.get(name, "1024x768x24")
+    screen = {"high-dpi": "1600x1000x24", "cut-figure": "1700x800x24"}.get(name, "1024x768x24")
     wine_desktop.run(with_pictures, language="de_DE.UTF-8" if name == "comma" else "C.UTF-8",
                      screen=screen)
 
