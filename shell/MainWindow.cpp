@@ -110,48 +110,6 @@ std::array<Box, kBoxCount> MainWindow::TabOrder() {
     return order;
 }
 
-std::string_view MainWindow::OpeningSample(Box box) {
-    switch (box) {
-        case Box::Qty: return "1234";
-        case Box::VatRate: return "17.5";
-        case Box::ExVatPrice:
-        case Box::SubTotal:
-        case Box::Vat:
-        case Box::TotalPrice: break;
-    }
-    return "1234567.8901";
-}
-
-int MainWindow::OpeningClientWidth(
-    const std::function<int(const design::Control& box, std::string_view sample)>& sampleWidth) {
-    int width = kDesignedClientWidth;
-    for (const DesignedBox& named : kDesignedBoxes) {
-        const design::Control& box = Designed(named.name);
-        const int wanted = sampleWidth(box, OpeningSample(named.box));
-        const design::Bounds& b = box.bounds;
-        const Rect designed{b.left, b.top, b.width, b.height};
-        // A box widens with the window in proportion; the first width that is enough for it.
-        int least = width;
-        if (LaidOut(box, designed, least).width < wanted) {
-            least = static_cast<int>(static_cast<long long>(wanted) * kDesignedClientWidth /
-                                     std::max(1, b.width));
-            while (LaidOut(box, designed, least).width < wanted) ++least;
-            while (least > width && LaidOut(box, designed, least - 1).width >= wanted) --least;
-        }
-        width = std::max(width, least);
-    }
-    return width;
-}
-
-int MainWindow::OpeningClientWidth(
-    const std::function<int(const design::Control& box, std::string_view sample)>& sampleWidth,
-    int workAreaWidth) {
-    // Room for the frame, which is not known before the window is shown.
-    constexpr int kFrameAllowance = 32;
-    return std::max(kDesignedClientWidth,
-                    std::min(OpeningClientWidth(sampleWidth), workAreaWidth - kFrameAllowance));
-}
-
 const design::Control& MainWindow::Designed(std::string_view name) {
     for (const design::Control& control : design::kMainForm.controls) {
         if (control.name == name) return control;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,21 +91,6 @@ class MainWindow {
     // top, each row from the left. The results take the focus too, so that they can be read and
     // copied from the keyboard.
     static std::array<Box, kBoxCount> TabOrder();
-
-    // The figures a box must show whole when the window opens: everyday amounts carry four
-    // decimals, as they are never rounded to cents, and a quantity runs to four digits.
-    // `sampleWidth` gives, in designed pixels, how wide a box must be to show this sample whole in
-    // that box's font, frame and margins included (the toolkit's measurement). The result is the
-    // least client width, in designed pixels, at which every box shows its sample; never less
-    // than the designed width, so the designed size stays the window's least.
-    static std::string_view OpeningSample(Box box);
-    static int OpeningClientWidth(
-        const std::function<int(const design::Control& box, std::string_view sample)>& sampleWidth);
-    // The same, for a work area `workAreaWidth` wide (designed pixels): as wide as that leaves
-    // room for, a window manager's frame included, and never less than designed.
-    static int OpeningClientWidth(
-        const std::function<int(const design::Control& box, std::string_view sample)>& sampleWidth,
-        int workAreaWidth);
 
     // The design's control of that name; std::logic_error when the design has none.
     static const design::Control& Designed(std::string_view name);

@@ -22,6 +22,7 @@
 #include "Dispatch.h"
 #include "FocusedWheel.h"
 #include "Look.h"
+#include "OpeningWidth.h"
 #include "ReadableBox.h"
 #include "Designs.h"
 #include "WidenedLayout.h"
@@ -136,7 +137,7 @@ int TMainForm::OpeningWidth() const {
         edit.ensurePolished();
         return WidthToShow(edit, text);
     };
-    return MainWindow::OpeningClientWidth(sampleWidth, screen()->availableGeometry().width());
+    return corvalin::OpeningClientWidth(sampleWidth, screen()->availableGeometry().width());
 }
 
 void TMainForm::SetAboutForm(TAboutForm& aboutForm) {

@@ -10,6 +10,7 @@
 #include "Designs.h"
 #include "ErrorReport_win.h"
 #include "EventLogReport_win.h"
+#include "OpeningWidth.h"
 #include "StartupProbe_win.h"
 #include "SystemColours_win.h"
 #include "Text_win.h"
@@ -113,7 +114,7 @@ TMainForm::~TMainForm() {
 }
 
 int TMainForm::OpeningClientWidth() {
-    return MainWindow::OpeningClientWidth(
+    return corvalin::OpeningClientWidth(
         [this](const design::Control& box, std::string_view sample) {
             const HFONT font = FontOf(box);
             return box.kind == design::Kind::DropDown

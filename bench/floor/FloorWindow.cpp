@@ -8,7 +8,7 @@
 #include <QMenuBar>
 #include <QScreen>
 
-#include "MainWindow.h"
+#include "OpeningWidth.h"
 
 namespace corvalin::floor {
 namespace {
@@ -81,7 +81,7 @@ FloorBoxes BuildFloorWindow(QMainWindow& window) {
     const QLineEdit& measured = *boxes.price;
     measured.ensurePolished();
     const int frame = measured.width() - measured.contentsRect().width() + 2 * kTextMargin;
-    const int width = MainWindow::OpeningClientWidth(
+    const int width = OpeningClientWidth(
         [&](const design::Control&, std::string_view sample) {
             return measured.fontMetrics().horizontalAdvance(QString::fromLatin1(
                        sample.data(), static_cast<qsizetype>(sample.size()))) +

@@ -1,12 +1,15 @@
 // A bare Win32 window with the Windows program's controls at their designed places, in its fonts,
 // with its menu: what any program with this window pays to start, against which the program's
-// own start-up is measured. No design description, no calculator, no rate file.
+// own start-up is measured. No calculator, no rate file: of the design only the width the window
+// opens at, as the program's.
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include <string>
+#include <string_view>
 
+#include "OpeningWidth.h"
 #include "ProgramTitle.h"
 #include "StartupProbe_win.h"
 
@@ -78,14 +81,32 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     HMENU menu = CreateMenu();
     AppendMenuW(menu, MF_STRING, 101, L"Exit");
     AppendMenuW(menu, MF_STRING, 102, L"About");
-    const HWND window = CreateWindowExW(0, L"FloorWindow", title.c_str(), WS_OVERLAPPEDWINDOW,
-                                        190, 220, 535, 205, nullptr, menu, instance, nullptr);
     const HFONT small = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
                                     DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
     const HFONT large = CreateFontW(-16, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
                                     DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+    // As wide as the program opens, where each box shows an everyday amount whole: the floor
+    // paints as large a window. Its boxes share one font; an edit control keeps 2 pixels of
+    // margin, a client edge of 2 and an inset of 1 on either side of its text.
+    const HDC screen = GetDC(nullptr);
+    const HGDIOBJ before = SelectObject(screen, large);
+    const int width = corvalin::OpeningClientWidth(
+        [screen](const corvalin::design::Control&, std::string_view sample) {
+            const std::wstring text(sample.begin(), sample.end());
+            SIZE extent{};
+            GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &extent);
+            return static_cast<int>(extent.cx) + 2 * (2 + 2 + 1);
+        },
+        GetSystemMetrics(SM_CXMAXIMIZED));
+    SelectObject(screen, before);
+    ReleaseDC(nullptr, screen);
+    RECT frame{0, 0, width, 159};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, TRUE, 0);
+    const HWND window = CreateWindowExW(0, L"FloorWindow", title.c_str(), WS_OVERLAPPEDWINDOW,
+                                        190, 220, frame.right - frame.left,
+                                        frame.bottom - frame.top, nullptr, menu, instance, nullptr);
     for (const Placed& placed : kControls) {
         const HWND control =
             CreateWindowExW(placed.exStyle, placed.className,

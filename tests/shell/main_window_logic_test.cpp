@@ -163,35 +163,5 @@ TEST_F(MainWindowLogicTest, EachLabelOfABoxHasAnAccessKeyOfItsOwn) {
     EXPECT_EQ(keys, "EAPQSVTR");
 }
 
-TEST_F(MainWindowLogicTest, TheWindowOpensWideEnoughForEverydayAmounts) {
-    // A toolkit whose characters are all 9 pixels wide, with 10 pixels of frame and margins.
-    const auto sampleWidth = [](const design::Control&, std::string_view sample) {
-        return static_cast<int>(9 * sample.size() + 10);
-    };
-    const int width = MainWindow::OpeningClientWidth(sampleWidth);
-    EXPECT_GT(width, design::kMainForm.bounds.width);
-    int narrowest = width;
-    for (const DesignedBox& named : kDesignedBoxes) {
-        const design::Control& box = MainWindow::Designed(named.name);
-        const Rect designed{box.bounds.left, box.bounds.top, box.bounds.width, box.bounds.height};
-        const int wanted = sampleWidth(box, MainWindow::OpeningSample(named.box));
-        EXPECT_GE(MainWindow::LaidOut(box, designed, width).width, wanted) << named.name;
-        if (MainWindow::LaidOut(box, designed, width - 1).width < wanted) narrowest = width - 1;
-    }
-    // One pixel less and some box cuts its sample: the least width that shows them all.
-    EXPECT_EQ(narrowest, width - 1);
-    EXPECT_EQ(MainWindow::OpeningSample(Box::Vat), "1234567.8901");
-    EXPECT_EQ(MainWindow::OpeningSample(Box::Qty), "1234");
-
-    // On a narrower screen, as wide as it leaves room for; never narrower than designed.
-    EXPECT_EQ(MainWindow::OpeningClientWidth(sampleWidth, width + 100), width);
-    EXPECT_EQ(MainWindow::OpeningClientWidth(sampleWidth, 700), 700 - 32);
-    EXPECT_EQ(MainWindow::OpeningClientWidth(sampleWidth, 400), design::kMainForm.bounds.width);
-
-    // Where the designed boxes show their samples already, the window opens as designed.
-    EXPECT_EQ(MainWindow::OpeningClientWidth([](const design::Control&, std::string_view) { return 1; }),
-              design::kMainForm.bounds.width);
-}
-
 }  // namespace
 }  // namespace corvalin

@@ -1,0 +1,65 @@
+#include "OpeningWidth.h"
+
+#include <algorithm>
+
+#include "MainWindow.h"
+#include "WidenedLayout.h"
+
+namespace corvalin {
+
+namespace {
+
+// Room for a window manager's frame, which is not known before the window is shown.
+constexpr int kFrameAllowance = 32;
+
+const design::Control* DesignedControl(std::string_view name) {
+    for (const design::Control& control : design::kMainForm.controls) {
+        if (control.name == name) return &control;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string_view OpeningSample(Box box) {
+    switch (box) {
+        case Box::Qty: return "1234";
+        case Box::VatRate: return "17.5";
+        case Box::ExVatPrice:
+        case Box::SubTotal:
+        case Box::Vat:
+        case Box::TotalPrice: break;
+    }
+    return "1234567.8901";
+}
+
+int OpeningClientWidth(const SampleWidth& sampleWidth) {
+    int width = kDesignedClientWidth;
+    for (const DesignedBox& named : kDesignedBoxes) {
+        const design::Control* const box = DesignedControl(named.name);
+        if (box == nullptr) continue;
+        const int wanted = sampleWidth(*box, OpeningSample(named.box));
+        const design::Bounds& b = box->bounds;
+        const Rect designed{b.left, b.top, b.width, b.height};
+        // A box stretches with the window in proportion; the first width that is enough for it.
+        const auto shown = [&designed](int clientWidth) {
+            return Widened(designed, clientWidth, Widening::Stretch).width;
+        };
+        int least = width;
+        if (shown(least) < wanted) {
+            least = static_cast<int>(static_cast<long long>(wanted) * kDesignedClientWidth /
+                                     std::max(1, b.width));
+            while (shown(least) < wanted) ++least;
+            while (least > width && shown(least - 1) >= wanted) --least;
+        }
+        width = std::max(width, least);
+    }
+    return width;
+}
+
+int OpeningClientWidth(const SampleWidth& sampleWidth, int workAreaWidth) {
+    return std::max(kDesignedClientWidth,
+                    std::min(OpeningClientWidth(sampleWidth), workAreaWidth - kFrameAllowance));
+}
+
+}  // namespace corvalin
