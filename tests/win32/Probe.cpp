@@ -135,6 +135,13 @@ std::string AccessibleName(HWND control) {
     return text;
 }
 
+// The window that holds a box's text: the box itself, or a drop-down's edit field.
+HWND TextFieldOf(HWND main, const design::Control& designed) {
+    const HWND box = GetDlgItem(main, DesignedId(design::kMainForm, designed));
+    if (box == nullptr || designed.kind != design::Kind::DropDown) return box;
+    return FindWindowExW(box, nullptr, WC_EDITW, nullptr);
+}
+
 int State() {
     const HWND main = FindWindowW(L"TMainForm", nullptr);
     if (main == nullptr) {
@@ -190,10 +197,7 @@ int State() {
     first = true;
     for (const design::Control& designed : design::kMainForm.controls) {
         if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown) continue;
-        HWND box = GetDlgItem(main, DesignedId(design::kMainForm, designed));
-        if (box != nullptr && designed.kind == design::Kind::DropDown) {
-            box = FindWindowExW(box, nullptr, WC_EDITW, nullptr);
-        }
+        const HWND box = TextFieldOf(main, designed);
         out += std::string(first ? "" : ", ") + Quoted(designed.name) + ": ";
         first = false;
         if (box == nullptr) {
@@ -214,10 +218,7 @@ int State() {
     first = true;
     for (const design::Control& designed : design::kMainForm.controls) {
         if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown) continue;
-        HWND box = GetDlgItem(main, DesignedId(design::kMainForm, designed));
-        if (box != nullptr && designed.kind == design::Kind::DropDown) {
-            box = FindWindowExW(box, nullptr, WC_EDITW, nullptr);
-        }
+        const HWND box = TextFieldOf(main, designed);
         out += std::string(first ? "" : ", ") + Quoted(designed.name) + ": ";
         first = false;
         if (box == nullptr) {
