@@ -109,9 +109,9 @@ BoxBinding::TypedKey BoxBinding::KeyTyped(Box box, std::string_view typed,
     const std::size_t end = std::min(selected.end, text.size());
     const std::size_t start = std::min(selected.start, end);
     const std::string edited = text.substr(0, start) + key + text.substr(end);
-    if (FilterNumericInput(edited, separator) == edited) return {key, false};
+    if (FilterNumericInput(edited, separator) == edited) return {key, {}};
     const bool otherMark = (key == "." || key == ",") && key.front() != separator;
-    return {std::string(), otherMark};
+    return {std::string(), otherMark ? SeparatorHint(separator) : std::string()};
 }
 
 std::string SeparatorHint(char decimalSeparator) {

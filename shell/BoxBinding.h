@@ -87,14 +87,14 @@ class BoxBinding {
     // selection: it types `text`, or nothing when the box's filter would take the character out
     // again. Dropped before it reaches the control, a refused key leaves the control's undo
     // history as it was. The numeric keypad's decimal key types the locale's decimal separator
-    // whatever the keyboard layout makes of it. `separatorHint` says that the key was the decimal
-    // mark the locale doesn't use, which the user is shown (SeparatorHint).
+    // whatever the keyboard layout makes of it. Where the key was the decimal mark the locale
+    // doesn't use, `hint` is what the user is shown near the cursor (SeparatorHint); otherwise
+    // it is empty.
     struct TypedKey {
         std::string text;
-        bool separatorHint = false;
+        std::string hint;
     };
     TypedKey KeyTyped(Box box, std::string_view typed, bool keypadDecimal) const;
-    char DecimalSeparator() const noexcept { return calculator_.DecimalSeparator(); }
     // A choice from the quantity's list (by the popup, the arrow keys or the wheel).
     void ChooseQtyItem(std::string item);
 

@@ -1,6 +1,7 @@
 #include "OpeningWidth.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "MainWindow.h"
 #include "WidenedLayout.h"
@@ -41,9 +42,10 @@ int OpeningClientWidth(const SampleWidth& sampleWidth) {
         const int wanted = sampleWidth(*box, OpeningSample(named.box));
         const design::Bounds& b = box->bounds;
         const Rect designed{b.left, b.top, b.width, b.height};
-        // A box stretches with the window in proportion; the first width that is enough for it.
-        const auto shown = [&designed](int clientWidth) {
-            return Widened(designed, clientWidth, Widening::Stretch).width;
+        // A box widens with the window as the layout widens it; the first width enough for it.
+        const Widening widening = WideningOf(false, designed, std::nullopt);
+        const auto shown = [&designed, widening](int clientWidth) {
+            return Widened(designed, clientWidth, widening).width;
         };
         int least = width;
         if (shown(least) < wanted) {

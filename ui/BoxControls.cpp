@@ -208,11 +208,10 @@ bool BoxControls::Typed(Box box, QLineEdit& edit, const QKeyEvent& key) {
         binding_.KeyTyped(box, key.text().toStdString(), keypadDecimal);
     const QString text = QString::fromStdString(typed.text);
     if (text == key.text()) return false;  // the box types it, as its own key
-    if (typed.separatorHint) {
+    if (!typed.hint.empty()) {
         const QRect caret = edit.inputMethodQuery(Qt::ImCursorRectangle).toRect();
         QToolTip::showText(edit.mapToGlobal(caret.bottomLeft()),
-                           QString::fromStdString(SeparatorHint(binding_.DecimalSeparator())),
-                           &edit);
+                           QString::fromStdString(typed.hint), &edit);
     }
     // In place of the selection, as the key would have typed, and one step of the box's undo.
     if (!text.isEmpty()) edit.insert(text);

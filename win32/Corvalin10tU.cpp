@@ -125,9 +125,7 @@ int TMainForm::OpeningClientWidth() {
 
 TypedText TMainForm::Typed(Box box, std::wstring_view typed, bool keypadDecimal) {
     const BoxBinding::TypedKey key = window_.Binding().KeyTyped(box, Narrow(typed), keypadDecimal);
-    std::wstring hint;
-    if (key.separatorHint) hint = Wide(SeparatorHint(window_.Boxes().DecimalSeparator()));
-    return {Wide(key.text), std::move(hint)};
+    return {Wide(key.text), Wide(key.hint)};
 }
 
 void TMainForm::CreateControls() {

@@ -271,7 +271,8 @@ TEST_F(BoxBindingTest, AKeyTypesOnlyWhatTheFilterKeeps) {
         price.selection = {c.cursor, c.cursor};
         const BoxBinding::TypedKey key = binding.KeyTyped(Box::ExVatPrice, c.typed, c.keypad);
         EXPECT_EQ(key.text, c.types) << c.text << " + " << c.typed;
-        EXPECT_EQ(key.separatorHint, c.hint) << c.text << " + " << c.typed;
+        EXPECT_EQ(key.hint, c.hint ? corvalin::SeparatorHint(c.separator) : std::string())
+            << c.text << " + " << c.typed;
     }
     EXPECT_EQ(corvalin::SeparatorHint(','), "Use \",\" for decimals");
 }
