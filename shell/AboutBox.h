@@ -1,7 +1,17 @@
 #pragma once
 
-// The About box's lines, whichever toolkit draws them.
+#include <string>
+
+// The About box as the About command needs it, and its lines, whichever toolkit draws them.
 namespace corvalin {
+
+struct AboutView {
+    virtual ~AboutView() = default;
+    // Makes the box visible; nothing when it is already.
+    virtual void Show() = 0;
+    virtual void SetProgramCaption(const std::string& caption) = 0;
+    virtual void SetVersionCaption(const std::string& caption) = 0;
+};
 
 // The title and version lines span this width, centred on the box, whatever their texts: a longer
 // title stays centred without the box being laid out again.

@@ -40,6 +40,10 @@ void BoxBinding::Attach(Box box, BoxView& view) {
     Show(box, calculator_.Text(box));
 }
 
+void BoxBinding::BoxLeft(Box box) {
+    if (left_) RunGuarded([&] { left_(box); }, report_);
+}
+
 void BoxBinding::UserEdit(Box box, std::string text) {
     if (showing_ == box) return;
     RunEdit(box, std::move(text));

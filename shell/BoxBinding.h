@@ -61,6 +61,8 @@ class BoxBinding {
     void Attach(Box box, BoxView& view);
     // Runs `edited` after each user edit of a box has run, whether typed or arrived at once.
     void SetUserEdited(std::function<void(Box)> edited) { userEdited_ = std::move(edited); }
+    // Runs `left` when the keyboard leaves a box (BoxLeft).
+    void SetLeft(std::function<void(Box)> left) { left_ = std::move(left); }
 
     // A typed, cut or undone edit of a box: one user edit. Ignored while the binding is showing
     // that box's text itself, where a control reports its own write as a change. An edit of the
@@ -95,6 +97,8 @@ class BoxBinding {
         std::string hint;
     };
     TypedKey KeyTyped(Box box, std::string_view typed, bool keypadDecimal) const;
+    // The keyboard has left the box: for another control, or with the window.
+    void BoxLeft(Box box);
     // A choice from the quantity's list (by the popup, the arrow keys or the wheel).
     void ChooseQtyItem(std::string item);
 
@@ -117,6 +121,7 @@ class BoxBinding {
     std::optional<Box> showing_;
     KeyReleaseRule rateBoxKeys_;
     std::function<void(Box)> userEdited_;
+    std::function<void(Box)> left_;
 };
 
 }  // namespace corvalin

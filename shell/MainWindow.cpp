@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -28,9 +29,7 @@ MainWindow::MainWindow(Report report, OneShotTimer& rateSaveTimer)
       calculator_(report_),
       binding_(calculator_, report_),
       rateKeeper_(calculator_, report_, rateSaveTimer) {
-    binding_.SetUserEdited([this](Box box) {
-        if (box == Box::VatRate) rateKeeper_.RateEdited();
-    });
+    Follow();
 }
 
 MainWindow::MainWindow(Report report, OneShotTimer& rateSaveTimer, FileOperations& files)
@@ -38,8 +37,16 @@ MainWindow::MainWindow(Report report, OneShotTimer& rateSaveTimer, FileOperation
       calculator_(report_),
       binding_(calculator_, report_),
       rateKeeper_(calculator_, report_, rateSaveTimer, files) {
+    Follow();
+}
+
+void MainWindow::Follow() {
     binding_.SetUserEdited([this](Box box) {
         if (box == Box::VatRate) rateKeeper_.RateEdited();
+    });
+    // The user has left the rate box, so an edited rate is done with.
+    binding_.SetLeft([this](Box box) {
+        if (box == Box::VatRate) RateBoxLeft();
     });
 }
 
@@ -107,6 +114,24 @@ std::array<Box, kBoxCount> MainWindow::TabOrder() {
         return first.left < second.left;
     };
     std::stable_sort(order.begin(), order.end(), readBefore);
+    return order;
+}
+
+std::vector<const design::Control*> MainWindow::CreationOrder() {
+    const std::span<const design::Control> controls = design::kMainForm.controls;
+    std::vector<const design::Control*> order;
+    for (const Box box : TabOrder()) {
+        const std::string_view name = DesignedName(box);
+        for (const design::Control& control : controls) {
+            if (control.kind == design::Kind::Label && control.buddy == name)
+                order.push_back(&control);
+        }
+        order.push_back(&Designed(name));
+    }
+    for (const design::Control& control : controls) {
+        if (std::find(order.begin(), order.end(), &control) == order.end())
+            order.push_back(&control);
+    }
     return order;
 }
 

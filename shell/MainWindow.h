@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "AboutBox.h"
 #include "BoxBinding.h"
 #include "Calculator.h"
 #include "Designs.h"
@@ -18,15 +20,6 @@
 // command, and the lines it draws. A front end makes the controls from the design, implements the
 // views, forwards its events here, and draws.
 namespace corvalin {
-
-// The About box as the About command needs it.
-struct AboutView {
-    virtual ~AboutView() = default;
-    // Makes the box visible; nothing when it is already.
-    virtual void Show() = 0;
-    virtual void SetProgramCaption(const std::string& caption) = 0;
-    virtual void SetVersionCaption(const std::string& caption) = 0;
-};
 
 // A line of the window's frame, drawn from `from` up to but not including `to`, as a one-pixel
 // pen draws it; in designed pixels.
@@ -77,8 +70,9 @@ class MainWindow {
     void FormDestroy();
     void About1Click(AboutView& about) const;
 
-    // The user has left the rate box, or the window; or an edited rate has waited long enough.
-    // Saves an edited rate (RateKeeper::SaveChanged), reporting a failure itself.
+    // The user has left the rate box (BoxBinding::BoxLeft), or the window; or an edited rate has
+    // waited long enough. Saves an edited rate (RateKeeper::SaveChanged), reporting a failure
+    // itself.
     void RateBoxLeft();
     void WindowDeactivated();
     void RateSaveTimeElapsed();
@@ -91,6 +85,11 @@ class MainWindow {
     // top, each row from the left. The results take the focus too, so that they can be read and
     // copied from the keyboard.
     static std::array<Box, kBoxCount> TabOrder();
+    // The design's controls in the order a front end makes them: the boxes in their Tab order,
+    // each just after the labels that name it (a screen reader that finds no name of a box's own
+    // takes the name of the control before it, and a label's access key moves on to the next
+    // control that takes the focus), then every other control of the design.
+    static std::vector<const design::Control*> CreationOrder();
 
     // The design's control of that name; std::logic_error when the design has none.
     static const design::Control& Designed(std::string_view name);
@@ -102,6 +101,9 @@ class MainWindow {
                         int clientWidth);
 
   private:
+    // The rate keeper follows the user's edits of the rate box, and its leaving.
+    void Follow();
+
     Report report_;
     Calculator calculator_;
     BoxBinding binding_;

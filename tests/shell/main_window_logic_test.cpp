@@ -80,7 +80,10 @@ TEST_F(MainWindowLogicTest, ARateTypedIntoItsBoxIsSavedWhenTheWaitIsOverOrTheBox
     EXPECT_EQ(ReadBytes(kRateFileName), "21\r\n");
 
     window_.Binding().UserEdit(Box::VatRate, "22");
-    window_.RateBoxLeft();
+    // Leaving another box is no reason to save; leaving the rate box is.
+    window_.Binding().BoxLeft(Box::ExVatPrice);
+    EXPECT_EQ(ReadBytes(kRateFileName), "21\r\n");
+    window_.Binding().BoxLeft(Box::VatRate);
     EXPECT_EQ(ReadBytes(kRateFileName), "22\r\n");
     // A price typed meanwhile is no reason to save.
     window_.Binding().UserEdit(Box::ExVatPrice, "100");
@@ -143,6 +146,19 @@ TEST_F(MainWindowLogicTest, TabFollowsTheReadingOrderAndTheDesignAgrees) {
     // The results are read-only, not disabled: the design gives them no way to refuse the focus.
     EXPECT_TRUE(MainWindow::Designed("SubTotalBox").readOnly);
     EXPECT_TRUE(MainWindow::Designed("VatBox").readOnly);
+}
+
+// Each control is made once: every box in Tab order right after the labels that name it, so that
+// a screen reader and the label's access key find the box by the label before it; then the rest.
+TEST_F(MainWindowLogicTest, EachBoxIsMadeRightAfterItsLabelInTabOrder) {
+    std::vector<std::string_view> made;
+    for (const design::Control* control : MainWindow::CreationOrder()) made.push_back(control->name);
+    const std::vector<std::string_view> expected{
+        "Label1",        "ExVatPriceBox", "Label3", "QtyCombo", "Label4", "SubTotalBox",
+        "Label6",        "VatBox",        "Label7", "TotalPriceBox", "Label8", "VatRateBox",
+        "Label2",        "Label5",        "Label9"};
+    EXPECT_EQ(made, expected);
+    EXPECT_EQ(made.size(), design::kMainForm.controls.size());
 }
 
 // Every label's access key moves to a box of its own and none is taken twice, the menu's
