@@ -539,7 +539,37 @@ void Form::CreateForm(const wchar_t* className, const wchar_t* caption, DWORD st
                     CW_USEDEFAULT, CW_USEDEFAULT, nullptr, menu, Instance(), this);
 }
 
+namespace {
+
+// Posted at a window's first activation, for its first control to take the focus after the paint.
+constexpr UINT kEnterFirstControl = WM_APP + 1;
+
+}  // namespace
+
+void Form::Activated(bool active) {
+    if (!active) {
+        const HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(handle_, focus)) focused_ = focus;
+    } else if (!std::exchange(activatedBefore_, true)) {
+        PostMessageW(handle_, kEnterFirstControl, 0, 0);
+    } else if (IsWindow(focused_)) {
+        SetFocus(focused_);
+    }
+}
+
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ACTIVATE && focused_ != nullptr) {
+        Activated(LOWORD(wParam) != WA_INACTIVE);
+        return 0;
+    }
+    if (message == kEnterFirstControl) {
+        // Unless a click has put the focus in a control already.
+        if (GetActiveWindow() == handle_ && !IsChild(handle_, GetFocus())) {
+            SetFocus(focused_);
+            SendMessageW(focused_, EM_SETSEL, 0, -1);
+        }
+        return 0;
+    }
     if (message == WM_NEXTDLGCTL) {
         // A label's access key moves the focus to the label, then on to the control after it, as
         // in a dialog box; an edit box's whole text selected, as Tab selects it.

@@ -251,8 +251,15 @@ class Form {
     // the window shows them when it is Alt.
     void HideAccessKeys();
     void SeeAccessKeyUse(const MSG& message);
+    // The window keeps its focus as a dialog box does: the control that had it when the window
+    // was left has it again when the window is activated again. At the first activation `first`
+    // takes it, its whole text selected, once the window has been painted: under wine giving a
+    // control the focus costs as much as a tenth of a start. The keys typed meanwhile wait in the
+    // queue behind it.
+    void EnterOnFirstActivation(HWND first) { focused_ = first; }
 
   private:
+    void Activated(bool active);
     // Whether another visible window of this one's class has its frame's top left corner within
     // `within` pixels of `at`.
     bool AnotherStandsAt(Point at, int within) const;
@@ -262,6 +269,9 @@ class Form {
     // the message has been handled (the background erased in the system's face colour).
     bool FollowColours(UINT message, WPARAM wParam);
     HWND handle_ = nullptr;
+    // The control that takes the focus when the window is activated.
+    HWND focused_ = nullptr;
+    bool activatedBefore_ = false;
 };
 
 }  // namespace corvalin
