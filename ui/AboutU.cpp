@@ -60,12 +60,17 @@ TAboutForm::TAboutForm(Report report)
 
 TAboutForm::~TAboutForm() = default;
 
-void TAboutForm::SetProgramCaption(const QString& caption) {
-    SetLabelCaption(*ui_->ProgramLabel, caption);
+void TAboutForm::Show() {
+    if (isMinimized()) showNormal();
+    show();
 }
 
-void TAboutForm::SetVersionCaption(const QString& caption) {
-    SetLabelCaption(*ui_->VersionLabel, caption);
+void TAboutForm::SetProgramCaption(const std::string& caption) {
+    SetLabelCaption(*ui_->ProgramLabel, QString::fromStdString(caption));
+}
+
+void TAboutForm::SetVersionCaption(const std::string& caption) {
+    SetLabelCaption(*ui_->VersionLabel, QString::fromStdString(caption));
 }
 
 void TAboutForm::FormPaint() {

@@ -19,6 +19,7 @@
 #include <QToolTip>
 
 #include "Accessibility.h"
+#include "FocusedWheel.h"
 #include "ReadableBox.h"
 
 namespace corvalin {
@@ -247,6 +248,12 @@ void BoxControls::BindQtyCombo(QComboBox& combo) {
     });
     connect(&combo, &QComboBox::textActivated, this,
             [this](const QString& item) { binding_.ChooseQtyItem(item.toStdString()); });
+    new FocusedWheel(combo);  // owned by the combo
+    // On Linux a screen reader reads an editable drop-down's edit field, not the drop-down, and
+    // would announce the quantity by its number alone.
+    // Qt 6.4: a later Qt no longer needs this when, without it, AT-SPI names the edit field of the
+    // quantity "Quantity" (tests/e2e/screen_reader_session.py).
+    edit.setAccessibleName(combo.accessibleName());
 }
 
 void BoxControls::BindRateKeys(QLineEdit& rateBox) {
@@ -270,6 +277,7 @@ bool BoxControls::eventFilter(QObject* watched, QEvent* event) {
         binding_.KeyboardLost();
     }
     if (const std::optional<Box> box = EditableBoxOf(watched)) {
+        if (type == QEvent::FocusOut) binding_.BoxLeft(*box);
         auto& edit = static_cast<QLineEdit&>(*watched);
         if (!edit.isReadOnly() && Arrival(*box, edit, *event)) return true;
     }

@@ -34,7 +34,8 @@ class BoxControls : public QObject {
     // method's commit and an accessibility insert arrive at once.
     void BindEdit(Box box, QLineEdit& edit);
     // The quantity's editable drop-down: its typed edits are user edits, a choice from its list
-    // (by the popup, the arrow keys or the wheel) is the choice of a list item.
+    // (by the popup, the arrow keys or the wheel of a box that has the focus) is the choice of a
+    // list item.
     void BindQtyCombo(QComboBox& combo);
     // Every key released in the rate box is its key-up; watches every press in the application.
     void BindRateKeys(QLineEdit& rateBox);

@@ -1,6 +1,7 @@
 #include "ClientArea.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QPainter>
 #include <QRectF>
@@ -15,9 +16,22 @@ void ClientArea::paintEvent(QPaintEvent* /*event*/) {
     paint_(painter);
 }
 
+void ClientArea::KeepPlaced(Placement placement) {
+    placement_ = std::move(placement);
+    placed_.clear();
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect at = control->geometry();
+        placed_.push_back({control, {at.x(), at.y(), at.width(), at.height()}});
+    }
+}
+
 void ClientArea::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (resized_) resized_(width());
+    if (!placement_) return;
+    for (const Placed& placed : placed_) {
+        const Rect at = placement_(*placed.control, placed.atFirst, width());
+        placed.control->setGeometry(at.x, at.y, at.width, at.height);
+    }
 }
 
 PenPath::DeviceAxis::DeviceAxis(qreal scale, qreal offset)

@@ -2,9 +2,12 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include <QPoint>
 #include <QWidget>
+
+#include "FittedPosition.h"
 
 class QPainter;
 
@@ -16,16 +19,25 @@ class ClientArea : public QWidget {
     using QWidget::QWidget;
 
     void SetPaint(std::function<void(QPainter&)> paint) { paint_ = std::move(paint); }
-    // Called with the new width whenever the area changes its size.
-    void SetResize(std::function<void(int)> resized) { resized_ = std::move(resized); }
+    // Where a control of the area stands in an area `width` wide, given where it stood when the
+    // area began to keep its controls placed.
+    using Placement = std::function<Rect(const QWidget& control, const Rect& atFirst, int width)>;
+    // From now on, whenever the area's size changes, each of its controls is placed by
+    // `placement`, from where it stands now.
+    void KeepPlaced(Placement placement);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    struct Placed {
+        QWidget* control;
+        Rect atFirst;
+    };
     std::function<void(QPainter&)> paint_;
-    std::function<void(int)> resized_;
+    Placement placement_;
+    std::vector<Placed> placed_;
 };
 
 // A pen that moves from point to point and draws each line up to, but not including, its end

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -11,7 +10,6 @@
 #include "ErrorReport.h"
 #include "EventTimer.h"
 #include "MainWindow.h"
-#include "WidenedLayout.h"
 
 class QPainter;
 
@@ -50,33 +48,21 @@ class TMainForm : public QMainWindow {
 
   protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    class AboutBoxView;
     template <class Handler>
     void Dispatch(Handler&& handler);
     void LoadDesign();
     // The client width at which every box shows an everyday amount whole, as far as the screen
     // allows.
     int OpeningWidth() const;
-    // Spreads the controls over a client area `width` wide, in proportion to the design.
-    void Widen(int width);
-
-    struct DesignedControl {
-        QWidget* control;
-        Rect atDesignedWidth;
-        const design::Control* design;
-    };
 
     std::unique_ptr<Ui::MainForm> ui_;
     EventTimer rateSaveTimer_;
     MainWindow window_;
     BoxControls boxes_;
     QPointer<TAboutForm> aboutForm_;
-    std::vector<DesignedControl> designed_;
     bool activatedBefore_ = false;
 };
 

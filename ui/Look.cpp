@@ -122,6 +122,18 @@ bool MenuBarStyle::eventFilter(QObject* watched, QEvent* event) {
     bool held = altHeld_;
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
+        // F10 that no control of the window took takes the keyboard into the bar, as a tap of
+        // Alt does: the bar listens for Alt.
+        // Qt 6.4: a later Qt no longer needs this when, without it, F10 alone shows the first bar
+        // item selected (alt_and_f10_put_the_keyboard_on_the_first_menu_item_and_show_it).
+        if (type == QEvent::KeyPress && key.key() == Qt::Key_F10 &&
+            key.modifiers() == Qt::NoModifier && watched == bar_.window()) {
+            QKeyEvent altOverride(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+            QCoreApplication::sendEvent(watched, &altOverride);
+            QKeyEvent altRelease(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+            QCoreApplication::sendEvent(watched, &altRelease);
+            return true;
+        }
         if (key.key() == Qt::Key_Alt && !key.isAutoRepeat()) held = type == QEvent::KeyPress;
     } else if (type == QEvent::ApplicationDeactivate ||
                (watched == bar_.window() &&

@@ -47,8 +47,8 @@ QPalette ProgramPalette(QColor face);
 // (the same luminance) to 21:1 (black on white).
 double ContrastRatio(QColor a, QColor b);
 
-// The menu bar as a keyboard user needs it: Alt (and F10, which the main window turns into an
-// Alt) moves the keyboard into the bar, and the item the keyboard is on is drawn in the
+// The menu bar as a keyboard user needs it: Alt (and F10, which it turns into an Alt) moves the
+// keyboard into the bar, and the item the keyboard is on is drawn in the
 // palette's selection colours. The bar's commands are items of the bar itself, without menus.
 // Qt 6.4: its own style marks such an item only while a menu of it is open, which never happens;
 // a later Qt no longer needs this when Alt alone shows the first bar item selected without it.

@@ -220,4 +220,13 @@ int WidthToShow(const QComboBox& box, const QString& text) {
            field.width();
 }
 
+int WidthToShowPolished(const QWidget& box, const QString& text) {
+    box.ensurePolished();
+    if (const auto* combo = qobject_cast<const QComboBox*>(&box)) {
+        combo->lineEdit()->ensurePolished();
+        return WidthToShow(*combo, text);
+    }
+    return WidthToShow(static_cast<const QLineEdit&>(box), text);
+}
+
 }  // namespace corvalin

@@ -5,6 +5,7 @@
 class QComboBox;
 class QLineEdit;
 class QString;
+class QWidget;
 
 namespace corvalin {
 
@@ -21,5 +22,8 @@ CutEdges MarkedEdges(const QLineEdit& box);
 // margins, as the box's style draws them now.
 int WidthToShow(const QLineEdit& box, const QString& text);
 int WidthToShow(const QComboBox& box, const QString& text);
+// The same for a box or a drop-down not yet shown, in the font and style it will be shown with,
+// which it takes on when it is polished.
+int WidthToShowPolished(const QWidget& box, const QString& text);
 
 }  // namespace corvalin
