@@ -5,16 +5,20 @@ the same controls (bench/win32/FloorWindow.cpp), and the program's size on disk.
 Starts each program many times, alternating, after a warm-up, each in a fresh empty working
 directory, on a private Xvfb, with one wine server kept running throughout so that its own start
 is not counted. Each run quits by itself right after its main window's first paint and reports,
-from inside, the time from its process's creation to the end of that paint and its peak working
-set (the programs' start-up probe). Prints the medians, the ratio program/floor and the sizes.
+from inside, the time from its process's creation to the end of that paint, the part of it spent
+before the program's entry point (wine loading the process), and its peak working set (the
+programs' start-up probe). Prints the medians, the ratio program/floor with the range it
+falls in when the starts are resampled, and the sizes.
 
     bench/windows_startup.py PROGRAM.exe FLOOR.exe [--prefix DIR] [--runs 21] [--warmup 3]
+                             [--each FILE]
 
 With the Linux build: build/windows/win32/corvalin.exe and
 build/windows/bench/win32/corvalin_floor_window.exe.
 """
 import argparse
 import os
+import random
 import shutil
 import statistics
 import subprocess
@@ -40,7 +44,8 @@ def start_xvfb():
 
 
 def one_run(program, env):
-    """(seconds from process creation to the end of the first paint, peak working set in MiB)."""
+    """(seconds from process creation to the end of the first paint, seconds from then to the
+    entry point, peak working set in MiB)."""
     folder = tempfile.mkdtemp(prefix="corvalin-win-start-")
     report = os.path.join(folder, "first-paint.txt")
     try:
@@ -48,10 +53,22 @@ def one_run(program, env):
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT_S,
                        check=True)
         figures = dict(line.split() for line in open(report))
-        return (int(figures["first-paint-us"]) / 1e6,
+        return (int(figures["first-paint-us"]) / 1e6, int(figures["entry-us"]) / 1e6,
                 int(figures["peak-working-set-bytes"]) / 2**20)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def ratio_interval(program, floor, resamples=2000):
+    """Where the ratio of the medians falls in 90% of resamples of the pairs of starts: single
+    starts spread over tens of milliseconds, so a ratio of medians of a few dozen starts moves by
+    several hundredths from one run to the next."""
+    pairs = list(zip(program, floor))
+    chance = random.Random(1)
+    ratios = sorted(
+        statistics.median(p for p, _ in sample) / statistics.median(f for _, f in sample)
+        for sample in ([chance.choice(pairs) for _ in pairs] for _ in range(resamples)))
+    return ratios[resamples // 20], ratios[resamples - 1 - resamples // 20]
 
 
 def main():
@@ -62,6 +79,8 @@ def main():
                                                          "corvalin-bench-wine"))
     parser.add_argument("--runs", type=int, default=21)
     parser.add_argument("--warmup", type=int, default=3)
+    parser.add_argument("--each", metavar="FILE",
+                        help="every start's first paint, program and floor, in the order they ran")
     args = parser.parse_args()
     # Each run starts in a folder of its own.
     args.program = os.path.abspath(args.program)
@@ -86,22 +105,38 @@ def main():
             one_run(args.program, env)
             one_run(args.floor, env)
         times = {args.program: [], args.floor: []}
+        entries = {args.program: [], args.floor: []}
         memory = {args.program: [], args.floor: []}
         for _ in range(args.runs):
             for program in (args.program, args.floor):
-                seconds, mib = one_run(program, env)
+                seconds, entry, mib = one_run(program, env)
                 times[program].append(seconds)
+                entries[program].append(entry)
                 memory[program].append(mib)
     finally:
         subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
         server.terminate()
+    # The process's own work: from its entry point to the end of its first paint.
+    own = {program: [t - e for t, e in zip(times[program], entries[program])]
+           for program in times}
     for program, name in ((args.program, "program"), (args.floor, "floor")):
         print(f"{name}: first paint median {statistics.median(times[program]) * 1000:.1f} ms "
               f"(min {min(times[program]) * 1000:.1f}, max {max(times[program]) * 1000:.1f}), "
+              f"of which before the entry point {statistics.median(entries[program]) * 1000:.1f}, "
+              f"after it {statistics.median(own[program]) * 1000:.1f}; "
               f"peak working set median {statistics.median(memory[program]):.1f} MiB, "
               f"{os.path.getsize(program) / 2**10:.0f} KiB on disk")
-    ratio = statistics.median(times[args.program]) / statistics.median(times[args.floor])
-    print(f"ratio program/floor (first paint): {ratio:.3f}")
+    for figure, measured in (("first paint", times), ("entry point to first paint", own)):
+        ratio = statistics.median(measured[args.program]) / statistics.median(measured[args.floor])
+        low, high = ratio_interval(measured[args.program], measured[args.floor])
+        print(f"ratio program/floor ({figure}): {ratio:.3f} "
+              f"(90% of resamples {low:.3f} to {high:.3f})")
+    if args.each:
+        with open(args.each, "w") as each:
+            each.write("start program_entry_ms program_paint_ms floor_entry_ms floor_paint_ms\n")
+            for n, figures in enumerate(zip(entries[args.program], times[args.program],
+                                            entries[args.floor], times[args.floor]), 1):
+                each.write(f"{n} " + " ".join(f"{f * 1000:.1f}" for f in figures) + "\n")
     del keeper
 
 

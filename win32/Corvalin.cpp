@@ -12,10 +12,12 @@
 #include "Corvalin10tU.h"
 #include "Dispatch.h"
 #include "ErrorReport_win.h"
+#include "StartupProbe_win.h"
 #include "WorkingFolder_win.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace corvalin;
+    NoteEntry();
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                         ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);

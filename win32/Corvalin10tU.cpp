@@ -71,9 +71,11 @@ TMainForm::TMainForm(Report report)
     GetClientRect(Handle(), &client);
     clientWidth_ = DesignedWidth(client.right, scale_);
     controls_.Resize(scale_, clientWidth_);
+    // The rate is read before the boxes are made, so that each is made with the text it shows:
+    // under wine every write of a box's text costs round trips to the server.
+    Dispatch([this] { FormCreate(); });
     CreateControls();
     HideAccessKeys();
-    Dispatch([this] { FormCreate(); });
 }
 
 TMainForm::~TMainForm() {
