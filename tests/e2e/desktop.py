@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from xml.etree import ElementTree
 
 # The version comes from the project's (the test's environment gives it).
 WINDOW_TITLE = "Corvalin - v" + os.environ["CORVALIN_VERSION"]
@@ -22,7 +23,18 @@ SERVER_START_SECONDS = 15
 WINDOW_APPEAR_SECONDS = 30
 STEP_SECONDS = 10
 # The main window's client area as designed, in window pixels.
-DESIGNED_CLIENT_WIDTH = 527
+
+
+def designed_client_size():
+    """The main window's client area as its design (res/MainForm.ui) has it, in window pixels."""
+    design = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "res",
+                          "MainForm.ui")
+    rect = ElementTree.parse(design).find(
+        ".//widget[@name='ClientArea']/property[@name='geometry']/rect")
+    return int(rect.find("width").text), int(rect.find("height").text)
+
+
+DESIGNED_CLIENT_WIDTH, DESIGNED_CLIENT_HEIGHT = designed_client_size()
 EXIT_SECONDS = 15
 
 

@@ -21,8 +21,8 @@ import sys
 import tempfile
 import time
 
-from desktop import (SERVER_START_SECONDS, STEP_SECONDS, WINDOW_TITLE, SessionFailed,
-                     dies_with_this_script,
+from desktop import (DESIGNED_CLIENT_HEIGHT, DESIGNED_CLIENT_WIDTH, SERVER_START_SECONDS,
+                     STEP_SECONDS, WINDOW_TITLE, SessionFailed, dies_with_this_script,
                      expect, require_accessibility_bus, require_tools, start_accessibility_bus,
                      start_program, stop)
 from screen_reader_session import node_named, text_of, the_application, wait_for
@@ -103,11 +103,11 @@ def session(scratch, program_path, pictures):
 
         width, height, rgb = screenshot(env, pictures)
         pixels = [tuple(rgb[at:at + 3]) for at in range(0, len(rgb), 3)]
-        # The client area is 527 x 159 window pixels; most of it is yellow. The shell may shade a
+        # Most of the client area's designed window pixels are yellow. The shell may shade a
         # window that has no keyboard, so shades of the yellow count too.
         yellow = sum(1 for r, g, b in pixels
                      if abs(r - YELLOW[0]) <= 48 and abs(g - YELLOW[1]) <= 48 and b + 24 < min(r, g))
-        if yellow < 527 * 159 // 2:
+        if yellow < DESIGNED_CLIENT_WIDTH * DESIGNED_CLIENT_HEIGHT // 2:
             raise SessionFailed(f"only {yellow} yellow pixels on the {width} x {height} screen")
         black = sum(1 for pixel in pixels if pixel == (0, 0, 0))
         if black < 480:

@@ -18,6 +18,8 @@ import wine_desktop
 from sessions import boxes, cut_edge, expect, menu
 from wine_desktop import SessionFailed
 
+DESIGNED_WIDTH, DESIGNED_HEIGHT = wine_desktop.desktop.designed_client_size()
+
 # Dark enough to be a character's ink on any of the boxes' backgrounds (as sessions.cut_edge).
 INK = 330
 
@@ -203,13 +205,13 @@ def opening_width(scratch, env, program, probe, dpis=(96, 192), bounded=False):
             main = state["main"]
             scale = dpi // 96
             expect("the window's DPI", main["dpi"], dpi)
-            expect("the client area's height", main["client"][3], scale * 159)
+            expect("the client area's height", main["client"][3], scale * DESIGNED_HEIGHT)
             wx, wy, ww, wh = state["work_area"]
             x, y, width, height = main["frame"]
             if x < wx or x + width > wx + ww:
                 raise SessionFailed(f"the window at {main['frame']} reaches past the work area "
                                     f"{state['work_area']}")
-            if main["client"][2] <= scale * 527:
+            if main["client"][2] <= scale * DESIGNED_WIDTH:
                 raise SessionFailed(f"the window opened {main['client'][2]} wide at {dpi} dpi, no "
                                     f"wider than designed")
             if bounded:

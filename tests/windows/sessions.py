@@ -17,6 +17,8 @@ import time
 import wine_desktop
 from wine_desktop import SessionFailed
 
+DESIGNED_WIDTH, DESIGNED_HEIGHT = wine_desktop.desktop.designed_client_size()
+
 BOXES = ["ExVatPriceBox", "QtyCombo", "SubTotalBox", "VatBox", "TotalPriceBox", "VatRateBox"]
 TITLE = wine_desktop.desktop.WINDOW_TITLE
 VERSION_LINE = "Version " + os.environ["CORVALIN_VERSION"]
@@ -325,10 +327,10 @@ def high_dpi(scratch, env, program, probe, pictures=None):
         main = state["main"]
         expect("the window's DPI", main["dpi"], 192)
         # Its height is the designed one; it opens wider than designed, for everyday amounts.
-        expect("the client area's height", main["client"][3], 2 * 159)
-        if main["client"][2] < 2 * 527:
+        expect("the client area's height", main["client"][3], 2 * DESIGNED_HEIGHT)
+        if main["client"][2] < 2 * DESIGNED_WIDTH:
             raise SessionFailed(f"the client area is {main['client'][2]} wide, narrower than "
-                                f"twice the designed 527")
+                                f"twice the designed {DESIGNED_WIDTH}")
         x, y, width, height = main["frame"]
         wx, wy, ww, wh = state["work_area"]
         if x < wx or y < wy or x + width > wx + ww or y + height > wy + wh:
