@@ -11,7 +11,7 @@ programs' start-up probe). Prints the medians, the ratio program/floor with the 
 falls in when the starts are resampled, and the sizes.
 
     bench/windows_startup.py PROGRAM.exe FLOOR.exe [--prefix DIR] [--runs 21] [--warmup 3]
-                             [--each FILE]
+                             [--window-manager openbox] [--each FILE]
 
 With the Linux build: build/windows/win32/corvalin.exe and
 build/windows/bench/win32/corvalin_floor_window.exe.
@@ -79,6 +79,8 @@ def main():
                                                          "corvalin-bench-wine"))
     parser.add_argument("--runs", type=int, default=21)
     parser.add_argument("--warmup", type=int, default=3)
+    parser.add_argument("--window-manager", metavar="COMMAND",
+                        help="a window manager to run on the display, openbox say; none by default")
     parser.add_argument("--each", metavar="FILE",
                         help="every start's first paint, program and floor, in the order they ran")
     args = parser.parse_args()
@@ -90,7 +92,11 @@ def main():
     env = dict(os.environ, DISPLAY=display, WINEPREFIX=args.prefix, WINEDEBUG="-all",
                WINEDLLOVERRIDES="mscoree,mshtml=", LANG="C.UTF-8")
     env.pop("LC_ALL", None)
+    manager = None
     try:
+        if args.window_manager:
+            manager = subprocess.Popen([args.window_manager], env=env, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
         if not os.path.isdir(os.path.join(args.prefix, "drive_c")):
             subprocess.run(["wineboot", "--init"], env=env, check=True, timeout=300,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -115,6 +121,8 @@ def main():
                 memory[program].append(mib)
     finally:
         subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
+        if manager is not None:
+            manager.terminate()
         server.terminate()
     # The process's own work: from its entry point to the end of its first paint.
     own = {program: [t - e for t, e in zip(times[program], entries[program])]

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "AccessibleName_win.h"
@@ -17,7 +18,13 @@ namespace corvalin {
 
 namespace {
 
-constexpr wchar_t kWrapperProperty[] = L"Corvalin.Control";
+// The wrapper of each control made here, by its window. A parent looks its controls' wrappers up
+// at their notifications, some at every paint, where a window property would cost a round trip to
+// the wine server each time. Windows are made and used on one thread only.
+std::unordered_map<HWND, Control*>& Wrappers() {
+    static std::unordered_map<HWND, Control*> wrappers;
+    return wrappers;
+}
 
 HINSTANCE Instance() {
     return GetModuleHandleW(nullptr);
@@ -48,13 +55,23 @@ COLORREF ColourRef(const design::Colour& colour) {
     return RGB(colour.red, colour.green, colour.blue);
 }
 
+namespace {
+
+// A device context for measuring text, made once: the screen's own costs a round trip to the wine
+// server each time it is taken and given back, and a start measures a dozen texts.
+HDC MeasuringContext() {
+    static const HDC context = CreateCompatibleDC(nullptr);
+    return context;
+}
+
+}  // namespace
+
 SIZE TextExtent(HFONT font, std::wstring_view text) {
-    const HDC dc = GetDC(nullptr);
+    const HDC dc = MeasuringContext();
     const HGDIOBJ before = SelectObject(dc, font);
     SIZE extent{};
     GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent);
     SelectObject(dc, before);
-    ReleaseDC(nullptr, dc);
     return extent;
 }
 
@@ -92,17 +109,21 @@ HFONT FontSet::Get(const design::Font& font, const design::Font& windowFont) {
 // --- Control --------------------------------------------------------------------------------
 
 Control::~Control() {
-    if (handle_ != nullptr && IsWindow(handle_)) RemovePropW(handle_, kWrapperProperty);
+    if (const auto found = Wrappers().find(handle_);
+        found != Wrappers().end() && found->second == this) {
+        Wrappers().erase(found);
+    }
     if (brush_ != nullptr) DeleteObject(brush_);
 }
 
 Control* Control::FromHandle(HWND handle) {
-    return static_cast<Control*>(GetPropW(handle, kWrapperProperty));
+    const auto found = Wrappers().find(handle);
+    return found == Wrappers().end() ? nullptr : found->second;
 }
 
 void Control::Adopt(HWND handle) {
     handle_ = handle;
-    SetPropW(handle_, kWrapperProperty, this);
+    Wrappers()[handle_] = this;
     if (background) brush_ = CreateSolidBrush(ColourRef(*background));
 }
 
@@ -154,12 +175,11 @@ HBRUSH Control::ControlColour(HDC dc) {
 SIZE StaticCtrl::Extent(HFONT font, std::wstring_view text) const {
     if (!accessKey) return TextExtent(font, text);
     // Measured as the label draws it, without the '&'.
-    const HDC dc = GetDC(nullptr);
+    const HDC dc = MeasuringContext();
     const HGDIOBJ before = SelectObject(dc, font);
     RECT extent{};
     DrawTextW(dc, text.data(), static_cast<int>(text.size()), &extent, DT_CALCRECT | DT_SINGLELINE);
     SelectObject(dc, before);
-    ReleaseDC(nullptr, dc);
     return {extent.right - extent.left, extent.bottom - extent.top};
 }
 
@@ -530,6 +550,11 @@ void Form::Register(const wchar_t* className, HBRUSH background) {
     windowClass.lpszClassName = className;
     // The program's icon, from the executable's resources.
     windowClass.hIcon = LoadIconW(Instance(), MAKEINTRESOURCEW(CORVALIN_ICON));
+    // And its small one, the size the title bar and the taskbar show, from the icon's own small
+    // picture: left to the system, it is scaled down from the large one when the class is made.
+    windowClass.hIconSm = static_cast<HICON>(
+        LoadImageW(Instance(), MAKEINTRESOURCEW(CORVALIN_ICON), IMAGE_ICON,
+                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     RegisterClassExW(&windowClass);
 }
 

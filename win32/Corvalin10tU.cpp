@@ -99,7 +99,8 @@ int TMainForm::OpeningClientWidth() {
 void TMainForm::CreateControls() {
     for (const design::Control* designed : MainWindow::CreationOrder()) {
         const std::optional<Box> box = BoxNamed(designed->name);
-        // A box is made with the text the calculator starts it with, which it then need not write.
+        // A box is made with the text the calculator holds once the rate has been read, which the
+        // binding then need not write.
         controls_.Make(Handle(), *designed,
                        Wide(box ? window_.Boxes().Text(*box) : designed->text));
     }
@@ -116,7 +117,8 @@ void TMainForm::CreateControls() {
 }
 
 void TMainForm::LayOut(Scale scale, int clientWidth) {
-    if (controls_.LayOut(scale, clientWidth)) boxes_->Relaid();
+    // The window is sized before its controls are made.
+    if (controls_.LayOut(scale, clientWidth) && boxes_) boxes_->Relaid();
 }
 
 void TMainForm::Show() {
