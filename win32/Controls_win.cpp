@@ -638,30 +638,17 @@ void Form::PlaceInWorkArea(const design::Bounds& designed, Scale scale, const Fr
 }
 
 bool Form::AnotherStandsAt(Point at, int within) const {
-    struct Search {
-        HWND self;
-        wchar_t className[64];
-        Point at;
-        int within;
-        bool found;
-    } search{handle_, {}, at, within, false};
-    GetClassNameW(handle_, search.className, 64);
-    EnumWindows(
-        [](HWND window, LPARAM into) -> BOOL {
-            auto& wanted = *reinterpret_cast<Search*>(into);
-            wchar_t name[64]{};
-            RECT frame{};
-            if (window == wanted.self || !IsWindowVisible(window) ||
-                GetClassNameW(window, name, 64) == 0 ||
-                std::wstring_view(name) != wanted.className || !GetWindowRect(window, &frame)) {
-                return TRUE;
-            }
-            wanted.found = std::abs(frame.left - wanted.at.x) < wanted.within &&
-                           std::abs(frame.top - wanted.at.y) < wanted.within;
-            return wanted.found ? FALSE : TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    wchar_t className[64]{};
+    GetClassNameW(handle_, className, 64);
+    // Only the windows of this class, which the system finds by their class without a look at
+    // every other program's windows.
+    for (HWND window = FindWindowExW(nullptr, nullptr, className, nullptr); window != nullptr;
+         window = FindWindowExW(nullptr, window, className, nullptr)) {
+        RECT frame{};
+        if (window == handle_ || !IsWindowVisible(window) || !GetWindowRect(window, &frame)) continue;
+        if (std::abs(frame.left - at.x) < within && std::abs(frame.top - at.y) < within) return true;
+    }
+    return false;
 }
 
 void Form::TakeSuggestedRect(LPARAM lParam) {
