@@ -61,6 +61,7 @@ void BoxControls::BindQtyCombo(DropDownCtrl& combo) {
         binding_.UserEdit(Box::Qty, Narrow(WindowText(field)));
     };
     combo.onItemChosen = [this](std::wstring item) { binding_.ChooseQtyItem(Narrow(item)); };
+    combo.onKillFocus = [this] { binding_.BoxLeft(Box::Qty); };
     combo.onPaste = [this, &view] { return view.Paste(binding_, Box::Qty); };
     combo.typing = TypingInto(Box::Qty);
 }

@@ -460,6 +460,7 @@ void DropDownCtrl::Command(WORD code) {
         SendMessageW(EditHandle(), EM_SETSEL, 0, -1);
     } else if (code == CBN_KILLFOCUS) {
         SendMessageW(EditHandle(), EM_SETSEL, static_cast<WPARAM>(-1), 0);
+        if (onKillFocus) onKillFocus();
     } else if (code == CBN_DROPDOWN) {
         FillList();
     } else if (code == CBN_EDITCHANGE && onEditChange) {

@@ -173,6 +173,7 @@ class DropDownCtrl : public Control {
     int itemHeight = 20;  // at 96 dpi
     std::function<void()> onEditChange;                      // the user changed the text
     std::function<void(std::wstring item)> onItemChosen;     // a list item was chosen
+    std::function<void()> onKillFocus;                       // the box lost the focus
     std::function<bool()> onPaste;                           // as EditCtrl's, in the field
     KeyFilter typing;                                        // the characters typed in the field
 

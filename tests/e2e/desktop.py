@@ -22,7 +22,6 @@ WINDOW_TITLE = "Corvalin - v" + os.environ["CORVALIN_VERSION"]
 SERVER_START_SECONDS = 15
 WINDOW_APPEAR_SECONDS = 30
 STEP_SECONDS = 10
-# The main window's client area as designed, in window pixels.
 
 
 def designed_client_size():
@@ -34,6 +33,7 @@ def designed_client_size():
     return int(rect.find("width").text), int(rect.find("height").text)
 
 
+# The main window's client area as designed, in window pixels.
 DESIGNED_CLIENT_WIDTH, DESIGNED_CLIENT_HEIGHT = designed_client_size()
 EXIT_SECONDS = 15
 
