@@ -15,6 +15,7 @@ using extended::kHundredth;
 Calculator::Calculator(Report report) : report_(std::move(report)) {}
 
 void Calculator::UserEdit(Box box, std::string text) {
+    if (box == Box::ExVatPrice) heldPrice_.reset();
     texts_[Index(box)] = std::move(text);
     RunUserEvent(box, HandlerOf(box));
 }
@@ -78,6 +79,14 @@ double Calculator::Number(Box box) const {
     return TextToNumber(Text(box), separator_);
 }
 
+// The worked-back price where the box still shows it as written; otherwise the price as typed.
+double Calculator::PriceNumber() const {
+    if (heldPrice_ && heldPrice_->text == Text(Box::ExVatPrice) &&
+        heldPrice_->separator == separator_)
+        return heldPrice_->value;
+    return Number(Box::ExVatPrice);
+}
+
 void Calculator::ExVatPriceBoxChange() {
     Filter(Box::ExVatPrice);
     Produce(&Calculator::RecalculateFromPrice, kPriceFigures);
@@ -129,25 +138,27 @@ void Calculator::EmptyUnwritten(const WrittenBoxes& written, const Figures& figu
 }
 
 // The rate's hundredth and the factor 1 + rate/100 are formed in extended precision; each amount
-// is the extended product of doubles read from the boxes, rounded to double once. The VAT and the
-// total are worked from the subtotal as its box shows it, rounded to 15 digits.
+// is the extended product of doubles, rounded to double once. The VAT and the total are worked
+// from the subtotal's double, not from its box's 15 digits: the subtotal of a worked-back price
+// can have more digits than its box shows, and a re-read would drop them. A typed price times a
+// quantity of 15 digits or fewer is exact in the double and its text alike.
 bool Calculator::RecalculateFromPrice() {
     if (HoldsNoNumberYet(Text(Box::ExVatPrice)) || HoldsNoNumberYet(Text(Box::Qty))) return false;
     using namespace extended;
     const double quantity = Number(Box::Qty);
-    const double subTotal = RoundToDouble(Multiply(Number(Box::ExVatPrice), quantity));
+    const double subTotal = RoundToDouble(Multiply(PriceNumber(), quantity));
     Assign(Box::SubTotal, NumberToText(subTotal, separator_));
 
     // Without a rate there is no VAT: a VAT and total of the rate the user has just removed would
     // stand beside a rate box that says otherwise.
     if (HoldsNoNumberYet(Text(Box::VatRate))) return false;
     const Extended rate = RateFraction();
-    const double vat = RoundToDouble(Multiply(Number(Box::SubTotal), rate));
+    const double vat = RoundToDouble(Multiply(subTotal, rate));
     Assign(Box::Vat, NumberToText(vat, separator_));
 
     // A total the user is typing stands as typed; it is not even worked out again.
     if (editedBox_ == Box::TotalPrice) return true;
-    const double total = RoundToDouble(Multiply(Number(Box::SubTotal), Add(rate, 1)));
+    const double total = RoundToDouble(Multiply(subTotal, Add(rate, 1)));
     Assign(Box::TotalPrice, NumberToText(total, separator_));
     return true;
 }
@@ -160,7 +171,11 @@ bool Calculator::WorkBackFromTotal() {
     using namespace extended;
     const double subTotal = RoundToDouble(Divide(Number(Box::TotalPrice), Add(RateFraction(), 1)));
     const double price = RoundToDouble(Divide(subTotal, Number(Box::Qty)));
-    Assign(Box::ExVatPrice, NumberToText(price, separator_));
+    // Held before the write, whose nested recalculation already works from it. A text already in
+    // place is not written, and keeps the value its figures were worked from.
+    std::string text = NumberToText(price, separator_);
+    if (text != Text(Box::ExVatPrice)) heldPrice_ = HeldPrice{price, text, separator_};
+    Assign(Box::ExVatPrice, std::move(text));
     return true;
 }
 

@@ -28,6 +28,10 @@ inline constexpr std::size_t kBoxCount = 6;
 // One user event has one source. Only an edit of the total works the price back; and no handler
 // writes a computed text into the box the user is editing (only that box's own filter may change
 // it), so each event settles after one pass each way and a typed amount stays as it was typed.
+// Figures pass from step to step at their computed values, never read back from the 15 digits a
+// box shows: the VAT and the total are worked from the subtotal as computed, and a price worked
+// back from a total is held at its value for as long as the price box shows the text it was
+// written with, so a later quantity or rate multiplies no digit that the text dropped.
 // A pass that can't produce its figures (an input empty or only a sign, a step failing) empties
 // the figures it has not written before the failure is reported, so no box shows a figure of
 // earlier inputs.
@@ -93,6 +97,7 @@ class Calculator {
     bool WorkBackFromTotal();
     void TakeRate();
     double Number(Box box) const;
+    double PriceNumber() const;
     Extended RateFraction() const;
 
     // In the order of Box: a price of 0 and one item, the rest empty until the user types.
@@ -100,6 +105,15 @@ class Calculator {
     double vatRate_ = 0;
     char separator_ = '.';
     std::optional<Box> editedBox_;
+    // The last price a total wrote into the price box, with the text and separator it was written
+    // with. The user's own edit of the price drops it, even one that leaves the same text: what the
+    // user types is read from what they typed.
+    struct HeldPrice {
+        double value;
+        std::string text;
+        char separator;
+    };
+    std::optional<HeldPrice> heldPrice_;
     Report report_;
     BoxWritten boxWritten_;
     WrittenBoxes* pass_ = nullptr;  // the boxes the innermost running pass has written

@@ -15,7 +15,8 @@
 //
 // After each event the boxes must hold exactly the figures their inputs give, worked out here on
 // their own (the price and quantity for an event on the price side, the total and quantity for a
-// typed total), and each report must be a failure those inputs make possible.
+// typed total), and each report must be a failure those inputs make possible. A price that a total
+// wrote counts at the value it was worked back to, for as long as the box shows it as written.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -71,6 +72,7 @@ constexpr int kMostWritesAcrossASwitch = 7;
 // and the failure that stops it, if any (its report's message).
 struct Outcome {
     std::vector<std::string> figures;
+    double workedBackPrice = 0;  // the work back's figure, before it is written as text
     std::optional<std::string> failure;
     bool ran = false;  // false when an input holds no number yet: empty, or a sign alone
 };
@@ -99,26 +101,26 @@ bool StoredOrFault(long double value, double& stored, Outcome& outcome) {
     return !outcome.failure;
 }
 
-// `rate` is none where the rate box holds no number: then there is no VAT and no total.
-Outcome FromPrice(const std::string& price, const std::string& quantity,
+// `rate` is none where the rate box holds no number: then there is no VAT and no total. `held` is
+// the price's value where a total wrote its text, none where the text is read.
+Outcome FromPrice(const std::string& price, std::optional<double> held, const std::string& quantity,
                   std::optional<double> rate, char separator) {
     Outcome o;
     if (corvalin::HoldsNoNumberYet(price) || corvalin::HoldsNoNumberYet(quantity)) return o;
     o.ran = true;
     const std::optional<double> q = Read(quantity, separator, o);
     if (!q) return o;
-    const std::optional<double> p = Read(price, separator, o);
+    const std::optional<double> p = held ? held : Read(price, separator, o);
     if (!p) return o;
-    double figure = 0;
-    if (!StoredOrFault(static_cast<long double>(*p) * *q, figure, o)) return o;
-    o.figures.push_back(corvalin::NumberToText(figure, separator));
+    double subTotal = 0;
+    if (!StoredOrFault(static_cast<long double>(*p) * *q, subTotal, o)) return o;
+    o.figures.push_back(corvalin::NumberToText(subTotal, separator));
     if (!rate) return o;
-    const std::optional<double> shown = Read(o.figures[0], separator, o);
-    if (!shown) return o;
     const long double fraction = static_cast<long double>(*rate) * kHundredth;
-    if (!StoredOrFault(*shown * fraction, figure, o)) return o;
+    double figure = 0;
+    if (!StoredOrFault(subTotal * fraction, figure, o)) return o;
     o.figures.push_back(corvalin::NumberToText(figure, separator));
-    if (!StoredOrFault(*shown * (fraction + 1), figure, o)) return o;
+    if (!StoredOrFault(subTotal * (fraction + 1), figure, o)) return o;
     o.figures.push_back(corvalin::NumberToText(figure, separator));
     return o;
 }
@@ -147,6 +149,7 @@ Outcome WorkBack(const std::string& total, const std::string& quantity,
     double price = 0;
     if (!StoredOrFault(static_cast<long double>(subTotal) / *q, price, o)) return o;
     o.figures.push_back(corvalin::NumberToText(price, separator));
+    o.workedBackPrice = price;
     return o;
 }
 
@@ -256,7 +259,8 @@ class Session {
             } else {
                 const std::optional<double> rate = Rate();
                 for (const Outcome& o :
-                     {FromPrice(Text(Box::ExVatPrice), Text(Box::Qty), rate, separator),
+                     {FromPrice(Text(Box::ExVatPrice), HeldPrice(separator), Text(Box::Qty), rate,
+                                separator),
                       WorkBack(Text(Box::TotalPrice), Text(Box::Qty), rate, separator)})
                     if (o.failure == message) return;
                 Outcome reading;
@@ -290,6 +294,8 @@ class Session {
                 "a chain settles after one pass each way", std::to_string(writes_));
         if (switchedInEvent_) {
             figuresCurrent_ = false;
+            // Which separator a work back wrote its price with is not known here.
+            if (source == Box::TotalPrice) heldKnown_ = false;
             return;
         }
         switch (source) {
@@ -314,6 +320,14 @@ class Session {
         }
     }
 
+    // The value the price is read at: the one it was worked back to, while the box shows the text
+    // written then, with the separator it was written with.
+    std::optional<double> HeldPrice(char separator) const {
+        if (held_ && held_->text == Text(Box::ExVatPrice) && held_->separator == separator)
+            return held_->value;
+        return std::nullopt;
+    }
+
     // The rate the figures are worked with: none while the rate box holds no number.
     std::optional<double> Rate() const {
         if (corvalin::HoldsNoNumberYet(Text(Box::VatRate))) return std::nullopt;
@@ -331,8 +345,13 @@ class Session {
     // when it fails, that failure, and only that, is reported. Where no pass ran in this event
     // (a total worked back to the price already shown), a figure may still be empty, as at start.
     void CheckFiguresFromPrice(bool passRan, bool withTotal) {
-        const Outcome o = FromPrice(Text(Box::ExVatPrice), Text(Box::Qty), Rate(),
-                                    calculator_.DecimalSeparator());
+        if (!heldKnown_) {
+            figuresCurrent_ = false;
+            return;
+        }
+        const char separator = calculator_.DecimalSeparator();
+        const Outcome o =
+            FromPrice(Text(Box::ExVatPrice), HeldPrice(separator), Text(Box::Qty), Rate(), separator);
         const Box boxes[] = {Box::SubTotal, Box::Vat, Box::TotalPrice};
         for (std::size_t k = 0; k < (withTotal ? 3u : 2u); ++k)
             Require((!passRan && Text(boxes[k]).empty()) ||
@@ -353,7 +372,9 @@ class Session {
     void CheckFiguresFromTotal(const std::string& priceBefore) {
         const Outcome o = WorkBack(Text(Box::TotalPrice), Text(Box::Qty), Rate(),
                                    calculator_.DecimalSeparator());
+        heldKnown_ = true;
         if (o.figures.empty()) {
+            held_.reset();  // the price box is emptied: no text to hold a value for
             for (const Box box : {Box::ExVatPrice, Box::SubTotal, Box::Vat})
                 Require(Text(box).empty(),
                         "a total that can't be worked back leaves the price side empty", Figures());
@@ -363,8 +384,10 @@ class Session {
         }
         Require(Text(Box::ExVatPrice) == o.figures[0], "the price is the one worked back",
                 Figures() + " instead of " + o.figures[0]);
-        // The total is the input here: the nested pass leaves it as typed.
+        // The total is the input here: the nested pass leaves it as typed. A price already in place
+        // is not written again, and keeps the value its figures were worked from.
         if (Text(Box::ExVatPrice) != priceBefore) {
+            held_ = Held{o.workedBackPrice, o.figures[0], calculator_.DecimalSeparator()};
             CheckFiguresFromPrice(true, false);
         } else if (figuresCurrent_) {
             CheckFiguresFromPrice(false, false);
@@ -372,6 +395,11 @@ class Session {
     }
 
     void Edit(Box box, std::string text) {
+        // The user's own price is read as typed, whatever a total wrote there before.
+        if (box == Box::ExVatPrice) {
+            held_.reset();
+            heldKnown_ = true;
+        }
         const std::string typed = text;
         // The filter runs first thing in the event, before any report could switch the separator.
         const char separator = calculator_.DecimalSeparator();
@@ -411,6 +439,13 @@ class Session {
     // without a key release, or a switch of the separator, takes effect at the next pass.
     bool figuresCurrent_ = true;
     std::vector<std::string> reports_;
+    struct Held {
+        double value;
+        std::string text;
+        char separator;
+    };
+    std::optional<Held> held_;  // the price a typed total wrote, at its worked-back value
+    bool heldKnown_ = true;     // false after a switch of the separator inside a typed total
 };
 
 }  // namespace

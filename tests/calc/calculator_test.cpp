@@ -83,19 +83,19 @@ INSTANTIATE_TEST_SUITE_P(
         // total is the double 740586960743073.5, whose 16th digit rounds the shown text up.
         AmountCase{'.', "0.05", "1", Box::ExVatPrice, "740216852316915", "740216852316915",
                    "740216852316915", "370108426158.458", "740586960743074"},
-        // The VAT is worked from the subtotal as its box shows it: the product is the double
-        // 178204.16494070080807..., shown as 178204.164940701; 0.175 of the shown subtotal is
-        // 31185.728864622675, while 0.175 of the product would be 31185.72886462264... ("...226").
+        // The VAT and the total are worked from the subtotal's double, 178204.16494070080807...,
+        // which shows as 178204.164940701: 0.175 of it is 31185.72886462264..., and 1.175 of it
+        // 209389.8938053234...; the shown subtotal's would be ...2267 and ...3236.
         AmountCase{'.', "17.5", "11", Box::ExVatPrice, "16200.3786309728", "16200.3786309728",
-                   "178204.164940701", "31185.7288646227", "209389.893805324"},
+                   "178204.164940701", "31185.7288646226", "209389.893805323"},
         AmountCase{',', "17,5", "2", Box::ExVatPrice, "12,5", "12,5", "25", "4,375", "29,375"},
         // From the total.
         AmountCase{'.', "17.5", "1", Box::TotalPrice, "117.5", "100", "100", "17.5", "117.5"},
         AmountCase{'.', "17.5", "1", Box::TotalPrice, "1", "0.851063829787234", "0.851063829787234",
                    "0.148936170212766", "1"},
-        // 100 / 1.2 / 3 shows as ...778; times 3 the subtotal shows ...334, and the
-        // total recomputed from it, 100.000000000000008, shows as "100" again.
-        AmountCase{'.', "20", "3", Box::TotalPrice, "100", "27.7777777777778", "83.3333333333334",
+        // 100 / 1.2 / 3 shows as ...778 but is held at its double 27.777777777777777...: times 3
+        // it is the subtotal 83.333333333333333..., where the shown price's ...778 gave ...334.
+        AmountCase{'.', "20", "3", Box::TotalPrice, "100", "27.7777777777778", "83.3333333333333",
                    "16.6666666666667", "100"},
         // The worked-back price keeps the exponent form the amounts are written in.
         AmountCase{'.', "17.5", "1", Box::TotalPrice, "1.175E-5", "1E-5", "1E-5", "1.75E-6",
@@ -247,14 +247,17 @@ TEST_F(CalculatorTest, AQuantityBeyondTheDoubleRangeOverflows) {
     EXPECT_EQ(AllTexts(), (Texts{"5", "1e400", "", "", "", ""}));
 }
 
-// The largest double shows as 1.79769313486232E308, beyond the point from which a value rounds to
-// infinity: the subtotal is shown, and the VAT and total that can't be worked from it are emptied.
-TEST_F(CalculatorTest, ASubtotalThatCannotBeReadBackLeavesTheVatAndTotalEmpty) {
+// The largest double as a subtotal: its VAT is a fifth of it, and its total overflows, leaving the
+// total box empty beside the report. (Its text, 1.79769313486232E308, would not even read back:
+// it lies beyond the point from which a value rounds to infinity; the VAT is worked from the
+// subtotal's value.)
+TEST_F(CalculatorTest, ATotalBeyondTheDoubleRangeIsReportedAndLeftEmpty) {
     SetRate("20");
     TypeKeys(Box::ExVatPrice, "5");
     Edit(Box::ExVatPrice, "1.7976931348623157e308");
     EXPECT_EQ(reports, Reports{"Floating point overflow"});
-    const Texts emptied{"1.7976931348623157e308", "1", "1.79769313486232E308", "", "", "20"};
+    const Texts emptied{"1.7976931348623157e308", "1", "1.79769313486232E308",
+                        "3.59538626972463E307",   "",  "20"};
     EXPECT_EQ(AllTexts(), emptied);
     EXPECT_EQ(textsAtReport, std::vector<Texts>{emptied});
 }
