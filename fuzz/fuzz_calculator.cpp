@@ -350,8 +350,8 @@ class Session {
             return;
         }
         const char separator = calculator_.DecimalSeparator();
-        const Outcome o =
-            FromPrice(Text(Box::ExVatPrice), HeldPrice(separator), Text(Box::Qty), Rate(), separator);
+        const Outcome o = FromPrice(Text(Box::ExVatPrice), HeldPrice(separator), Text(Box::Qty),
+                                    Rate(), separator);
         const Box boxes[] = {Box::SubTotal, Box::Vat, Box::TotalPrice};
         for (std::size_t k = 0; k < (withTotal ? 3u : 2u); ++k)
             Require((!passRan && Text(boxes[k]).empty()) ||

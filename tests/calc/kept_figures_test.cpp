@@ -36,7 +36,8 @@ void PrintTo(const KeptTotalCase& c, std::ostream* out) {
     for (const char* step : c.then) *out << ' ' << step;
 }
 
-class AWorkedBackTotal : public CalculatorTest, public ::testing::WithParamInterface<KeptTotalCase> {};
+class AWorkedBackTotal : public CalculatorTest,
+                         public ::testing::WithParamInterface<KeptTotalCase> {};
 
 TEST_P(AWorkedBackTotal, StaysTheMultipleOfWhatWasTyped) {
     const KeptTotalCase& c = GetParam();
@@ -54,20 +55,19 @@ TEST_P(AWorkedBackTotal, StaysTheMultipleOfWhatWasTyped) {
 }
 
 // Each of these showed a drifted total when every step read the one before from its 15 digits.
-INSTANTIATE_TEST_SUITE_P(
-    Table, AWorkedBackTotal,
-    ::testing::Values(
-        // The price "1.06666666666667" read back times 2 was 2.24000000000001.
-        KeptTotalCase{'.', "5", "1.12", {"2"}, "2.24"},
-        KeptTotalCase{'.', "7", "2682.67", {"8"}, "21461.36"},
-        KeptTotalCase{'.', "7", "2682.67", {"8", "1"}, "2682.67"},
-        // A Tab into the rate box releases a key there, which worked the figures out again from
-        // the price's text: 18.9999999999999.
-        KeptTotalCase{'.', "19", "19", {"K"}, "19"},
-        KeptTotalCase{',', "15", "91103,75", {"K"}, "91103,75"},
-        KeptTotalCase{'.', "19", "0.0000277", {"K"}, "2.77E-5"},
-        KeptTotalCase{'.', "7", "100", {"2", "1"}, "100"},
-        KeptTotalCase{'.', "21", "1234.56", {"2"}, "2469.12"}));
+INSTANTIATE_TEST_SUITE_P(Table, AWorkedBackTotal,
+                         ::testing::Values(
+                             // The price "1.06666666666667" read back times 2 was 2.24000000000001.
+                             KeptTotalCase{'.', "5", "1.12", {"2"}, "2.24"},
+                             KeptTotalCase{'.', "7", "2682.67", {"8"}, "21461.36"},
+                             KeptTotalCase{'.', "7", "2682.67", {"8", "1"}, "2682.67"},
+                             // A Tab into the rate box releases a key there, which worked the
+                             // figures out again from the price's text: 18.9999999999999.
+                             KeptTotalCase{'.', "19", "19", {"K"}, "19"},
+                             KeptTotalCase{',', "15", "91103,75", {"K"}, "91103,75"},
+                             KeptTotalCase{'.', "19", "0.0000277", {"K"}, "2.77E-5"},
+                             KeptTotalCase{'.', "7", "100", {"2", "1"}, "100"},
+                             KeptTotalCase{'.', "21", "1234.56", {"2"}, "2469.12"}));
 
 TEST_F(CalculatorTest, TheUsersOwnEditOfThePriceIsReadAsTyped) {
     SetRate("7");
@@ -86,8 +86,8 @@ TEST_F(CalculatorTest, TheUsersOwnEditOfThePriceIsReadAsTyped) {
 // exact multiple at quantities 2 to 12, comes back as typed at 1, and again after the rate has
 // been changed and changed back.
 TEST_F(CalculatorTest, EveryTypedTotalKeepsItsAmountThroughQuantitiesAndRates) {
-    const std::array<const char*, 13> rates = {"5",  "5.5", "7",  "8.1", "10", "13.5", "16",
-                                               "19", "19.6", "20", "21", "25",  "2.5"};
+    const std::array<const char*, 13> rates = {"5",  "5.5",  "7",  "8.1", "10", "13.5", "16",
+                                               "19", "19.6", "20", "21",  "25", "2.5"};
     constexpr int kTotalsAtEachRate = 250;
     std::uint64_t seed = 0x2545F4914F6CDD1D;
     int totals = 0;
