@@ -448,7 +448,7 @@ def cut_figure(scratch, env, program, probe):
     # Figures longer than the everyday ones the window opens wide enough for.
     windows.type("12345678901234")
     windows.wait_for(lambda s: boxes(s) == ["3429355250342.78", "3", "10288065751028.3",
-                                            "2057613150205.66", "12345678901234", "20"],
+                                            "2057613150205.67", "12345678901234", "20"],
                      "the figures of a total of 12345678901234")
     # Cut figures are marked where they are cut: the results at their ends, the total typed in
     # its box, which shows its end, at its start.
