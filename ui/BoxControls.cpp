@@ -85,6 +85,7 @@ BoxControls::~BoxControls() = default;
 
 void BoxControls::Attach(Box box, QLineEdit& edit) {
     MarkCutEdges(edit);
+    edits_[static_cast<std::size_t>(box)] = &edit;
     auto& view = views_[static_cast<std::size_t>(box)];
     view = std::make_unique<LineEditView>(edit);
     binding_.Attach(box, *view);
@@ -233,6 +234,7 @@ void BoxControls::BindQtyCombo(QComboBox& combo) {
     combo.setInsertPolicy(QComboBox::NoInsert);
     QLineEdit& edit = *combo.lineEdit();
     Attach(Box::Qty, edit);
+    qtyCombo_ = &combo;
     connect(&edit, &QLineEdit::textEdited, this, [this, &combo](const QString& text) {
         // Qt chooses the list item that matches the typed text when the box loses the focus, as
         // if the user had chosen it; keeping the current item in step with the text makes that a
@@ -260,12 +262,34 @@ void BoxControls::BindRateKeys(QLineEdit& rateBox) {
     rateBox_ = &rateBox;
 }
 
+QLineEdit* BoxControls::BoxEditOf(QObject* object) const {
+    if (object != nullptr && object == qtyCombo_) return edits_[static_cast<std::size_t>(Box::Qty)];
+    for (QLineEdit* edit : edits_) {
+        if (edit != nullptr && edit == object) return edit;
+    }
+    return nullptr;
+}
+
+// Shift+F10 opens a box's menu at the cursor, as the Menu key does; the menu of a box that can
+// be edited is then the binding's own (Arrival), a result box's the one it has for copying.
+void BoxControls::OpenContextMenu(QLineEdit& edit) {
+    const QPoint at = edit.inputMethodQuery(Qt::ImCursorRectangle).toRect().bottomLeft();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, edit.mapToGlobal(at));
+    QCoreApplication::sendEvent(&edit, &request);
+}
+
 bool BoxControls::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
         binding_.KeyPressed(key.key(), key.isAutoRepeat(),
                             QApplication::activeModalWidget() != nullptr, watched == rateBox_);
+        const bool menuKey = key.key() == Qt::Key_F10 &&
+                             (key.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+        if (QLineEdit* edit = BoxEditOf(watched); edit != nullptr && menuKey) {
+            OpenContextMenu(*edit);
+            return true;
+        }
     } else if (type == QEvent::KeyRelease) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
         if (watched == rateBox_) {
@@ -280,6 +304,12 @@ bool BoxControls::eventFilter(QObject* watched, QEvent* event) {
         if (type == QEvent::FocusOut) binding_.BoxLeft(*box);
         auto& edit = static_cast<QLineEdit&>(*watched);
         if (!edit.isReadOnly() && Arrival(*box, edit, *event)) return true;
+    } else if (watched == qtyCombo_ && qtyCombo_ != nullptr) {
+        // The quantity's drop-down has the keyboard and hands keys, input methods and the context
+        // menu to its edit field by a direct call that no event filter sees: they are the edit
+        // field's here, before the drop-down passes them on.
+        QLineEdit& edit = *editable_[static_cast<std::size_t>(Box::Qty)];
+        if (type != QEvent::FocusOut && Arrival(Box::Qty, edit, *event)) return true;
     }
     return QObject::eventFilter(watched, event);
 }

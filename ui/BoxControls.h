@@ -56,11 +56,16 @@ class BoxControls : public QObject {
     // Whether `event` on `edit` was an arrival and has been dealt with.
     bool Arrival(Box box, QLineEdit& edit, QEvent& event);
     std::optional<Box> EditableBoxOf(QObject* object) const;
+    // The edit field of a box's control, for the control itself or its edit field.
+    QLineEdit* BoxEditOf(QObject* object) const;
+    void OpenContextMenu(QLineEdit& edit);
 
     BoxBinding& binding_;
     std::array<std::unique_ptr<LineEditView>, kBoxCount> views_;
+    std::array<QLineEdit*, kBoxCount> edits_{};
     std::array<QLineEdit*, kBoxCount> editable_{};
     QObject* rateBox_ = nullptr;
+    QComboBox* qtyCombo_ = nullptr;
 };
 
 }  // namespace corvalin
