@@ -44,6 +44,12 @@ void BoxBinding::BoxLeft(Box box) {
     if (left_) RunGuarded([&] { left_(box); }, report_);
 }
 
+void BoxBinding::BoxEntered(Box box) {
+    for (std::size_t i = 0; i < kBoxCount; ++i) {
+        if (views_[i] != nullptr && i != Index(box)) views_[i]->ShowFromStart();
+    }
+}
+
 void BoxBinding::UserEdit(Box box, std::string text) {
     if (showing_ == box) return;
     RunEdit(box, std::move(text));

@@ -35,6 +35,8 @@ struct BoxView {
     // Shows the text of the user's own edit, the cursor before the byte `cursor` of it, through
     // the control's own editing, so that one step of its undo takes the edit back.
     virtual void ShowEdited(const std::string& text, std::size_t cursor) = 0;
+    // Shows the text from its first character, nothing selected, without changing it.
+    virtual void ShowFromStart() = 0;
 };
 
 // Where the cursor goes when `shown` replaces `before` while the user types, the cursor having
@@ -99,6 +101,12 @@ class BoxBinding {
     TypedKey KeyTyped(Box box, std::string_view typed, bool keypadDecimal) const;
     // The keyboard has left the box: for another control, or with the window.
     void BoxLeft(Box box);
+    // The keyboard has come to the box from another control of the window. Every other box then
+    // shows its figure's first digits, as it shows a figure written while the user is elsewhere,
+    // however the user had typed or selected in it: only the box being edited follows the
+    // cursor. A box left with the window (a report, another program) keeps its cursor for the
+    // user's return.
+    void BoxEntered(Box box);
     // A choice from the quantity's list (by the popup, the arrow keys or the wheel).
     void ChooseQtyItem(std::string item);
 

@@ -70,6 +70,8 @@ class BoxControls::LineEditView : public BoxView {
         edit_.setCursorPosition(PlaceOf(text, cursor));
     }
 
+    void ShowFromStart() override { edit_.setCursorPosition(0); }  // and selects nothing
+
   private:
     QLineEdit& edit_;
 };
@@ -262,12 +264,18 @@ void BoxControls::BindRateKeys(QLineEdit& rateBox) {
     rateBox_ = &rateBox;
 }
 
-QLineEdit* BoxControls::BoxEditOf(QObject* object) const {
-    if (object != nullptr && object == qtyCombo_) return edits_[static_cast<std::size_t>(Box::Qty)];
-    for (QLineEdit* edit : edits_) {
-        if (edit != nullptr && edit == object) return edit;
+std::optional<Box> BoxControls::BoxOf(QObject* object) const {
+    if (object == nullptr) return std::nullopt;
+    if (object == qtyCombo_) return Box::Qty;
+    for (std::size_t i = 0; i < kBoxCount; ++i) {
+        if (edits_[i] == object) return static_cast<Box>(i);
     }
-    return nullptr;
+    return std::nullopt;
+}
+
+QLineEdit* BoxControls::BoxEditOf(QObject* object) const {
+    const std::optional<Box> box = BoxOf(object);
+    return box ? edits_[static_cast<std::size_t>(*box)] : nullptr;
 }
 
 // Shift+F10 opens a box's menu at the cursor, as the Menu key does; the menu of a box that can
@@ -299,6 +307,15 @@ bool BoxControls::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (type == QEvent::ApplicationDeactivate) {
         binding_.KeyboardLost();
+    }
+    if (type == QEvent::FocusIn) {
+        // The drop-down, not its edit field, takes the focus; a box left for another window keeps
+        // the cursor where it was, and comes back with it.
+        const auto reason = static_cast<const QFocusEvent&>(*event).reason();
+        if (const std::optional<Box> box = BoxOf(watched);
+            box && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            binding_.BoxEntered(*box);
+        }
     }
     if (const std::optional<Box> box = EditableBoxOf(watched)) {
         if (type == QEvent::FocusOut) binding_.BoxLeft(*box);

@@ -56,7 +56,8 @@ class BoxControls : public QObject {
     // Whether `event` on `edit` was an arrival and has been dealt with.
     bool Arrival(Box box, QLineEdit& edit, QEvent& event);
     std::optional<Box> EditableBoxOf(QObject* object) const;
-    // The edit field of a box's control, for the control itself or its edit field.
+    // The box of a control (the drop-down or its edit field for the quantity), and its edit field.
+    std::optional<Box> BoxOf(QObject* object) const;
     QLineEdit* BoxEditOf(QObject* object) const;
     void OpenContextMenu(QLineEdit& edit);
 

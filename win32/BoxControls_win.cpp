@@ -48,6 +48,7 @@ void BoxControls::BindEdit(Box box, EditCtrl& edit) {
         binding_.UserEdit(box, Narrow(WindowText(edit.Handle())));
     };
     edit.onKillFocus = [this, box] { binding_.BoxLeft(box); };
+    edit.onSetFocus = [this, box] { binding_.BoxEntered(box); };
     if (edit.readOnly) return;
     edit.onPaste = [this, box, &view] { return view.Paste(binding_, box); };
     edit.typing = TypingInto(box);
@@ -62,6 +63,7 @@ void BoxControls::BindQtyCombo(DropDownCtrl& combo) {
     };
     combo.onItemChosen = [this](std::wstring item) { binding_.ChooseQtyItem(Narrow(item)); };
     combo.onKillFocus = [this] { binding_.BoxLeft(Box::Qty); };
+    combo.onSetFocus = [this] { binding_.BoxEntered(Box::Qty); };
     combo.onPaste = [this, &view] { return view.Paste(binding_, Box::Qty); };
     combo.typing = TypingInto(Box::Qty);
 }

@@ -62,6 +62,12 @@ bool EditBoxView::Paste(BoxBinding& binding, Box box) const {
     return true;
 }
 
+void EditBoxView::ShowFromStart() {
+    // The cursor at the start scrolls the text back to its first character.
+    SendMessageW(edit_, EM_SETSEL, 0, 0);
+    SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
+}
+
 void EditBoxView::ShowWholeFromStart() const {
     // A single-line edit answers with the first character it shows.
     if (SendMessageW(edit_, EM_GETFIRSTVISIBLELINE, 0, 0) == 0) return;

@@ -241,6 +241,7 @@ int EditCtrl::DesignedWidthFor(HFONT font, std::wstring_view text, Scale scale) 
 void EditCtrl::Command(WORD code) {
     if (code == EN_CHANGE && onChange) onChange();
     if (code == EN_KILLFOCUS && onKillFocus) onKillFocus();
+    if (code == EN_SETFOCUS && onSetFocus) onSetFocus();
 }
 
 namespace {
@@ -458,6 +459,7 @@ void DropDownCtrl::Command(WORD code) {
         // by Tab is; left, it shows no selection, as a box left shows none (wine's field keeps
         // its selection highlighted while the user works in another box).
         SendMessageW(EditHandle(), EM_SETSEL, 0, -1);
+        if (onSetFocus) onSetFocus();
     } else if (code == CBN_KILLFOCUS) {
         SendMessageW(EditHandle(), EM_SETSEL, static_cast<WPARAM>(-1), 0);
         if (onKillFocus) onKillFocus();

@@ -147,6 +147,7 @@ class EditCtrl : public Control {
     std::function<void(WPARAM key)> onKeyUp;          // a key released in the box
     std::function<void(WPARAM key)> onKeyDown;        // a key pressed in the box
     std::function<void()> onKillFocus;                // EN_KILLFOCUS: the box lost the focus
+    std::function<void()> onSetFocus;                 // EN_SETFOCUS: the box took the focus
     // A paste (Ctrl+V, Shift+Insert, the context menu): true when the handler took it, which
     // the box then does not paste itself.
     std::function<bool()> onPaste;
@@ -174,6 +175,7 @@ class DropDownCtrl : public Control {
     std::function<void()> onEditChange;                      // the user changed the text
     std::function<void(std::wstring item)> onItemChosen;     // a list item was chosen
     std::function<void()> onKillFocus;                       // the box lost the focus
+    std::function<void()> onSetFocus;                        // the box took the focus
     std::function<bool()> onPaste;                           // as EditCtrl's, in the field
     KeyFilter typing;                                        // the characters typed in the field
 

@@ -33,6 +33,10 @@ class FakeControl : public BoxView {
         if (binding != nullptr) binding->UserEdit(box, text);
     }
     void ShowEdited(const std::string& shown, std::size_t at) override { ShowText(shown, at); }
+    void ShowFromStart() override {
+        cursor = 0;
+        selection = {};
+    }
 
     // The user's edit, as the control reports it.
     void Type(const std::string& typed) {
@@ -292,6 +296,33 @@ TEST_F(BoxBindingTest, AFilteredTextKeepsTheCursorOnlyWhereTheUserTypes) {
     price.Type("123");
     EXPECT_EQ(total.text, "123");
     EXPECT_EQ(total.cursor, 0u);
+}
+
+// The box the user typed in, once they go on to another, shows its figure from the first digit
+// and nothing selected; the box they enter is left to select itself as its control does.
+TEST_F(BoxBindingTest, EnteringABoxShowsEveryOtherFromItsFirstDigit) {
+    FakeControl& price = (*this)[Box::ExVatPrice];
+    price.typing = true;
+    price.Type("0.0933706816059757");
+    price.cursor = price.text.size();  // where the last key left it
+    price.selection = {price.cursor, price.cursor};
+    FakeControl& subTotal = (*this)[Box::SubTotal];
+    subTotal.selection = {0, subTotal.text.size()};
+    subTotal.cursor = subTotal.text.size();
+    FakeControl& quantity = (*this)[Box::Qty];
+    quantity.selection = {0, 1};
+    quantity.cursor = 1;
+
+    price.typing = false;
+    binding.BoxEntered(Box::Qty);
+    EXPECT_EQ(price.cursor, 0u);
+    EXPECT_EQ(subTotal.cursor, 0u);
+    EXPECT_EQ(subTotal.selection.end, 0u);
+    EXPECT_EQ(quantity.cursor, 1u);
+    EXPECT_EQ(quantity.selection.end, 1u);
+    // Only where the cursor stands: the texts are the same.
+    EXPECT_EQ(price.text, "0.0933706816059757");
+    EXPECT_EQ(reports, std::vector<std::string>{});
 }
 
 struct CursorCase {

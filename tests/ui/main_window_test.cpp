@@ -1295,6 +1295,38 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         QVERIFY(!corvalin::MarkedEdges(*QtyCombo(*form).lineEdit()).Any());
     }
 
+    // Only the box being edited follows the cursor: one the user has typed in, or passed through
+    // with Tab (which selects its whole text and so shows its end), shows its first digits again
+    // once the keyboard has gone on to another box.
+    void a_box_left_shows_its_first_digits_however_it_was_typed_or_passed() {
+        WriteFileBytes(kRateFile, "20\r\n");
+        auto form = ShowMainFormAtDesignedSize();
+        QLineEdit& price = Box(*form, "ExVatPriceBox");
+        TypeOver(price, "0.0933706816059757");
+        price.repaint();  // the box scrolls its text as it paints
+        QVERIFY(corvalin::MarkedEdges(price).left);  // typing: the end in view
+        KeyClickOnFocus(Qt::Key_Tab);
+        QVERIFY(QtyCombo(*form).hasFocus());
+        price.repaint();
+        QVERIFY(!corvalin::MarkedEdges(price).left);
+        QVERIFY(corvalin::MarkedEdges(price).right);
+
+        TypeOver(price, "1234567.8901");
+        TypeOver(*QtyCombo(*form).lineEdit(), "1234");
+        QLineEdit& subTotal = Box(*form, "SubTotalBox");
+        QCOMPARE(subTotal.text(), QStringLiteral("1523456776.3834"));
+        KeyClickOnFocus(Qt::Key_Tab);
+        QVERIFY(subTotal.hasFocus());
+        subTotal.repaint();
+        QVERIFY(corvalin::MarkedEdges(subTotal).left);  // selected whole, its end in view
+        KeyClickOnFocus(Qt::Key_Tab);
+        subTotal.repaint();
+        QVERIFY(!corvalin::MarkedEdges(subTotal).left);
+        QVERIFY(corvalin::MarkedEdges(subTotal).right);
+        QVERIFY(!subTotal.hasSelectedText());
+        QCOMPARE(Reports(), QStringList{});
+    }
+
     void a_figure_cut_by_its_box_is_marked_at_the_cut_edge() {
         WriteFileBytes(kRateFile, "20\r\n");
         auto form = ShowMainFormAtDesignedSize();

@@ -457,6 +457,14 @@ def cut_figure(scratch, env, program, probe):
                              cut_edge(picture, narrow["VatBox"], "right"),
                              cut_edge(picture, narrow["TotalPriceBox"], "left")],
            ["dots", "dots", "dots"])
+    # Left for the VAT, the total shows its first digits, as every box the user is not editing
+    # does; back in it, End shows its end again.
+    windows.press("shift+Tab")
+    windows.wait_for(lambda s: s["focus"] == "VatBox" and s["first_shown"]["TotalPriceBox"] == 0,
+                     "the total from its first digit once left")
+    windows.press("Tab", "End")
+    windows.wait_for(lambda s: s["focus"] == "TotalPriceBox" and s["selection"] == [14, 14],
+                     "the cursor back at the end of the total")
 
     def rest_over_subtotal(state):
         x, y, width, height = state["places"]["SubTotalBox"]
