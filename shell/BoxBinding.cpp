@@ -65,6 +65,8 @@ void BoxBinding::RunEdit(Box box, std::string text) {
 
 bool BoxBinding::Arrive(Box box, std::string_view before, std::string_view arrived,
                         std::string_view after) {
+    // An empty clipboard pastes nothing, and says nothing: the user has copied no amount yet.
+    if (arrived.empty()) return false;
     std::string amount;
     try {
         amount = ReadPastedAmount(arrived, calculator_.DecimalSeparator());

@@ -77,8 +77,8 @@ class BoxBinding {
     // filter sees it, and what the box then holds must read as one amount too: a figure pasted
     // beside digits must not glue onto them unseen. A text that can't be read, or a result that
     // doesn't, changes nothing and is reported; otherwise the control shows the box's new text
-    // with the cursor after the amount, and the edit runs as a user edit. Returns whether the
-    // text was taken.
+    // with the cursor after the amount, and the edit runs as a user edit. An empty text (an empty
+    // clipboard) changes nothing and is not reported. Returns whether the text was taken.
     bool Arrive(Box box, std::string_view before, std::string_view arrived, std::string_view after);
     // The same, in place of the bytes from `start` to `end` of the box's text: the part the user
     // has selected. Where nothing is selected (`start` == `end`), the text replaces the whole
@@ -112,7 +112,7 @@ class BoxBinding {
 
     // The keys, for the rate box's key-up (see KeyReleaseRule): every press in the program, and
     // every release in the rate box.
-    void KeyPressed(int key, bool autoRepeat, bool reportOpen, bool inRateBox = false);
+    void KeyPressed(int key, bool autoRepeat, bool reportOpen, bool inRateBox);
     void KeyReleasedInRateBox(int key, bool autoRepeat);
     // Every other release, and the loss of the keyboard to another program, so that the binding
     // knows whether a key release will follow an edit of the rate box.

@@ -117,7 +117,6 @@ void BoxControls::Replace(Box box, QLineEdit& edit, int start, int end, const QS
 }
 
 void BoxControls::ReplaceSelection(Box box, const QString& text) {
-    if (text.isEmpty()) return;  // an empty clipboard pastes nothing
     binding_.ArriveAtSelection(box, text.toStdString());
 }
 

@@ -92,7 +92,8 @@ LRESULT CALLBACK BoxControls::SeeKeyPress(int code, WPARAM wParam, LPARAM lParam
         const auto key = static_cast<int>(message->wParam);
         const bool repeat = (message->lParam & (1 << 30)) != 0;
         if (message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN) {
-            keyWatcher->binding_.KeyPressed(key, repeat, ReportIsOpen());
+            keyWatcher->binding_.KeyPressed(key, repeat, ReportIsOpen(),
+                                            message->hwnd == keyWatcher->rateBox_);
         } else if ((message->message == WM_KEYUP || message->message == WM_SYSKEYUP) &&
                    message->hwnd != keyWatcher->rateBox_) {
             // The rate box's own releases come from the box itself, after it has handled them.

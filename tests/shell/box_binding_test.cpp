@@ -141,14 +141,14 @@ TEST_F(BoxBindingTest, ARateTakesEffectOnTheReleaseOfAKeyThatWasNotPressedUnderA
     EXPECT_EQ((*this)[Box::Vat].text, "0");
 
     // The Enter that closed a report lets go in the rate box: nothing happens.
-    binding.KeyPressed(0x0d, false, true);
+    binding.KeyPressed(0x0d, false, true, false);
     binding.KeyReleasedInRateBox(0x0d, false);
     EXPECT_EQ((*this)[Box::Vat].text, "0");
     // An auto-repeat release does not count either.
     binding.KeyReleasedInRateBox('0', true);
     EXPECT_EQ((*this)[Box::Vat].text, "0");
 
-    binding.KeyPressed('0', false, false);
+    binding.KeyPressed('0', false, false, false);
     binding.KeyReleasedInRateBox('0', false);
     EXPECT_EQ((*this)[Box::Vat].text, "10");
 }
@@ -207,6 +207,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ArrivalCase{"1", "2,5", "0", '.', "12.50", "15"},
                       ArrivalCase{"", "12 34", "", '.', nullptr, nullptr},
                       ArrivalCase{"5", "3 x 4", "", '.', nullptr, nullptr}));
+
+// An empty clipboard pastes nothing, in every front end alike: no report, no edit.
+TEST_F(BoxBindingTest, AnEmptyArrivalChangesNothingAndSaysNothing) {
+    FakeControl& price = (*this)[Box::ExVatPrice];
+    price.Type("12");
+    const int shows = price.shows;
+    EXPECT_FALSE(binding.ArriveAtSelection(Box::ExVatPrice, ""));
+    EXPECT_FALSE(binding.Arrive(Box::ExVatPrice, "1", "", "2"));
+    EXPECT_EQ(price.text, "12");
+    EXPECT_EQ(price.shows, shows);
+    EXPECT_EQ(reports, std::vector<std::string>{});
+}
 
 TEST_F(BoxBindingTest, TheControlShowsAnArrivalWithTheCursorAfterTheAmount) {
     EXPECT_TRUE(binding.Arrive(Box::ExVatPrice, "1", "1.234,5", "9"));
@@ -378,7 +390,7 @@ TEST_F(BoxBindingTest, AnEditOfTheRateWithoutAKeyRecalculatesAtOnce) {
 
 TEST_F(BoxBindingTest, KeysLetGoElsewhereOrInAnotherProgramAreNoLongerWaitedFor) {
     (*this)[Box::ExVatPrice].Type("100");
-    binding.KeyPressed('1', false, false);  // typed in the price box, never let go here
+    binding.KeyPressed('1', false, false, false);  // typed in the price box, never let go here
     binding.KeyPressed('2', false, false, true);
     binding.KeyReleasedElsewhere('2', false);  // Tab into the price box, then let go
     binding.KeyPressed('A', false, false, true);
