@@ -126,6 +126,17 @@ BoxBinding::TypedKey BoxBinding::KeyTyped(Box box, std::string_view typed,
     return {std::string(), otherMark ? SeparatorHint(separator) : std::string()};
 }
 
+KeyPressKind KindOfKeyPress(char32_t character, HeldModifiers held) {
+    // The C0 and C1 controls and DEL are what Backspace, Enter, Ctrl+letter and Ctrl+Backspace
+    // make; they edit, they are not typed.
+    const bool control = character < U' ' || (character >= U'\x7F' && character <= U'\x9F');
+    if (control) return KeyPressKind::BoxOwn;
+    // Ctrl with Alt is AltGr where the system makes it so, and types the key's third character.
+    if (held.alt && !held.control) return KeyPressKind::NotTyped;
+    if ((held.control && !held.alt) || held.meta) return KeyPressKind::BoxOwn;
+    return KeyPressKind::Judged;
+}
+
 std::string SeparatorHint(char decimalSeparator) {
     return std::string("Use \"") + decimalSeparator + "\" for decimals";
 }

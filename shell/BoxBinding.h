@@ -47,6 +47,20 @@ std::size_t CursorAfterFilter(std::string_view before, std::size_t cursor, std::
 // The hint shown near the cursor when the decimal mark the locale doesn't use is typed.
 std::string SeparatorHint(char decimalSeparator);
 
+// What a key pressed in a box that can be edited is, by the character it types (0 for a key that
+// types none) and the modifiers held with it.
+struct HeldModifiers {
+    bool alt = false;
+    bool control = false;
+    bool meta = false;  // the logo key
+};
+enum class KeyPressKind {
+    BoxOwn,    // editing or a shortcut (Backspace, Ctrl+Z, a cursor key): the box's own
+    Judged,    // a character typed: judged by BoxBinding::KeyTyped before the box takes it
+    NotTyped,  // Alt with a character: the menu's or a label's access key, never typing
+};
+KeyPressKind KindOfKeyPress(char32_t character, HeldModifiers held);
+
 // Binds the calculator's boxes to the controls that show them. The calculator keeps the texts; a
 // control only mirrors its box. The user's edits go into the calculator as its events, each run
 // guarded and its failure reported; the calculator's own writes come back into the controls

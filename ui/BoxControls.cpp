@@ -140,13 +140,19 @@ bool BoxControls::Arrival(Box box, QLineEdit& edit, QEvent& event) {
                 ReplaceSelection(box, QGuiApplication::clipboard()->text());
                 return true;
             }
-            const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
-            const bool printable = !key.text().isEmpty() && key.text().front().isPrint();
-            // Alt with a character is the menu bar's and the labels' (their access keys), never
-            // typing.
-            if (mods & Qt::AltModifier) return !(mods & Qt::ControlModifier) && printable;
-            if (!printable || (mods & (Qt::ControlModifier | Qt::MetaModifier))) return false;
-            return Typed(box, edit, key);
+            const Qt::KeyboardModifiers mods = key.modifiers();
+            const QList<uint> typed = key.text().toUcs4();
+            switch (KindOfKeyPress(typed.isEmpty() ? U'\0' : static_cast<char32_t>(typed.front()),
+                                   {(mods & Qt::AltModifier) != 0, (mods & Qt::ControlModifier) != 0,
+                                    (mods & Qt::MetaModifier) != 0})) {
+                case KeyPressKind::NotTyped:
+                    return true;
+                case KeyPressKind::BoxOwn:
+                    return false;
+                case KeyPressKind::Judged:
+                    return Typed(box, edit, key);
+            }
+            return false;
         }
         case QEvent::ContextMenu: {
             // The box's own menu, its Paste reading the clipboard as an amount.

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "BoxBinding.h"
+
 namespace corvalin {
 
 namespace {
@@ -77,8 +79,12 @@ bool KeyFilter::Saw(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
             return false;
         case WM_CHAR: {
             const bool keypadDecimal = std::exchange(keypadDecimal_, false);
-            // The control characters (Backspace, Ctrl+C, Ctrl+V, Ctrl+Z...) are the box's own.
-            if (!onTyped || wParam < L' ' || wParam == 0x7F) return false;
+            const HeldModifiers held{GetKeyState(VK_MENU) < 0, GetKeyState(VK_CONTROL) < 0,
+                                     GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0};
+            if (!onTyped ||
+                KindOfKeyPress(static_cast<char32_t>(wParam), held) != KeyPressKind::Judged) {
+                return false;
+            }
             const auto typed = static_cast<wchar_t>(wParam);
             const TypedText key = onTyped(std::wstring_view(&typed, 1), keypadDecimal);
             if (hints != nullptr && !key.hint.empty()) hints->Show(box, key.hint);

@@ -337,6 +337,35 @@ TEST_F(BoxBindingTest, EnteringABoxShowsEveryOtherFromItsFirstDigit) {
     EXPECT_EQ(reports, std::vector<std::string>{});
 }
 
+// One rule for both front ends: which keys a box is given to judge, which are its own editing, and
+// which belong to the menu and the labels.
+TEST(KindOfKeyPress, TellsTypingFromEditingAndAccessKeys) {
+    using corvalin::HeldModifiers;
+    using corvalin::KeyPressKind;
+    using corvalin::KindOfKeyPress;
+    const struct {
+        char32_t character;
+        HeldModifiers held;
+        KeyPressKind kind;
+    } cases[] = {
+        {U'5', {}, KeyPressKind::Judged},
+        {U'x', {}, KeyPressKind::Judged},
+        {U'\u20AC', {true, true, false}, KeyPressKind::Judged},  // AltGr+E where it is Ctrl+Alt
+        {U'a', {true, false, false}, KeyPressKind::NotTyped},     // Alt+A: About, types nothing
+        {U'\b', {}, KeyPressKind::BoxOwn},                        // Backspace
+        {U'\x16', {false, true, false}, KeyPressKind::BoxOwn},    // Ctrl+V
+        {U'\x7F', {false, true, false}, KeyPressKind::BoxOwn},    // Ctrl+Backspace
+        {U'\u0085', {}, KeyPressKind::BoxOwn},                    // a C1 control
+        {U'\0', {}, KeyPressKind::BoxOwn},                        // a cursor key types nothing
+        {U'v', {false, true, false}, KeyPressKind::BoxOwn},       // Ctrl+V with its letter
+        {U'v', {false, false, true}, KeyPressKind::BoxOwn},       // the logo key's
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KindOfKeyPress(c.character, c.held), c.kind)
+            << "U+" << std::hex << static_cast<unsigned>(c.character);
+    }
+}
+
 struct CursorCase {
     const char* before;
     std::size_t cursor;
