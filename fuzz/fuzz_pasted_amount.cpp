@@ -1,6 +1,9 @@
 // The reading of a pasted amount over any text, with each of the two decimal separators.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,29 +45,61 @@ std::vector<Placed> CharactersOf(std::string_view text) {
     return characters;
 }
 
-// The refusal quotes the start of the text, whole up to a character boundary, and stays short
-// whatever was pasted.
+// A character as the refusal's quote must show it: ASCII's controls as their pictures, the other
+// controls, the format and direction characters and the line and paragraph separators (Unicode's
+// Cc, Cf, Zl and Zp) as their code points, anything else as it came.
+std::string Shown(std::string_view character, std::optional<char32_t> point) {
+    if (!point) return std::string(character);
+    const char32_t c = *point;
+    if (c < 0x20 || c == 0x7F) {
+        const char32_t picture = c == 0x7F ? 0x2421 : 0x2400 + c;
+        return {static_cast<char>(0xE2), static_cast<char>(0x80 | (picture >> 6 & 0x3F)),
+                static_cast<char>(0x80 | (picture & 0x3F))};
+    }
+    const bool unseen = (c >= 0x80 && c <= 0x9F) || c == 0xAD || (c >= 0x600 && c <= 0x605) ||
+                        c == 0x61C || c == 0x6DD || c == 0x70F || c == 0x890 || c == 0x891 ||
+                        c == 0x8E2 || c == 0x180E || (c >= 0x200B && c <= 0x200F) ||
+                        (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) ||
+                        c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) || c == 0x110BD ||
+                        c == 0x110CD || (c >= 0x13430 && c <= 0x1343F) ||
+                        (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A) ||
+                        c == 0xE0001 || (c >= 0xE0020 && c <= 0xE007F);
+    if (!unseen) return std::string(character);
+    char code[16];
+    std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(c));
+    return code;
+}
+
+// The refusal quotes the start of the text, cut between characters, with every character that
+// would act on the report shown as a mark, and within an isolate where it holds more than ASCII;
+// it stays short whatever was pasted.
 void CheckRefusal(std::string_view pasted, std::string_view reported) {
-    // what() ends at the first NUL of the quoted text.
     const std::string message = corvalin::NotAFloatingPointValue(pasted);
-    Require(reported == message.c_str(), "a refusal is the shared message for the pasted text",
-            reported);
+    Require(reported == message, "a refusal is the shared message for the pasted text", reported);
     const std::string_view tail = "' is not a valid floating point value";
     const std::string_view ellipsis = "\xE2\x80\xA6";
-    Require(message.size() <= 1 + 4 * corvalin::kQuotedCharacters + ellipsis.size() + tail.size(),
-            "the quote is at most sixty characters", message);
-    std::string_view quoted(message);
-    quoted.remove_prefix(1);
-    quoted.remove_suffix(tail.size());
-    if (quoted != pasted) {
-        Require(quoted.ends_with(ellipsis), "a cut quote ends with an ellipsis", message);
-        quoted.remove_suffix(ellipsis.size());
-        Require(pasted.starts_with(quoted) && quoted.size() < pasted.size(),
-                "a cut quote is the start of the pasted text", message);
-        bool onABoundary = false;
-        for (const Placed& c : CharactersOf(pasted)) onABoundary |= c.end == quoted.size();
-        Require(onABoundary, "the cut falls between characters", message);
+    const std::string_view isolate = "\xE2\x81\xA8", popIsolate = "\xE2\x81\xA9";
+    std::string quote;
+    std::size_t quotedBytes = 0;
+    std::size_t count = 0;
+    for (const Placed& c : CharactersOf(pasted)) {
+        if (count++ == corvalin::kQuotedCharacters) break;
+        std::size_t at = c.begin;
+        const auto point = corvalin::utf8::DecodeAt(pasted, at);
+        quote += Shown(pasted.substr(c.begin, c.end - c.begin), point);
+        quotedBytes = c.end;
     }
+    if (quotedBytes < pasted.size()) quote += ellipsis;
+    const bool beyondAscii = std::any_of(pasted.begin(), pasted.begin() + quotedBytes,
+                                         [](char b) { return (b & 0x80) != 0; });
+    const std::string expected =
+        "'" + (beyondAscii ? std::string(isolate) + quote + std::string(popIsolate) : quote) +
+        std::string(tail);
+    Require(message == expected, "the quote is the text's start, each character shown as it reads",
+            message);
+    Require(message.size() <= 1 + 2 * isolate.size() + 10 * corvalin::kQuotedCharacters +
+                                  ellipsis.size() + tail.size(),
+            "the quote is at most sixty characters", message);
 }
 
 // Around an accepted number, nothing that would change it: no letter touches its first or last

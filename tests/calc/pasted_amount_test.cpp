@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "ConversionFailure.h"
 #include "Errors.h"
@@ -23,6 +24,10 @@ namespace {
 #define POUND "\xC2\xA3"         // U+00A3
 #define CENT "\xC2\xA2"          // U+00A2
 #define ELLIPSIS "\xE2\x80\xA6"  // U+2026
+// A quote that holds any character beyond ASCII stands between these two, so that its own
+// direction can't turn the sentence around it.
+#define FSI "\xE2\x81\xA8"  // U+2068 first strong isolate
+#define PDI "\xE2\x81\xA9"  // U+2069 pop directional isolate
 
 // `read` is the amount the box receives; nullptr where the text is refused.
 struct PasteCase {
@@ -44,8 +49,7 @@ TEST_P(ReadingAPastedAmount, GivesTheAmountMeantOrRefusesIt) {
             const std::string read = ReadPastedAmount(c.pasted, c.separator);
             ADD_FAILURE() << "read as \"" << read << '"';
         } catch (const EConvertError& failure) {
-            EXPECT_EQ(std::string(failure.what()),
-                      "'" + c.pasted + "' is not a valid floating point value");
+            EXPECT_EQ(std::string(failure.what()), NotAFloatingPointValue(c.pasted));
         }
         return;
     }
@@ -178,8 +182,14 @@ TEST(ARefusedHugePaste, IsReportedWithAShortQuote) {
         } catch (const EConvertError& failure) {
             const std::string message = failure.what();
             EXPECT_LT(message.size(), 200u);
-            EXPECT_EQ(message, "'" + pasted->substr(0, message.find(ELLIPSIS) - 1) +
-                                   ELLIPSIS "' is not a valid floating point value");
+            // The quote stands between the isolate's marks where it holds a euro sign.
+            const bool isolated = message.find(FSI) != std::string::npos;
+            const std::size_t start = isolated ? 1 + std::string_view(FSI).size() : 1;
+            const std::string quoted = pasted->substr(0, message.find(ELLIPSIS) - start);
+            std::string expected = isolated ? "'" FSI : "'";
+            expected.append(quoted).append(isolated ? ELLIPSIS PDI : ELLIPSIS);
+            EXPECT_EQ(message, expected + "' is not a valid floating point value");
+            EXPECT_EQ(isolated, quoted.find(EURO) != std::string::npos);
         }
     }
 }
@@ -226,17 +236,100 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         QuoteCase{"empty", "", ""}, QuoteCase{"sixty_ascii_whole", Times(60, "a"), Times(60, "a")},
         QuoteCase{"sixty_one_ascii_cut", Times(61, "a"), Times(60, "a") + ELLIPSIS},
-        QuoteCase{"sixty_euro_signs_whole", Times(60, EURO), Times(60, EURO)},
-        QuoteCase{"sixty_one_euro_signs_cut", Times(61, EURO), Times(60, EURO) + ELLIPSIS},
+        QuoteCase{"sixty_euro_signs_whole", Times(60, EURO), FSI + Times(60, EURO) + PDI},
+        QuoteCase{"sixty_one_euro_signs_cut", Times(61, EURO),
+                  FSI + Times(60, EURO) + ELLIPSIS PDI},
         // The sixtieth character is multi-byte: it is kept whole, and the cut falls after it.
         QuoteCase{"cut_after_a_whole_four_byte_character",
                   Times(59, "a") + "\xF0\x9D\x9F\x93" + "bc",
-                  Times(59, "a") + "\xF0\x9D\x9F\x93" + ELLIPSIS},
+                  FSI + Times(59, "a") + "\xF0\x9D\x9F\x93" + ELLIPSIS PDI},
         // A byte that starts no valid sequence counts as one character.
-        QuoteCase{"stray_bytes", Times(70, "\xFF"), Times(60, "\xFF") + ELLIPSIS},
+        QuoteCase{"stray_bytes", Times(70, "\xFF"), FSI + Times(60, "\xFF") + ELLIPSIS PDI},
         QuoteCase{"broken_sequence_at_the_cut", Times(59, "a") + "\xE2\x82" + "b",
-                  Times(59, "a") + "\xE2" + ELLIPSIS}),
+                  FSI + Times(59, "a") + "\xE2" + ELLIPSIS PDI},
+        // What would act on the report instead of showing in it shows as a mark: ASCII's
+        // controls as their pictures (U+2400 on), the rest as their code points.
+        QuoteCase{"escape_sequence_and_bell", "\x1B[2J\a12 34",
+                  "\xE2\x90\x9B[2J\xE2\x90\x87"
+                  "12 34"},
+        QuoteCase{"line_breaks_and_a_tab", "12\r\n34\t5",
+                  "12\xE2\x90\x8D\xE2\x90\x8A"
+                  "34\xE2\x90\x89"
+                  "5"},
+        QuoteCase{"nul_and_delete",
+                  std::string("1\0"
+                              "2\x7F",
+                              4),
+                  "1\xE2\x90\x80"
+                  "2\xE2\x90\xA1"},
+        QuoteCase{"right_to_left_override",
+                  "\xE2\x80\xAE"
+                  "12 34 EUR",
+                  FSI "<U+202E>12 34 EUR" PDI},
+        QuoteCase{"isolates_marks_and_embeddings",
+                  "\xE2\x81\xA7"
+                  "a\xE2\x81\xA9\xE2\x80\x8F\xE2\x80\xAB"
+                  "b\xD8\x9C",
+                  FSI "<U+2067>a<U+2069><U+200F><U+202B>b<U+061C>" PDI},
+        QuoteCase{"line_and_paragraph_separators_and_next_line",
+                  "1\xE2\x80\xA8"
+                  "2\xE2\x80\xA9"
+                  "3\xC2\x85"
+                  "4",
+                  FSI "1<U+2028>2<U+2029>3<U+0085>4" PDI},
+        QuoteCase{"invisible_format_characters",
+                  "1\xE2\x80\x8B"
+                  "2\xEF\xBB\xBF\xF3\xA0\x80\x81",
+                  FSI "1<U+200B>2<U+FEFF><U+E0001>" PDI},
+        QuoteCase{"right_to_left_text", "\xD9\x85\xD8\xAC\xD9\x85\xD9\x88\xD8\xB9 12 34",
+                  FSI "\xD9\x85\xD8\xAC\xD9\x85\xD9\x88\xD8\xB9 12 34" PDI},
+        // The sixty characters are the text's, however long their marks.
+        QuoteCase{"sixty_one_escapes_cut", Times(61, "\x1B"), Times(60, "\xE2\x90\x9B") + ELLIPSIS},
+        QuoteCase{"sixty_one_overrides_cut", Times(61, "\xE2\x80\xAE"),
+                  FSI + Times(60, "<U+202E>") + ELLIPSIS PDI}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Whatever a refused text holds, its report is one line that reads left to right as written: no
+// control, direction or format character and no line break is left in it but the isolate around
+// a quote beyond ASCII.
+TEST(TheRefusalOfAText, LeavesNoCharacterThatActsOnTheReport) {
+    std::vector<char32_t> acting;
+    for (char32_t c = 0; c < 0x20; ++c) acting.push_back(c);
+    for (char32_t c = 0x7F; c < 0xA0; ++c) acting.push_back(c);
+    for (const char32_t c : {0xADu,   0x61Cu,  0x180Eu, 0x200Bu, 0x200Cu, 0x200Du, 0x200Eu,
+                             0x200Fu, 0x2028u, 0x2029u, 0x202Au, 0x202Bu, 0x202Cu, 0x202Du,
+                             0x202Eu, 0x2060u, 0x2066u, 0x2067u, 0x2068u, 0x2069u, 0xFEFFu}) {
+        acting.push_back(c);
+    }
+    auto encoded = [](char32_t c) {
+        std::string text;
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else if (c < 0x800) {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        return text;
+    };
+    for (const char32_t c : acting) {
+        const std::string character = encoded(c);
+        const std::string message = NotAFloatingPointValue("12" + character + "34 " EURO);
+        const std::string start = "'" FSI;
+        const std::size_t end = message.find(PDI "' is not a valid floating point value");
+        ASSERT_EQ(message.substr(0, start.size()), start) << message;
+        ASSERT_NE(end, std::string::npos) << message;
+        const std::string inner = message.substr(start.size(), end - start.size());
+        for (const char32_t other : acting) {
+            EXPECT_EQ(inner.find(encoded(other)), std::string::npos)
+                << std::hex << "U+" << static_cast<unsigned>(c) << " left U+"
+                << static_cast<unsigned>(other) << " in " << message;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace corvalin
