@@ -19,7 +19,7 @@ namespace corvalin {
 namespace pasted_text {
 
 enum class Kind {
-    Digit,  // ASCII only: the digits of other scripts are Other
+    Digit,  // ASCII only: every other numeric character is Other
     Dot,
     Comma,
     Apostrophe,  // groups digits only
@@ -48,7 +48,8 @@ Kind Classify(char32_t point);
 // names a smaller unit ("1,5 Mio", "12 lakh", "50 ct") is refused. One sign ('+', '-' or U+2212)
 // may stand before the number, with nothing but spaces and currency signs between them, and not
 // joined to a letter on its left: "Sub-total 5" is 5, "EUR-5" is refused, "-€5" and "€ -5" are -5.
-// The digits of other scripts, superscripts, fractions and the cent sign are refused anywhere.
+// Every numeric character but the ASCII digits (the digits of other scripts, superscripts,
+// fractions, circled numbers ...) and the cent sign are refused anywhere.
 //
 // Within the number, of '.' and ',': when both appear, the last one is the decimal mark and the
 // others group digits; a mark that repeats groups digits; a mark that appears once groups digits

@@ -160,7 +160,20 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"5\xCC\x81", '.', nullptr},                 // U+0301 combining acute
         PasteCase{"5\xE2\x83\xA3", '.', nullptr},             // U+20E3 combining keycap
         PasteCase{"5\xEF\xB8\xA0", '.', nullptr},             // U+FE20 combining ligature
-        PasteCase{"1E", '.', nullptr}),  // an 'E' no exponent follows is a letter touching it
+        PasteCase{"1E", '.', nullptr},  // an 'E' no exponent follows is a letter touching it
+        // Every numeric character but ASCII's digits is refused wherever it stands, apart from
+        // the number or touching it: circled, parenthesised, Roman, other scripts'.
+        PasteCase{"5 \xE2\x91\xA4", '.', nullptr},  // U+2464 circled five
+        PasteCase{"5 \xE2\x91\xA4", ',', nullptr},
+        PasteCase{"\xE2\x91\xA0 5", '.', nullptr},  // U+2460 circled one
+        PasteCase{"\xE2\x91\xA0 5", ',', nullptr},
+        PasteCase{"5\xE2\x91\xA0", '.', nullptr},        // touching it
+        PasteCase{"\xE2\x91\xB4 12,50", ',', nullptr},   // U+2474 parenthesised one
+        PasteCase{"12 \xE2\x9D\xB6", '.', nullptr},      // U+2776 dingbat negative circled one
+        PasteCase{"Art. \xE2\x85\xA0 5", '.', nullptr},  // U+2160 Roman numeral one
+        PasteCase{"\xE3\x88\xA0 5", '.', nullptr},       // U+3220 parenthesised ideograph one
+        PasteCase{"5 \xF0\x9D\x8B\x80", '.', nullptr},   // U+1D2C0 Kaktovik numeral zero
+        PasteCase{"\xF0\x9F\x84\x81 5", '.', nullptr}),  // U+1F101 digit zero comma
     [](const auto& testCase) {
         return testing_support::CaseName(testCase.index, testCase.param.pasted);
     });
