@@ -373,12 +373,21 @@ bool ReadAfterTheNumber(Cursor& cursor) {
 
 // The amount as the boxes hold it, from the number's digit runs and marks; nothing where the marks
 // stand where no amount has them.
-std::optional<std::string> Written(const Mantissa& m, const Lead& lead, char decimalSeparator) {
+std::optional<std::string> Written(const Mantissa& m, const Lead& lead, bool exponent,
+                                   char decimalSeparator) {
     std::string amount;
     if (lead.negative) amount += '-';
     if (lead.leadingMark) {
         if (!m.seps.empty()) return std::nullopt;
         amount.append(1, decimalSeparator).append(m.runs[0]);
+        return amount;
+    }
+    if (exponent) {
+        // Nobody groups the digits before an exponent ("1.234E5", "1,5e-3"): one mark there, of
+        // either kind, is the decimal mark, and any other is refused.
+        if (m.seps.size() > 1 || (m.seps.size() == 1 && !IsMark(m.seps[0]))) return std::nullopt;
+        amount += m.runs[0];
+        if (m.seps.size() == 1) amount.append(1, decimalSeparator).append(m.runs[1]);
         return amount;
     }
     // Where the decimal mark stands among the separators; none when every one groups digits.
@@ -439,7 +448,7 @@ std::string ReadPastedAmount(std::string_view text, char decimalSeparator) {
     if (!ReadTheNumber(cursor, m, exponent) || !ReadAfterTheNumber(cursor)) {
         ThrowNotAFloatingPointValue(text);
     }
-    std::optional<std::string> amount = Written(m, *lead, decimalSeparator);
+    std::optional<std::string> amount = Written(m, *lead, !exponent.empty(), decimalSeparator);
     if (!amount) ThrowNotAFloatingPointValue(text);
     *amount += exponent;
     if (amount->size() > kFilterWindow) ThrowNotAFloatingPointValue(text);

@@ -57,7 +57,9 @@ Kind Classify(char32_t point);
 // before it could be a first group (one to three, not starting with 0); otherwise it is the
 // decimal mark. A space (also no-break, narrow no-break, thin or figure space) or an apostrophe
 // ("1'234.50") between digits groups digits too. Groups after the first hold exactly three digits,
-// and all of a number's groups are marked alike.
+// and all of a number's groups are marked alike. Nobody groups the digits before an exponent: there
+// one mark of either kind is the decimal mark ("1.234E5" is 123400 whatever the locale), and a
+// second mark, a space or an apostrophe refuses the text.
 //
 // Throws EConvertError (NotAFloatingPointValue(text)) where the text is not one amount by these
 // rules: no digit, two numbers, letters or other characters between digits or touching them, a

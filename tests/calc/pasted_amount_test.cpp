@@ -97,6 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"1.234E-5", '.', "1.234E-5"}, PasteCase{"1,5E15", ',', "1,5E15"},
         PasteCase{"-1.23456789012346E15", '.', "-1.23456789012346E15"},
         PasteCase{"83.3333333333334", '.', "83.3333333333334"},
+        // Nobody groups the digits before an exponent: a mark there, either of the two, is the
+        // decimal mark, even when three digits follow it.
+        PasteCase{"1.234E5", ',', "1,234E5"}, PasteCase{"1.234E5", '.', "1.234E5"},
+        PasteCase{"2.500E3", ',', "2,500E3"}, PasteCase{"1,234E-3", '.', "1.234E-3"},
+        PasteCase{"1,234E-3", ',', "1,234E-3"}, PasteCase{"-7,125e+02 EUR", '.', "-7.125E02"},
+        PasteCase{"1234.567E3", ',', "1234,567E3"}, PasteCase{"1234,567E3", '.', "1234.567E3"},
+        PasteCase{"1,234.5E3", '.', nullptr}, PasteCase{"1.234,5E3", ',', nullptr},
+        PasteCase{"1 234E3", '.', nullptr}, PasteCase{"1'234E3", ',', nullptr},
+        PasteCase{"1.234.567E3", ',', nullptr}, PasteCase{"1,234,567e3", '.', nullptr},
         // What can't be read as one amount.
         PasteCase{"", '.', nullptr}, PasteCase{"EUR", '.', nullptr}, PasteCase{"-", '.', nullptr},
         PasteCase{"12 34", '.', nullptr},    // two numbers
