@@ -97,6 +97,11 @@ Kind ClassifyAscii(char c) {
             return Kind::Sign;
         case '%':
             return Kind::Percent;
+        case ':':
+        case ';':
+        case '!':
+        case '?':
+            return Kind::Punctuation;
         case '$':
             return Kind::Currency;
         default:
@@ -247,6 +252,8 @@ std::optional<Lead> ReadBeforeTheNumber(Cursor& cursor) {
     bool sign = false;
     bool signJoinedToALetter = false;
     Kind previous = Kind::Space;  // the text's start stands apart like a space
+    // The last character that is no space or blank; nothing at the text's start.
+    std::optional<Kind> lastSeen;
     Lead lead;
     for (;;) {
         if (cursor.AtEnd()) return std::nullopt;  // no digit
@@ -261,6 +268,8 @@ std::optional<Lead> ReadBeforeTheNumber(Cursor& cursor) {
             lead.leadingMark = true;
             break;
         }
+        // A word, or an abbreviation's point, ends right before this character.
+        const bool afterAWord = lastSeen == Kind::Letter || lastSeen == Kind::Dot;
         switch (c.kind) {
             case Kind::Space:
             case Kind::Currency:
@@ -275,8 +284,22 @@ std::optional<Lead> ReadBeforeTheNumber(Cursor& cursor) {
                     sign = false;
                 }
                 break;
+            case Kind::Apostrophe:
+                // Within a word ("Prix à l'unité").
+                if (previous != Kind::Letter || cursor.Peek().kind != Kind::Letter) {
+                    return std::nullopt;
+                }
+                break;
             case Kind::Sign:
                 if (sign) return std::nullopt;
+                if (lastSeen && (previous == Kind::Space || previous == Kind::Blank) &&
+                    cursor.Peek().kind == Kind::Space) {
+                    // A dash with a space on both sides is no sign. After a word it sets an item
+                    // apart from its price ("Coffee - 3.50"); anywhere else ("Total: - 5",
+                    // "EUR - 5", "a + 5") nobody can tell what it means.
+                    if (c.ascii != '-' || !afterAWord) return std::nullopt;
+                    break;
+                }
                 sign = true;
                 signJoinedToALetter = previous == Kind::Letter;
                 lead.negative = c.negative;
@@ -285,10 +308,15 @@ std::optional<Lead> ReadBeforeTheNumber(Cursor& cursor) {
                 // An abbreviation's point ("inkl. MwSt"); one right before a digit is not ("Fr.5").
                 if (previous != Kind::Letter || sign) return std::nullopt;
                 break;
+            case Kind::Punctuation:
+                // A label's colon, after its last word ("Total: 5", "Prix : 5").
+                if (c.ascii != ':' || !afterAWord || sign) return std::nullopt;
+                break;
             default:
                 return std::nullopt;
         }
         previous = c.kind;
+        if (c.kind != Kind::Space && c.kind != Kind::Blank) lastSeen = c.kind;
     }
     // Nothing joins the number to a letter: neither touching it ("abc5", "Fr.5") nor through the
     // sign ("EUR-5").

@@ -27,9 +27,10 @@ enum class Kind {
     Blank,       // tab, line end, invisible marks: only around the number
     Sign,        // '+', '-', U+2212; a hyphen within a word where it joins two letters
     Percent,
-    Currency,  // "$", "€", "£" ...: may touch the number
-    Letter,    // letters of every script and combining marks: never touch the number
-    Other,     // never anywhere in an amount that can be read
+    Punctuation,  // ':', ';', '!', '?': a label's colon, or a sentence's marks after the amount
+    Currency,     // "$", "€", "£" ...: may touch the number
+    Letter,       // letters of every script and combining marks: never touch the number
+    Other,        // never anywhere in an amount that can be read
 };
 
 // The class of a code point; a byte that starts no valid UTF-8 sequence is Other.
@@ -48,6 +49,9 @@ Kind Classify(char32_t point);
 // names a smaller unit ("1,5 Mio", "12 lakh", "50 ct") is refused. One sign ('+', '-' or U+2212)
 // may stand before the number, with nothing but spaces and currency signs between them, and not
 // joined to a letter on its left: "Sub-total 5" is 5, "EUR-5" is refused, "-€5" and "€ -5" are -5.
+// A label before the number may end in ':' or " :" ("Total: 5", "Prix : 5"). A dash with a space
+// on both sides is no sign: after a word it sets an item apart from its price ("Coffee - 3.50" is
+// 3.50), after anything else it is refused; at the text's start it is the sign ("- 5" is -5).
 // Every numeric character but the ASCII digits (the digits of other scripts, superscripts,
 // fractions, circled numbers ...) and the cent sign are refused anywhere.
 //

@@ -88,8 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"12 %", '.', "12"}, PasteCase{"7,7%", '.', "7.7"},
         PasteCase{"$1,299.00", '.', "1299.00"}, PasteCase{"-$5.25", '.', "-5.25"},
         PasteCase{MINUS "3,5", ',', "-3,5"}, PasteCase{"+42", '.', "42"},
-        PasteCase{"Total: 19.99", '.', nullptr},  // a colon is neither letter nor sign
-        PasteCase{"CHF 1'250.-", '.', nullptr},   // nor is a trailing dash
+        PasteCase{"CHF 1'250.-", '.', nullptr},  // nor is a trailing dash
         PasteCase{"Preis " NBSP "12,50" NBSP EURO, '.', "12.50"},
         PasteCase{"\t99.5\r\n", '.', "99.5"},  // a spreadsheet cell
         PasteCase{".5", ',', ",5"}, PasteCase{"-,25", '.', "-.25"},
@@ -140,6 +139,33 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{MINUS "5", '.', "-5"}, PasteCase{"EUR-5", '.', nullptr},
         PasteCase{"Sub- 5", '.', nullptr}, PasteCase{"- Total 5", '.', nullptr},
         PasteCase{"-\t5", '.', nullptr},
+        // A dash with a space on both sides is no sign: after a word it sets an item apart from
+        // its price; after anything else it is refused. At the start it is the amount's sign.
+        PasteCase{"Coffee - 3.50", '.', "3.50"}, PasteCase{"Coffee - 3.50", ',', "3,50"},
+        PasteCase{"Coffee - 3,50 " EURO, ',', "3,50"}, PasteCase{"Sub-total - 99.90", '.', "99.90"},
+        PasteCase{"Coffee - -3.50", '.', "-3.50"}, PasteCase{"Coffee -3.50", '.', "-3.50"},
+        PasteCase{"Coffee - " EURO "3.50", '.', "3.50"}, PasteCase{" - 5", '.', "-5"},
+        PasteCase{"Total: - 5", '.', nullptr}, PasteCase{EURO " - 5", '.', nullptr},
+        PasteCase{"Coffee + 3.50", '.', nullptr}, PasteCase{"Coffee " MINUS " 3.50", '.', nullptr},
+        PasteCase{"Coffee - - 3.50", '.', nullptr},
+        // A label: words ending in ':' or " :" before the amount.
+        PasteCase{"Total: 99.90", '.', "99.90"}, PasteCase{"Total: 99.90", ',', "99,90"},
+        PasteCase{"Total: 19.99", '.', "19.99"}, PasteCase{"Price: $5", '.', "5"},
+        PasteCase{"Price: $5", ',', "5"}, PasteCase{"Total:5", '.', "5"},
+        PasteCase{"TOTAL:-5", ',', "-5"}, PasteCase{"Total: -" EURO "5", '.', "-5"},
+        PasteCase{"Unit price: " EURO " 1.234,56 per piece", '.', "1234.56"},
+        PasteCase{"Unit price: " EURO " 1.234,56 per piece", ',', "1234,56"},
+        PasteCase{"Preis: 1.234,56 " EURO " inkl. MwSt.", '.', "1234.56"},
+        PasteCase{"Preis: 1.234,56 " EURO " inkl. MwSt.", ',', "1234,56"},
+        PasteCase{"Prix : 1 234,56 " EURO " TTC", '.', "1234.56"},
+        PasteCase{"Prix : 1 234,56 " EURO " TTC", ',', "1234,56"},
+        PasteCase{"Prix" NNBSP ": 1" NNBSP "234,56" NBSP EURO " TTC", ',', "1234,56"},
+        PasteCase{"Prix \xC3\xA0 l'unit\xC3\xA9 : 5 " EURO, '.', "5"},
+        PasteCase{"\xD0\x98\xD1\x82\xD0\xBE\xD0\xB3\xD0\xBE: 1 234,5", '.', "1234.5"},
+        PasteCase{": 5", '.', nullptr}, PasteCase{EURO ": 5", '.', nullptr},
+        PasteCase{"Total:: 5", '.', nullptr}, PasteCase{"Total; 5", '.', nullptr},
+        PasteCase{"Item 3: 5", '.', nullptr}, PasteCase{"-Total: 5", '.', nullptr},
+        PasteCase{"Total -: 5", '.', nullptr}, PasteCase{"l' 5", '.', nullptr},
         // Words and abbreviations that leave the amount as it is.
         PasteCase{EURO " 1 234,56", '.', "1234.56"}, PasteCase{EURO " 1 234,56", ',', "1234,56"},
         PasteCase{"$1,234.56", ',', "1234,56"}, PasteCase{"1'234.56", ',', "1234,56"},
