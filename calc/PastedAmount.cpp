@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iterator>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <utility>
 #include <vector>
@@ -179,6 +180,8 @@ class Cursor {
         ahead.Take();
         return ahead.Take();
     }
+    std::size_t Position() const { return at_; }
+    std::string_view Text() const { return text_; }
 
   private:
     std::string_view text_;
@@ -193,45 +196,176 @@ bool IsGroupingOrMark(Kind kind) {
     return IsMark(kind) || kind == Kind::Apostrophe || kind == Kind::Space;
 }
 
-// Words that, written after a number, multiply it or say it counts a smaller unit: "1,5 Mio EUR" is
-// not 1.5, nor is "50 ct". Compared without regard to case.
-constexpr std::array<std::string_view, 48> kWordsThatChangeTheAmount = {
-    "k",         "m",        "mm",        "mn",       "mln",       "mio",       "mill",
-    "million",   "millions", "millionen", "b",        "bn",        "bln",       "billion",
-    "billions",  "mrd",      "mld",       "milliard", "milliards", "milliarde", "milliarden",
-    "t",         "tn",       "tsd",       "thousand", "thousands", "tausend",   "trillion",
-    "trillions", "lakh",     "lakhs",     "lac",      "lacs",      "crore",     "crores",
-    "cr",        "c",        "ct",        "cts",      "cent",      "cents",     "centime",
-    "centimes",  "p",        "pence",     "penny",    "rappen",    "paise",
-};
-constexpr std::size_t kLongestWordThatChangesTheAmount = 10;
+template <std::size_t N>
+constexpr std::array<std::string_view, N> Sorted(std::array<std::string_view, N> words) {
+    std::ranges::sort(words);
+    return words;
+}
 
-// A word after the number, lower-cased as it is read; one too long or with a letter outside ASCII
-// is none of the words above.
-class WordAfter {
-  public:
-    void Add(char ascii) {
-        if (ascii == 0 || word_.size() == kLongestWordThatChangesTheAmount) {
-            unlisted_ = true;
+// The words that may stand right after an amount, because they leave it as it is, in English,
+// German, French, Spanish, Italian, Dutch and Polish; lower-cased, in UTF-8. Any other word
+// there is refused, in any script: no list of the words that multiply an amount ("5 hundred",
+// "1,5 mila", "1,5 млн", "5 万") or count a smaller unit ("50 øre") is ever complete.
+//
+// A currency's ISO 4217 code (and a few of the codes the euro replaced), name or abbreviation.
+constexpr auto kCurrencyWords = Sorted(std::to_array<std::string_view>({
+    "aed",      "afn",     "all",     "amd",     "ang",     "aoa",      "ars",       "aud",
+    "awg",      "azn",     "bam",     "bbd",     "bdt",     "bgn",      "bhd",       "bif",
+    "bmd",      "bnd",     "bob",     "bov",     "brl",     "bsd",      "btn",       "bwp",
+    "byn",      "bzd",     "cad",     "cdf",     "che",     "chf",      "chw",       "clf",
+    "clp",      "cny",     "cop",     "cou",     "crc",     "cuc",      "cup",       "cve",
+    "czk",      "djf",     "dkk",     "dop",     "dzd",     "egp",      "ern",       "etb",
+    "eur",      "fjd",     "fkp",     "gbp",     "gel",     "ghs",      "gip",       "gmd",
+    "gnf",      "gtq",     "gyd",     "hkd",     "hnl",     "hrk",      "htg",       "huf",
+    "idr",      "ils",     "inr",     "iqd",     "irr",     "isk",      "jmd",       "jod",
+    "jpy",      "kes",     "kgs",     "khr",     "kmf",     "kpw",      "krw",       "kwd",
+    "kyd",      "kzt",     "lak",     "lbp",     "lkr",     "lrd",      "lsl",       "lyd",
+    "mad",      "mdl",     "mga",     "mkd",     "mmk",     "mnt",      "mop",       "mru",
+    "mur",      "mvr",     "mwk",     "mxn",     "mxv",     "myr",      "mzn",       "nad",
+    "ngn",      "nio",     "nok",     "npr",     "nzd",     "omr",      "pab",       "pen",
+    "pgk",      "php",     "pkr",     "pln",     "pyg",     "qar",      "ron",       "rsd",
+    "rub",      "rwf",     "sar",     "sbd",     "scr",     "sdg",      "sek",       "sgd",
+    "shp",      "sle",     "sll",     "sos",     "srd",     "ssp",      "stn",       "svc",
+    "syp",      "szl",     "thb",     "tjs",     "tmt",     "tnd",      "top",       "try",
+    "ttd",      "twd",     "tzs",     "uah",     "ugx",     "usd",      "usn",       "uyi",
+    "uyu",      "uyw",     "uzs",     "ved",     "ves",     "vnd",      "vuv",       "wst",
+    "xaf",      "xcd",     "xcg",     "xof",     "xpf",     "yer",      "zar",       "zmw",
+    "zwg",      "zwl",     "rmb",     "dem",     "frf",     "itl",      "esp",       "nlg",
+    "bef",      "ats",     "euro",    "euros",   "dollar",  "dollars",  "dólar",     "dólares",
+    "dollaro",  "dollari", "dolar",   "dolara",  "dolary",  "dolarów",  "pound",     "pounds",
+    "pfund",    "livre",   "livres",  "libra",   "libras",  "sterlina", "sterline",  "sterling",
+    "pond",     "ponden",  "funt",    "funta",   "funty",   "funtów",   "franc",     "francs",
+    "franken",  "franco",  "francos", "franchi", "frank",   "franka",   "franki",    "franków",
+    "fr",       "sfr",     "yen",     "jen",     "jena",    "jenów",    "yuan",      "juan",
+    "renminbi", "złoty",   "złote",   "złotych", "zloty",   "zlotys",   "zł",        "zl",
+    "krone",    "kroner",  "krona",   "kronor",  "kronen",  "couronne", "couronnes", "corona",
+    "corone",   "coronas", "korona",  "korony",  "koron",   "kr",       "rupee",     "rupees",
+    "rupie",    "rupien",  "roupie",  "roupies", "rupia",   "rupias",   "roepie",    "roepies",
+    "rs",       "real",    "reais",   "réal",    "reales",  "peso",     "pesos",     "rouble",
+    "roubles",  "ruble",   "rubles",  "rubel",   "rublo",   "rubli",    "roebel",    "lira",
+    "lire",     "liras",   "forint",  "forints", "ft",      "rand",     "shekel",    "shekels",
+    "won",      "baht",    "dinar",   "dinars",  "dirham",  "dirhams",  "riyal",     "riyals",
+    "rial",     "rials",   "ringgit", "rupiah",  "hryvnia", "leu",      "lei",       "lev",
+    "leva",     "koruna",  "korun",   "kč",      "kuna",    "mark",     "dm",        "schilling",
+    "peseta",   "pesetas", "gulden",  "fl",      "escudo",  "escudos",
+}));
+
+// Tax and price words: a price with or without its tax, net or gross, in percent.
+constexpr auto kPriceWords = Sorted(std::to_array<std::string_view>({
+    "vat",      "mwst",      "ust",       "tva",       "ttc",       "ht",        "htva",
+    "tvac",     "iva",       "btw",       "gst",       "hst",       "tax",       "taxes",
+    "taxe",     "steuer",    "impuesto",  "impuestos", "tasse",     "podatek",   "ptu",
+    "inkl",     "incl",      "inc",       "including", "inclusive", "inklusive", "inclusief",
+    "incluido", "incluida",  "incluidos", "incluidas", "incluso",   "inclusa",   "inclusi",
+    "incluse",  "inclus",    "compris",   "comprise",  "excl",      "exkl",      "exc",
+    "ex",       "excluding", "exclusive", "exklusive", "exclusief", "excluido",  "excluida",
+    "esclusa",  "escluso",   "esclusi",   "exclus",    "zzgl",      "zuzüglich", "plus",
+    "net",      "nett",      "netto",     "nette",     "neto",      "gross",     "brutto",
+    "bruto",    "brut",      "brute",     "lordo",     "hors",      "sans",      "avec",
+    "ohne",     "mit",       "con",       "sin",       "senza",     "met",       "zonder",
+    "bez",      "percent",   "prozent",   "procent",   "pourcent",  "percento",
+}));
+
+// Words of a price per unit: per piece, each.
+constexpr auto kPerUnitWords = Sorted(std::to_array<std::string_view>({
+    "per", "pro",    "par",    "por",   "je",      "à",       "a",        "za",       "each",
+    "ea",  "apiece", "pc",     "pcs",   "pce",     "piece",   "pieces",   "unit",     "stück",
+    "stk", "st",     "stck",   "pièce", "pièces",  "unité",   "unidad",   "unidades", "ud",
+    "uds", "pieza",  "piezas", "cad",   "cadauno", "cadauna", "ciascuno", "pezzo",    "pezzi",
+    "pz",  "stuk",   "stuks",  "szt",   "sztuka",  "sztuki",  "sztuk",
+}));
+
+// Words that multiply an amount, refused also where they stand further on ("5 EUR Mio",
+// "1,5 € Mrd."): by then a currency or a tax word has left the amount as it was written, but
+// these still change it.
+constexpr auto kWordsThatChangeTheAmount = Sorted(std::to_array<std::string_view>({
+    "k",         "kk",        "m",         "mm",         "mn",        "mln",       "mio",
+    "mill",      "million",   "millions",  "millionen",  "b",         "bn",        "bln",
+    "billion",   "billions",  "billionen", "mrd",        "mld",       "md",        "mds",
+    "milliard",  "milliards", "milliarde", "milliarden", "miliard",   "miliardy",  "miliardów",
+    "t",         "tn",        "tsd",       "tds",        "tausend",   "thousand",  "thousands",
+    "trillion",  "trillions", "lakh",      "lakhs",      "lac",       "lacs",      "crore",
+    "crores",    "cr",        "hundred",   "hundreds",   "hundert",   "dozen",     "dozens",
+    "dutzend",   "douzaine",  "douzaines", "docena",     "docenas",   "dozzina",   "dozzine",
+    "grand",     "mil",       "mila",      "mille",      "milione",   "milioni",   "miliardo",
+    "miliardi",  "millón",    "millones",  "millon",     "millardo",  "millardi",  "billón",
+    "billones",  "bilion",    "biliony",   "bilionów",   "tys",       "tysiąc",    "tysiące",
+    "tysięcy",   "miljoen",   "miljoenen", "miljard",    "miljarden", "duizend",   "honderd",
+    "cento",     "cien",      "ciento",    "cientos",    "sto",       "млн",       "млрд",
+    "тыс",       "тысяч",     "тысячи",    "миллион",    "миллиона",  "миллионов", "миллиард",
+    "миллиарда", "万",        "萬",        "亿",         "億",        "千",        "百",
+    "兆",
+}));
+
+template <std::size_t N>
+bool Lists(const std::array<std::string_view, N>& words, std::string_view word) {
+    return std::ranges::binary_search(words, word);
+}
+
+// The lower case of the letters the lists above hold: ASCII, Latin-1, Latin Extended-A and
+// Cyrillic.
+char32_t Lower(char32_t point) {
+    if (pasted_text::IsIn(point, 'A', 'Z') ||
+        (pasted_text::IsIn(point, 0xC0, 0xDE) && point != 0xD7) ||
+        pasted_text::IsIn(point, 0x410, 0x42F)) {
+        return point + 0x20;
+    }
+    if (pasted_text::IsIn(point, 0x400, 0x40F)) return point + 0x50;
+    const bool evenIsUpper =
+        pasted_text::IsIn(point, 0x100, 0x137) || pasted_text::IsIn(point, 0x14A, 0x177);
+    const bool oddIsUpper =
+        pasted_text::IsIn(point, 0x139, 0x148) || pasted_text::IsIn(point, 0x179, 0x17E);
+    if ((evenIsUpper && point % 2 == 0) || (oddIsUpper && point % 2 == 1)) return point + 1;
+    return point;
+}
+
+void AppendUtf8(std::string& out, char32_t point) {
+    if (point < 0x80) {
+        out += static_cast<char>(point);
+        return;
+    }
+    if (point < 0x800) {
+        out += static_cast<char>(0xC0 | (point >> 6));
+    } else {
+        if (point < 0x10000) {
+            out += static_cast<char>(0xE0 | (point >> 12));
         } else {
-            word_ += ascii >= 'A' && ascii <= 'Z' ? static_cast<char>(ascii - 'A' + 'a') : ascii;
+            out += static_cast<char>(0xF0 | (point >> 18));
+            out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
         }
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
     }
-    // Whether the word just ended changes the amount; the next word starts empty.
-    bool EndChangesTheAmount() {
-        const bool changes =
-            !unlisted_ && !word_.empty() &&
-            std::find(kWordsThatChangeTheAmount.begin(), kWordsThatChangeTheAmount.end(), word_) !=
-                kWordsThatChangeTheAmount.end();
-        word_.clear();
-        unlisted_ = false;
-        return changes;
-    }
+    out += static_cast<char>(0x80 | (point & 0x3F));
+}
 
-  private:
-    std::string word_;
-    bool unlisted_ = false;
-};
+// A word of the text, lower-cased; nothing for one longer than any listed word.
+std::optional<std::string> Folded(std::string_view word) {
+    constexpr std::size_t kLongestListed = 24;  // bytes: "миллиардов" is 20
+    if (word.size() > kLongestListed) return std::nullopt;
+    std::string folded;
+    for (std::size_t at = 0; at < word.size();) {
+        const std::optional<char32_t> point = utf8::DecodeAt(word, at);
+        if (!point) return std::nullopt;
+        AppendUtf8(folded, Lower(*point));
+    }
+    return folded;
+}
+
+bool IsCurrencyWord(std::string_view word) {
+    const std::optional<std::string> folded = Folded(word);
+    return folded && Lists(kCurrencyWords, *folded);
+}
+
+bool LeavesTheAmount(std::string_view word) {
+    const std::optional<std::string> folded = Folded(word);
+    return folded && (Lists(kCurrencyWords, *folded) || Lists(kPriceWords, *folded) ||
+                      Lists(kPerUnitWords, *folded));
+}
+
+bool ChangesTheAmount(std::string_view word) {
+    const std::optional<std::string> folded = Folded(word);
+    return folded && Lists(kWordsThatChangeTheAmount, *folded);
+}
 
 // The number's digits between the marks that separate them: runs[0], seps[0], runs[1], ...
 struct Mantissa {
@@ -254,11 +388,17 @@ std::optional<Lead> ReadBeforeTheNumber(Cursor& cursor) {
     Kind previous = Kind::Space;  // the text's start stands apart like a space
     // The last character that is no space or blank; nothing at the text's start.
     std::optional<Kind> lastSeen;
+    // Where the last word starts and ends.
+    std::size_t wordStart = 0;
+    std::size_t wordEnd = 0;
     Lead lead;
     for (;;) {
         if (cursor.AtEnd()) return std::nullopt;  // no digit
         const Cursor here = cursor;
+        const std::size_t at = cursor.Position();
         const Character c = cursor.Take();
+        if (c.kind == Kind::Letter && previous != Kind::Letter) wordStart = at;
+        if (c.kind != Kind::Letter && previous == Kind::Letter) wordEnd = at;
         if (c.kind == Kind::Digit) {
             cursor = here;
             break;
@@ -296,8 +436,11 @@ std::optional<Lead> ReadBeforeTheNumber(Cursor& cursor) {
                     cursor.Peek().kind == Kind::Space) {
                     // A dash with a space on both sides is no sign. After a word it sets an item
                     // apart from its price ("Coffee - 3.50"); anywhere else ("Total: - 5",
-                    // "EUR - 5", "a + 5") nobody can tell what it means.
+                    // "€ - 5", "EUR - 5", "a + 5") nobody can tell what it means.
                     if (c.ascii != '-' || !afterAWord) return std::nullopt;
+                    if (IsCurrencyWord(cursor.Text().substr(wordStart, wordEnd - wordStart))) {
+                        return std::nullopt;
+                    }
                     break;
                 }
                 sign = true;
@@ -360,43 +503,75 @@ bool ReadTheNumber(Cursor& cursor, Mantissa& m, std::string& exponent) {
     return true;
 }
 
-// Reads what stands after the number: spaces, currency signs, one '%', and words, none of which
-// touches the number or changes its amount.
+// Reads what stands after the number. Right after it may stand a currency's sign, code or name, a
+// tax, price or per-unit word, a '%', or one mark that ends the amount in a sentence ("1234.56,");
+// any other word there is refused. After one of these a sentence may go on, with no digit and no
+// word that multiplies the amount.
 bool ReadAfterTheNumber(Cursor& cursor) {
+    constexpr std::size_t kNoWord = static_cast<std::size_t>(-1);
+    bool rightAfter = true;
     bool percent = false;
     Kind previous = Kind::Digit;
-    WordAfter word;
+    std::size_t wordStart = kNoWord;
+    // A word, or the part of a word before a hyphen or an apostrophe, ends before `end`.
+    auto wordEnds = [&](std::size_t end) {
+        if (wordStart == kNoWord) return true;
+        const std::string_view word = cursor.Text().substr(wordStart, end - wordStart);
+        wordStart = kNoWord;
+        if (!rightAfter) return !ChangesTheAmount(word);
+        rightAfter = false;
+        return LeavesTheAmount(word);
+    };
+    // A mark that ends a sentence stands before a space, a blank or the text's end.
+    auto sentenceMark = [&cursor] {
+        const Kind next = cursor.Peek().kind;
+        return cursor.AtEnd() || next == Kind::Space || next == Kind::Blank;
+    };
     while (!cursor.AtEnd()) {
+        const std::size_t at = cursor.Position();
         const Character c = cursor.Take();
+        if (c.kind != Kind::Letter && !wordEnds(at)) return false;
         switch (c.kind) {
             case Kind::Letter:
-                if (previous == Kind::Digit) return false;
-                word.Add(c.ascii);
+                if (previous == Kind::Digit) return false;  // touching the number
+                if (wordStart == kNoWord) wordStart = at;
                 break;
             case Kind::Sign:
-                // Only as a hyphen in a word ("Netto-Betrag").
+            case Kind::Apostrophe:
+                // Only within a word ("Netto-Betrag", "l'unité").
                 if (previous != Kind::Letter || cursor.Peek().kind != Kind::Letter) return false;
-                if (word.EndChangesTheAmount()) return false;
                 break;
             case Kind::Dot:
-                // Only as an abbreviation's point ("inkl.").
-                if (previous != Kind::Letter || word.EndChangesTheAmount()) return false;
+                if (previous == Kind::Letter) break;  // an abbreviation's point ("inkl.")
+                [[fallthrough]];
+            case Kind::Comma:
+            case Kind::Punctuation:
+                if (previous == Kind::Digit) {
+                    if (c.ascii != '.' && c.ascii != ',' && c.ascii != ';') return false;
+                } else if (previous != Kind::Letter && previous != Kind::Currency &&
+                           previous != Kind::Percent) {
+                    return false;
+                }
+                if (!sentenceMark()) return false;
+                rightAfter = false;
                 break;
             case Kind::Percent:
-                if (percent || word.EndChangesTheAmount()) return false;
+                if (percent) return false;
                 percent = true;
+                rightAfter = false;
+                break;
+            case Kind::Currency:
+                rightAfter = false;
                 break;
             case Kind::Space:
             case Kind::Blank:
-            case Kind::Currency:
-                if (word.EndChangesTheAmount()) return false;
                 break;
             default:
                 return false;
         }
         previous = c.kind;
     }
-    return !word.EndChangesTheAmount();
+    return wordEnds(cursor.Position());
 }
 
 // The amount as the boxes hold it, from the number's digit runs and marks; nothing where the marks

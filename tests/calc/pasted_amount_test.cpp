@@ -113,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"1-2", '.', nullptr}, PasteCase{"5-", '.', nullptr},
         PasteCase{"--5", '.', nullptr}, PasteCase{"5 %%", '.', nullptr},
         PasteCase{"%5", '.', nullptr}, PasteCase{"1..5", '.', nullptr},
-        PasteCase{"1.,5", '.', nullptr}, PasteCase{"5.", '.', nullptr},
-        PasteCase{"Fr.5", '.', nullptr}, PasteCase{"1.2.3", '.', nullptr},
+        PasteCase{"1.,5", '.', nullptr}, PasteCase{"Fr.5", '.', nullptr},
+        PasteCase{"1.2.3", '.', nullptr},
         PasteCase{"1,23,456.00", '.', nullptr},  // groups are of three digits
         PasteCase{"1,234.567,8", '.', nullptr},  // a decimal mark twice
         PasteCase{"1.234,567.8", ',', nullptr}, PasteCase{"1,5.234", '.', nullptr},
@@ -166,6 +166,53 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"Total:: 5", '.', nullptr}, PasteCase{"Total; 5", '.', nullptr},
         PasteCase{"Item 3: 5", '.', nullptr}, PasteCase{"-Total: 5", '.', nullptr},
         PasteCase{"Total -: 5", '.', nullptr}, PasteCase{"l' 5", '.', nullptr},
+        PasteCase{"EUR - 5", ',', nullptr}, PasteCase{"Summe USD - 5", '.', nullptr},
+        // One mark after the amount ends it in a sentence; a sentence may go on after it.
+        PasteCase{"1234.56,", '.', "1234.56"}, PasteCase{"1234.56,", ',', "1234,56"},
+        PasteCase{"1234.56;", '.', "1234.56"}, PasteCase{"1234.56;", ',', "1234,56"},
+        PasteCase{"1234.56.", '.', "1234.56"}, PasteCase{"1234.56.", ',', "1234,56"},
+        PasteCase{"Total: 99.90.", ',', "99,90"}, PasteCase{"5.", '.', "5"},
+        PasteCase{"12,50 " EURO ".", ',', "12,50"}, PasteCase{"12,50 EUR, netto", '.', "12.50"},
+        PasteCase{"Now only $1,234.56, while stocks last.", '.', "1234.56"},
+        PasteCase{"Now only $1,234.56, while stocks last.", ',', "1234,56"},
+        PasteCase{"1234.56,,", '.', nullptr}, PasteCase{"1234.56.x", '.', nullptr},
+        PasteCase{"5!", '.', nullptr}, PasteCase{"5?", '.', nullptr}, PasteCase{"5:", '.', nullptr},
+        PasteCase{"5,-", ',', nullptr}, PasteCase{"5 " EURO "!!", '.', nullptr},
+        // Right after the amount only a word that leaves it as it is: a currency's code, name or
+        // abbreviation, a tax, price or per-unit word; any other word there, in any script, is
+        // refused, for it may scale the amount or count a smaller unit.
+        PasteCase{"5 z\xC5\x82", '.', "5"}, PasteCase{"5 Z\xC5\x81", ',', "5"},
+        PasteCase{"12,50 z\xC5\x82otych", ',', "12,50"},
+        PasteCase{"5 ST\xC3\x9C"
+                  "CK",
+                  '.', "5"},
+        PasteCase{"5 pcs", '.', "5"}, PasteCase{"5 each", ',', "5"},
+        PasteCase{POUND "5 ex VAT", '.', "5"}, PasteCase{"5 " EURO " zzgl. Versand", ',', "5"},
+        PasteCase{"19 Prozent", ',', "19"}, PasteCase{"5 EUR per piece", '.', "5"},
+        PasteCase{"12,50 " EURO " TTC", ',', "12,50"}, PasteCase{"5 d\xC3\xB3lares", '.', "5"},
+        PasteCase{"5 CHF netto", '.', "5"}, PasteCase{"12.50 USD, incl. VAT", '.', "12.50"},
+        PasteCase{"12,50 IVA incluido", ',', "12,50"}, PasteCase{"12,50 excl. btw", ',', "12,50"},
+        PasteCase{"12,50 z\xC5\x82 brutto za szt.", ',', "12,50"},
+        PasteCase{"5 hundred", '.', nullptr}, PasteCase{"5 hundred", ',', nullptr},
+        PasteCase{"2 Hundert", '.', nullptr}, PasteCase{"2 Hundert", ',', nullptr},
+        PasteCase{"5 dozen", '.', nullptr}, PasteCase{"5 dozen", ',', nullptr},
+        PasteCase{"1.5 grand", '.', nullptr}, PasteCase{"1.5 grand", ',', nullptr},
+        PasteCase{"1,5 mil euros", '.', nullptr}, PasteCase{"1,5 mil euros", ',', nullptr},
+        PasteCase{"1,5 mila euro", '.', nullptr}, PasteCase{"1,5 mila euro", ',', nullptr},
+        PasteCase{"1,5 tys. z\xC5\x82", '.', nullptr},
+        PasteCase{"1,5 tys. z\xC5\x82", ',', nullptr}, PasteCase{"1,5 Md " EURO, '.', nullptr},
+        PasteCase{"1,5 Md " EURO, ',', nullptr},
+        PasteCase{"1,5 \xD0\xBC\xD0\xBB\xD0\xBD", '.', nullptr},  // млн
+        PasteCase{"1,5 \xD0\xBC\xD0\xBB\xD0\xBD", ',', nullptr},
+        PasteCase{"5 \xE4\xB8\x87", '.', nullptr}, PasteCase{"5 \xE4\xB8\x87", ',', nullptr},  // 万
+        PasteCase{"50 \xC3\xB8re", '.', nullptr}, PasteCase{"50 \xC3\xB8re", ',', nullptr},
+        PasteCase{"50 groszy", '.', nullptr}, PasteCase{"50 groszy", ',', nullptr},
+        PasteCase{"5 \xE5\x86\x86", '.', nullptr},  // 円: a currency, but no listed one
+        PasteCase{"Now only $1,234.56 while stocks last.", '.', nullptr},
+        PasteCase{"99.90\nThank you", '.', nullptr}, PasteCase{"3 kg", ',', nullptr},
+        PasteCase{"1,5 " EURO " Mio", ',', nullptr}, PasteCase{"5 USD million", '.', nullptr},
+        PasteCase{"5 " EURO " hundert", '.', nullptr}, PasteCase{"5 EUR-Mio", '.', nullptr},
+        PasteCase{"5 l'unit\xC3\xA9", '.', nullptr},
         // Words and abbreviations that leave the amount as it is.
         PasteCase{EURO " 1 234,56", '.', "1234.56"}, PasteCase{EURO " 1 234,56", ',', "1234,56"},
         PasteCase{"$1,234.56", ',', "1234,56"}, PasteCase{"1'234.56", ',', "1234,56"},
