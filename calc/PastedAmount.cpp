@@ -549,8 +549,9 @@ bool ReadAfterTheNumber(Cursor& cursor) {
                 if (previous == Kind::Digit) {
                     if (c.ascii != '.' && c.ascii != ',' && c.ascii != ';') return false;
                 } else if (previous != Kind::Letter && previous != Kind::Currency &&
-                           previous != Kind::Percent) {
-                    return false;
+                           previous != Kind::Percent &&
+                           (previous != Kind::Dot || c.kind == Kind::Dot)) {
+                    return false;  // a mark of its own, or after an abbreviation's point ("Fr.,")
                 }
                 if (!sentenceMark()) return false;
                 rightAfter = false;

@@ -173,6 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"1234.56.", '.', "1234.56"}, PasteCase{"1234.56.", ',', "1234,56"},
         PasteCase{"Total: 99.90.", ',', "99,90"}, PasteCase{"5.", '.', "5"},
         PasteCase{"12,50 " EURO ".", ',', "12,50"}, PasteCase{"12,50 EUR, netto", '.', "12.50"},
+        PasteCase{"5 Fr., bar", '.', "5"}, PasteCase{"5 Fr..", '.', nullptr},
         PasteCase{"Now only $1,234.56, while stocks last.", '.', "1234.56"},
         PasteCase{"Now only $1,234.56, while stocks last.", ',', "1234,56"},
         PasteCase{"1234.56,,", '.', nullptr}, PasteCase{"1234.56.x", '.', nullptr},
