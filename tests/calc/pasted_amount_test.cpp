@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Quendallib.h"
 #include "TextToNumber.h"
 #include "case_name.h"
+#include "written_amounts.h"
 
 namespace corvalin {
 namespace {
@@ -260,6 +262,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) {
         return testing_support::CaseName(testCase.index, testCase.param.pasted);
     });
+
+// Amounts written from known values in the ways people and programs write them (see
+// written_amounts.h), thousands of them for each decimal separator, read back as those values.
+TEST(AmountsAsWritten, ReadBackAsTheValuesTheyWereWrittenFrom) {
+    constexpr std::size_t kEachSeparator = 4000;
+    std::mt19937_64 engine(20250611);
+    auto pick = [&engine](std::size_t n) { return static_cast<unsigned>(engine() % n); };
+    std::size_t misread = 0;
+    std::size_t refused = 0;
+    std::vector<std::string> examples;
+    for (const char separator : {'.', ','}) {
+        for (std::size_t written = 0; written < kEachSeparator;) {
+            const auto amount = testing_support::WriteAnAmount(pick, separator);
+            if (!amount) continue;
+            ++written;
+            const std::string shown = "\"" + amount->text + "\" with '" + separator + "'";
+            try {
+                const std::string read = ReadPastedAmount(amount->text, separator);
+                const auto value = testing_support::ValueOfBoxText(read, separator);
+                if (!value || *value != amount->value) {
+                    ++misread;
+                    if (examples.size() < 30) {
+                        examples.push_back(shown + " read as \"" + read + "\", written from " +
+                                           testing_support::Show(amount->value));
+                    }
+                }
+            } catch (const EConvertError&) {
+                ++refused;
+                if (examples.size() < 30) examples.push_back(shown + " refused");
+            }
+        }
+    }
+    std::string summary = std::to_string(2 * kEachSeparator) + " amounts, " +
+                          std::to_string(misread) + " misread, " + std::to_string(refused) +
+                          " refused";
+    for (const std::string& example : examples) summary += "\n  " + example;
+    EXPECT_EQ(misread + refused, 0u) << summary;
+}
 
 // A refused paste of megabytes is quoted by its start only, so the report stays small enough to
 // show at once.
