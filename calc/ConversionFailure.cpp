@@ -31,21 +31,6 @@ bool IsUnseen(char32_t point) {
     return false;
 }
 
-void AppendUtf8(std::string& out, char32_t point) {
-    if (point < 0x800) {
-        out += static_cast<char>(0xC0 | (point >> 6));
-    } else {
-        if (point < 0x10000) {
-            out += static_cast<char>(0xE0 | (point >> 12));
-        } else {
-            out += static_cast<char>(0xF0 | (point >> 18));
-            out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        }
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    }
-    out += static_cast<char>(0x80 | (point & 0x3F));
-}
-
 void AppendCodePoint(std::string& out, char32_t point) {
     constexpr char kHex[] = "0123456789ABCDEF";
     std::string digits;
@@ -73,9 +58,9 @@ std::string NotAFloatingPointValue(std::string_view text) {
         if (!point) {
             quote += text.substr(start, end - start);  // a stray byte, as it came
         } else if (*point < 0x20) {
-            AppendUtf8(quote, 0x2400 + *point);  // the control pictures, in ASCII's order
+            utf8::Append(quote, 0x2400 + *point);  // the control pictures, in ASCII's order
         } else if (*point == 0x7F) {
-            AppendUtf8(quote, 0x2421);
+            utf8::Append(quote, 0x2421);
         } else if (IsUnseen(*point)) {
             AppendCodePoint(quote, *point);
         } else {

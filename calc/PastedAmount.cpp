@@ -319,34 +319,15 @@ char32_t Lower(char32_t point) {
     return point;
 }
 
-void AppendUtf8(std::string& out, char32_t point) {
-    if (point < 0x80) {
-        out += static_cast<char>(point);
-        return;
-    }
-    if (point < 0x800) {
-        out += static_cast<char>(0xC0 | (point >> 6));
-    } else {
-        if (point < 0x10000) {
-            out += static_cast<char>(0xE0 | (point >> 12));
-        } else {
-            out += static_cast<char>(0xF0 | (point >> 18));
-            out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        }
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    }
-    out += static_cast<char>(0x80 | (point & 0x3F));
-}
-
 // A word of the text, lower-cased; nothing for one longer than any listed word.
 std::optional<std::string> Folded(std::string_view word) {
-    constexpr std::size_t kLongestListed = 24;  // bytes: "миллиардов" is 20
+    constexpr std::size_t kLongestListed = 24;  // bytes; the longest, "миллиарда", has 18
     if (word.size() > kLongestListed) return std::nullopt;
     std::string folded;
     for (std::size_t at = 0; at < word.size();) {
         const std::optional<char32_t> point = utf8::DecodeAt(word, at);
         if (!point) return std::nullopt;
-        AppendUtf8(folded, Lower(*point));
+        utf8::Append(folded, Lower(*point));
     }
     return folded;
 }
