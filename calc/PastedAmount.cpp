@@ -354,6 +354,21 @@ struct Mantissa {
     std::vector<Kind> seps;
 };
 
+// A word, or an abbreviation's point, ends with a character of this kind.
+bool EndsAWord(Kind kind) {
+    return kind == Kind::Letter || kind == Kind::Dot;
+}
+
+// The letters of `text` from `start` on.
+std::string_view WordAt(std::string_view text, std::size_t start) {
+    Cursor cursor(text.substr(start));
+    while (!cursor.AtEnd()) {
+        const std::size_t end = cursor.Position();
+        if (cursor.Take().kind != Kind::Letter) return text.substr(start, end);
+    }
+    return text.substr(start);
+}
+
 // What stands before the number: where it starts, and its sign.
 struct Lead {
     bool leadingMark = false;  // a decimal mark right before the first digit (".5")
@@ -367,19 +382,14 @@ std::optional<Lead> ReadBeforeTheNumber(Cursor& cursor) {
     bool sign = false;
     bool signJoinedToALetter = false;
     Kind previous = Kind::Space;  // the text's start stands apart like a space
-    // The last character that is no space or blank; nothing at the text's start.
-    std::optional<Kind> lastSeen;
-    // Where the last word starts and ends.
-    std::size_t wordStart = 0;
-    std::size_t wordEnd = 0;
+    // The last character that is no space or blank; Blank for none, at the text's start.
+    Kind lastSeen = Kind::Blank;
+    std::size_t wordStart = 0;  // where the last word starts
     Lead lead;
     for (;;) {
         if (cursor.AtEnd()) return std::nullopt;  // no digit
         const Cursor here = cursor;
-        const std::size_t at = cursor.Position();
         const Character c = cursor.Take();
-        if (c.kind == Kind::Letter && previous != Kind::Letter) wordStart = at;
-        if (c.kind != Kind::Letter && previous == Kind::Letter) wordEnd = at;
         if (c.kind == Kind::Digit) {
             cursor = here;
             break;
@@ -389,8 +399,6 @@ std::optional<Lead> ReadBeforeTheNumber(Cursor& cursor) {
             lead.leadingMark = true;
             break;
         }
-        // A word, or an abbreviation's point, ends right before this character.
-        const bool afterAWord = lastSeen == Kind::Letter || lastSeen == Kind::Dot;
         switch (c.kind) {
             case Kind::Space:
             case Kind::Currency:
@@ -399,6 +407,7 @@ std::optional<Lead> ReadBeforeTheNumber(Cursor& cursor) {
                 if (sign) return std::nullopt;
                 break;
             case Kind::Letter:
+                if (previous != Kind::Letter) wordStart = here.Position();
                 // Only a hyphen in a word ("Sub-total") is followed by a letter.
                 if (sign) {
                     if (previous != Kind::Sign || !signJoinedToALetter) return std::nullopt;
@@ -413,15 +422,14 @@ std::optional<Lead> ReadBeforeTheNumber(Cursor& cursor) {
                 break;
             case Kind::Sign:
                 if (sign) return std::nullopt;
-                if (lastSeen && (previous == Kind::Space || previous == Kind::Blank) &&
+                if (lastSeen != Kind::Blank &&
+                    (previous == Kind::Space || previous == Kind::Blank) &&
                     cursor.Peek().kind == Kind::Space) {
                     // A dash with a space on both sides is no sign. After a word it sets an item
                     // apart from its price ("Coffee - 3.50"); anywhere else ("Total: - 5",
                     // "€ - 5", "EUR - 5", "a + 5") nobody can tell what it means.
-                    if (c.ascii != '-' || !afterAWord) return std::nullopt;
-                    if (IsCurrencyWord(cursor.Text().substr(wordStart, wordEnd - wordStart))) {
-                        return std::nullopt;
-                    }
+                    if (c.ascii != '-' || !EndsAWord(lastSeen)) return std::nullopt;
+                    if (IsCurrencyWord(WordAt(cursor.Text(), wordStart))) return std::nullopt;
                     break;
                 }
                 sign = true;
@@ -434,7 +442,7 @@ std::optional<Lead> ReadBeforeTheNumber(Cursor& cursor) {
                 break;
             case Kind::Punctuation:
                 // A label's colon, after its last word ("Total: 5", "Prix : 5").
-                if (c.ascii != ':' || !afterAWord || sign) return std::nullopt;
+                if (c.ascii != ':' || !EndsAWord(lastSeen) || sign) return std::nullopt;
                 break;
             default:
                 return std::nullopt;
