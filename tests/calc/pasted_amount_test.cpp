@@ -215,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"99.90\nThank you", '.', nullptr}, PasteCase{"3 kg", ',', nullptr},
         PasteCase{"1,5 " EURO " Mio", ',', nullptr}, PasteCase{"5 USD million", '.', nullptr},
         PasteCase{"5 " EURO " hundert", '.', nullptr}, PasteCase{"5 EUR-Mio", '.', nullptr},
-        PasteCase{"5 l'unit\xC3\xA9", '.', nullptr},
+        PasteCase{"5 CHF Mia.", '.', nullptr}, PasteCase{"5 USD cents", '.', nullptr},
+        PasteCase{"5 " EURO " per cent", '.', "5"}, PasteCase{"5 l'unit\xC3\xA9", '.', nullptr},
         // Words and abbreviations that leave the amount as it is.
         PasteCase{EURO " 1 234,56", '.', "1234.56"}, PasteCase{EURO " 1 234,56", ',', "1234,56"},
         PasteCase{"$1,234.56", ',', "1234,56"}, PasteCase{"1'234.56", ',', "1234,56"},
