@@ -22,7 +22,7 @@ enum class Kind {
     Digit,  // ASCII only: every other numeric character is Other
     Dot,
     Comma,
-    Apostrophe,  // groups digits only
+    Apostrophe,  // groups digits, or joins the letters of a word ("l'unité")
     Space,       // a space that may group digits
     Blank,       // tab, line end, invisible marks: only around the number
     Sign,        // '+', '-', U+2212; a hyphen within a word where it joins two letters
