@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // Texts reach the core as UTF-8 (QString::toStdString, or the Windows program's conversion), but a
@@ -42,6 +43,26 @@ inline std::optional<char32_t> DecodeAt(std::string_view text, std::size_t& at) 
     }
     at += static_cast<std::size_t>(length);
     return point;
+}
+
+// Appends the UTF-8 sequence of `point`, a code point of Unicode that is no surrogate.
+inline void Append(std::string& out, char32_t point) {
+    if (point < 0x80) {
+        out += static_cast<char>(point);
+        return;
+    }
+    if (point < 0x800) {
+        out += static_cast<char>(0xC0 | (point >> 6));
+    } else {
+        if (point < 0x10000) {
+            out += static_cast<char>(0xE0 | (point >> 12));
+        } else {
+            out += static_cast<char>(0xF0 | (point >> 18));
+            out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        }
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (point & 0x3F));
 }
 
 }  // namespace corvalin::utf8

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
+#include "ConversionFailure.h"
 #include "Errors.h"
 #include "TextToNumber.h"
 #include "case_name.h"
@@ -57,8 +59,13 @@ TEST_P(TextToNumberTest, ReadsTheAcceptedFormOnly) {
                 TextToNumber(c.text, c.separator);
                 ADD_FAILURE() << '"' << c.text << "\" was accepted";
             } catch (const EConvertError& e) {
+                // Printable ASCII is quoted as it is; a tab shows as its picture, as every
+                // control does in a refusal's quote.
+                const bool printable = std::all_of(c.text.begin(), c.text.end(),
+                                                   [](char k) { return k >= ' ' && k <= '~'; });
                 EXPECT_EQ(std::string(e.what()),
-                          "'" + c.text + "' is not a valid floating point value");
+                          printable ? "'" + c.text + "' is not a valid floating point value"
+                                    : NotAFloatingPointValue(c.text));
             }
             break;
         case Outcome::Overflow:
