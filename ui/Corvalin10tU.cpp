@@ -39,13 +39,24 @@ TMainForm::TMainForm(Report report)
     LoadDesign();
     window_.Boxes().SetDecimalSeparator(SystemDecimalSeparator());
 
+    // The Tab order is the window logic's, as the Windows window takes it: each box after the one
+    // before it. The first takes the focus when the window opens.
+    QWidget* first = nullptr;
+    QWidget* previous = nullptr;
     for (const Box box : MainWindow::TabOrder()) {
         const QString name = QString::fromLatin1(DesignedName(box));
+        QWidget* control = nullptr;
         if (auto* combo = ui_->ClientArea->findChild<QComboBox*>(name)) {
             boxes_.BindQtyCombo(*combo);
+            control = combo;
         } else {
-            boxes_.BindEdit(box, *ui_->ClientArea->findChild<QLineEdit*>(name));
+            auto* const edit = ui_->ClientArea->findChild<QLineEdit*>(name);
+            boxes_.BindEdit(box, *edit);
+            control = edit;
         }
+        if (previous != nullptr) QWidget::setTabOrder(previous, control);
+        if (first == nullptr) first = control;
+        previous = control;
     }
     boxes_.BindRateKeys(*ui_->VatRateBox);
 
@@ -56,7 +67,7 @@ TMainForm::TMainForm(Report report)
         [this](QPainter& canvas) { Dispatch([this, &canvas] { FormPaint(canvas); }); });
 
     Dispatch([this] { FormCreate(); });
-    ui_->ExVatPriceBox->setFocus();
+    first->setFocus();
 }
 
 TMainForm::~TMainForm() {
