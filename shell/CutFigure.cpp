@@ -3,7 +3,7 @@
 namespace corvalin {
 
 CutEdges CutOf(int textWidth, int textStart, int textEnd, int areaLeft, int areaRight) {
-    if (textWidth <= areaRight - areaLeft) return {};
+    if (FitsWhole(textWidth, areaRight - areaLeft)) return {};
     CutEdges cut{textStart < areaLeft, textEnd > areaRight};
     if (!cut.Any()) cut.right = true;
     return cut;

@@ -15,6 +15,12 @@ struct CutEdges {
     bool Any() const noexcept { return left || right; }
 };
 
+// Whether a text `textWidth` pixels wide shows whole in a text area `areaWidth` wide: then it has
+// neither marks nor a tooltip.
+constexpr bool FitsWhole(int textWidth, int areaWidth) noexcept {
+    return textWidth <= areaWidth;
+}
+
 // From the toolkit's measurements in pixels: the text's whole width, where its first character
 // starts and where its last one ends in the box, and the left and right edges of the box's text
 // area. A text no wider than the area is whole, wherever the toolkit's character positions put it

@@ -97,7 +97,7 @@ class CutMark : public QObject {
     // paints nothing more. One layout serves both the test and the cut.
     void Measure() {
         const int width = box_.fontMetrics().horizontalAdvance(box_.text());
-        fits_ = width <= TextArea(box_).width();
+        fits_ = FitsWhole(width, TextArea(box_).width());
         box_.setToolTip(fits_ ? QString() : box_.text());
         textWidth_ = fits_ ? 0 : width;
         // A figure's exponent stands in the right mark, after the ellipsis.
