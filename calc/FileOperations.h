@@ -33,6 +33,8 @@ struct Entry {
     std::uint32_t owner = 0;
     std::uint32_t group = 0;
     std::uint32_t mode = 0;  // the permission bits, 07777
+    // How many names the file has in all, this one included; 0 where the platform does not say.
+    std::uint64_t hardLinks = 0;
     std::filesystem::path linkTarget;
     std::int64_t secondsSinceModified = 0;
     // Which file it is: the same pair is the same file (0 and 0 where the platform gives none).

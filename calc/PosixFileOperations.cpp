@@ -46,6 +46,7 @@ Entry EntryOf(const struct stat& status) {
     entry.owner = status.st_uid;
     entry.group = status.st_gid;
     entry.mode = status.st_mode & 07777;
+    entry.hardLinks = static_cast<std::uint64_t>(status.st_nlink);
     entry.secondsSinceModified = std::time(nullptr) - status.st_mtime;
     entry.device = static_cast<std::uint64_t>(status.st_dev);
     entry.inode = static_cast<std::uint64_t>(status.st_ino);

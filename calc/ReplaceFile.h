@@ -51,10 +51,13 @@ inline constexpr int kStaleNewFileSeconds = 60;
 // directory: an unnamed one where the file system has them (gone with the process if it is killed)
 // and /proc can name it, otherwise a named one (NewFileName) that only the user may open. It is
 // written and put on the disk; only then does it get the old file's owner and group and its
-// permission bits less set-user-id, set-group-id, sticky and execute (or, with no old file, the
-// default mode), and is put on the disk again. The user's own old file in a group that the system
-// refuses the new one (EPERM) leaves the new file in the group it was made with. The mode is read
-// back after the change: a bit beyond the mode wanted fails the save (FileError::ModeNotKept).
+// permission bits less set-user-id, set-group-id, sticky and execute, and is put on the disk again.
+// With no old file, or an old file that has other names as well (hard links: in a folder that
+// another user may write, that user may have put it there), it keeps the owner and group it was
+// made with and gets the default mode instead, and the system is never asked to give it anything
+// of the old file's. The user's own old file in a group that the system refuses the new one (EPERM)
+// leaves the new file in the group it was made with. The mode is read back after the change: a bit
+// beyond the mode wanted fails the save (FileError::ModeNotKept).
 // Where the file system has no modes (the mode change fails with ENOSYS, EOPNOTSUPP or EPERM), the
 // save goes on if the file has the mode wanted already. Then it is named and takes the old file's
 // place only if the name still stands for what was looked at: with no old file by a rename that
@@ -63,24 +66,24 @@ inline constexpr int kStaleNewFileSeconds = 60;
 // (FileError::ReplacedMeanwhile, or the error of the look where what was swapped out could not be
 // looked at); where the system replaces a file in one step itself (Windows' ReplaceFileW), the name
 // is checked right before that instead; where the file system can do none of these, the name is
-// looked at once more right before a plain rename. Then the directory is put on the disk. Left-over new files of the
-// same name from earlier saves, older than kStaleNewFileSeconds and the user's own, are removed
-// first.
+// looked at once more right before a plain rename. Then the directory is put on the disk. Left-over
+// new files of the same name from earlier saves, older than kStaleNewFileSeconds and the user's
+// own, are removed first.
 //
 // Throws std::system_error, having left the old file as it was and no new file behind, when the
 // name is another user's link, when it names anything but a regular file (FileError::
 // NotRegularFile, or EISDIR for a directory), when the old file has no write permission bit
 // (EACCES, so a read-only file stays read-only even for a user whom the system would let write it,
 // such as root) or the user may not open it for writing, when another user's owner or group cannot
-// be kept, when the directory is append-only (FileError::AppendOnlyFolder, found before anything is
-// named), has been removed (FileError::FolderGone, whichever step found it) or its file system
-// unmounted (FileError::FolderUnmounted), and when any step of writing the new file fails, its
-// close and its flush to the disk included. Two failures come after the rename, when the file holds
-// the new bytes already: FileError::SavedNotFlushed where the directory could not be put on the
-// disk (a power cut might still undo the save), and FileError::OldFileLeft where the old file,
-// swapped out, could not be removed; it stays under the new file's name, with the old file's time,
-// until a later save finds it older than kStaleNewFileSeconds. Both carry the system's reason in
-// what().
+// be kept, when another user's file has other names as well (EPERM, whoever the user is), when the
+// directory is append-only (FileError::AppendOnlyFolder, found before anything is named), has been
+// removed (FileError::FolderGone, whichever step found it) or its file system unmounted
+// (FileError::FolderUnmounted), and when any step of writing the new file fails, its close and its
+// flush to the disk included. Two failures come after the rename, when the file holds the new bytes
+// already: FileError::SavedNotFlushed where the directory could not be put on the disk (a power cut
+// might still undo the save), and FileError::OldFileLeft where the old file, swapped out, could not
+// be removed; it stays under the new file's name, with the old file's time, until a later save
+// finds it older than kStaleNewFileSeconds. Both carry the system's reason in what().
 void ReplaceFile(FileOperations& files, const std::string& name, std::string_view bytes);
 
 }  // namespace corvalin

@@ -383,6 +383,7 @@ Entry EntryOf(HANDLE handle) {
                                          time.dwLowDateTime);
     };
     entry.secondsSinceModified = (ticks(now) - ticks(information.ftLastWriteTime)) / 10'000'000;
+    entry.hardLinks = information.nNumberOfLinks;
     entry.device = information.dwVolumeSerialNumber;
     entry.inode = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
     return entry;
@@ -646,6 +647,10 @@ void FileOperations::Rename(const Directory& directory, const std::string& from,
     // directory gives elsewhere.
     const std::wstring source = PathOf(directory, from);
     const std::wstring target = PathOf(directory, to);
+    // A replacement that keeps nothing of the old file (one of several names, whose access list is
+    // the other names' too): the new file gets what any new file in the folder gets, as the first
+    // file of the name does.
+    InheritFolderAccess(source);
     if (!WhileShared([&] {
             return MoveFileExW(source.c_str(), target.c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
