@@ -10,6 +10,7 @@
 #include <unistd.h>
 #ifdef __linux__
 #include <linux/fs.h>
+#include <sys/xattr.h>
 #endif
 
 #include <cerrno>
@@ -58,6 +59,19 @@ Entry EntryOf(const struct stat& status) {
 bool NoModesHere(int error) {
     return error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
 }
+
+#ifdef __linux__
+// Where Linux keeps a file's POSIX access list: a 4-byte version, then 8 bytes for each entry.
+constexpr const char* kAccessListAttribute = "system.posix_acl_access";
+// A list of the owner's, the group's and the others' entries alone says what the permission bits
+// say, and is no list of its own.
+constexpr std::size_t kBitsOnlyListSize = 4 + 3 * 8;
+
+// The errors with which a file system says that it keeps no access lists, or this file none.
+bool NoAccessListHere(int error) {
+    return error == ENODATA || error == EOPNOTSUPP || error == ENOSYS;
+}
+#endif
 
 // The errors with which renameat2 says that this kernel or file system lacks the flag.
 bool NoFlagsHere(int error) {
@@ -189,6 +203,12 @@ int FileOperations::OpenRegular(const Directory& directory, const std::string& n
     return file;
 }
 
+Entry FileOperations::LookAt(int file) {
+    struct stat status {};
+    if (fstat(file, &status) != 0) ThrowErrno("fstat");
+    return EntryOf(status);
+}
+
 std::size_t FileOperations::Read(int file, char* buffer, std::size_t size) {
     for (;;) {
         const ssize_t count = read(file, buffer, size);
@@ -289,6 +309,47 @@ void FileOperations::SetOwner(int file, std::uint32_t owner, std::uint32_t group
 
 void FileOperations::SetMode(int file, std::uint32_t mode) {
     if (fchmod(file, static_cast<mode_t>(mode)) != 0) ThrowErrno("fchmod");
+}
+
+std::optional<std::string> FileOperations::AccessList(int file) {
+#ifdef __linux__
+    for (;;) {
+        const ssize_t size = fgetxattr(file, kAccessListAttribute, nullptr, 0);
+        if (size < 0) {
+            if (NoAccessListHere(errno)) return std::nullopt;
+            ThrowErrno("fgetxattr");
+        }
+        std::string list(static_cast<std::size_t>(size), '\0');
+        const ssize_t length = fgetxattr(file, kAccessListAttribute, list.data(), list.size());
+        if (length < 0) {
+            // Grown in between: asked again.
+            if (errno == ERANGE) continue;
+            if (NoAccessListHere(errno)) return std::nullopt;
+            ThrowErrno("fgetxattr");
+        }
+        list.resize(static_cast<std::size_t>(length));
+        if (list.size() <= kBitsOnlyListSize) return std::nullopt;
+        return list;
+    }
+#else
+    static_cast<void>(file);
+    return std::nullopt;
+#endif
+}
+
+void FileOperations::SetAccessList(int file, const std::optional<std::string>& list) {
+#ifdef __linux__
+    if (!list) {
+        if (fremovexattr(file, kAccessListAttribute) != 0 && !NoAccessListHere(errno))
+            ThrowErrno("fremovexattr");
+        return;
+    }
+    if (fsetxattr(file, kAccessListAttribute, list->data(), list->size(), 0) != 0)
+        ThrowErrno("fsetxattr");
+#else
+    static_cast<void>(file);
+    if (list) throw std::system_error(std::make_error_code(std::errc::not_supported));
+#endif
 }
 
 void FileOperations::FlushFile(int file) {

@@ -223,6 +223,7 @@ bool TakesOldFilesOwn(const Entry& old) {
 // One attempt at a replacement through a new file of the kind `unnamed` asks for; what PutInPlace
 // gives.
 std::error_code WriteAndPutInPlace(FileOperations& files, const FoundFile& file,
+                                   const std::optional<std::string>& accessList,
                                    std::string_view bytes, bool unnamed) {
     const Directory& directory = file.Folder();
     const Entry& old = file.Found();
@@ -232,7 +233,15 @@ std::error_code WriteAndPutInPlace(FileOperations& files, const FoundFile& file,
     files.FlushFile(replacement.Handle());
     // Only now, written and on the disk, is the new file opened up to others: a named one is the
     // user's alone until here.
-    if (takesOldFilesOwn) KeepOwner(files, replacement.Handle(), old);
+    if (takesOldFilesOwn) {
+        KeepOwner(files, replacement.Handle(), old);
+        // The old file's list, entries that refuse a user included, or none, whatever the new file
+        // took from the folder's default list; its permission bits are set below. A file system
+        // that takes the list and keeps another, or none, would let in whom the old file refused.
+        files.SetAccessList(replacement.Handle(), accessList);
+        if (files.AccessList(replacement.Handle()) != accessList)
+            throw std::system_error(FileError::ModeNotKept);
+    }
     // Never set-user-id, set-group-id, sticky or executable: the file holds a number.
     const std::uint32_t mode = takesOldFilesOwn ? old.mode & 0666 : files.DefaultMode();
     try {
@@ -261,6 +270,29 @@ std::error_code WriteAndPutInPlace(FileOperations& files, const FoundFile& file,
     }
     replacement.Close();
     return PutInPlace(files, directory, replacement, newName, file.Name(), old, takesOldFilesOwn);
+}
+
+// Opens the old file for update, which neither truncates nor changes it: it asks whether the user
+// may write it, so that another user's file is never taken over by the rename. The access list of
+// the file that was looked at, where the new file takes it; nothing otherwise.
+std::optional<std::string> OldAccessList(FileOperations& files, const FoundFile& file) {
+    const int opened = files.OpenRegular(file.Folder(), file.Name(), /*forUpdate=*/true);
+    std::optional<std::string> list;
+    try {
+        // What was opened may have taken the name since the look: its list is never taken.
+        if (!IsSameFile(file.Found(), files.LookAt(opened)))
+            throw std::system_error(FileError::ReplacedMeanwhile);
+        if (TakesOldFilesOwn(file.Found())) list = files.AccessList(opened);
+    } catch (...) {
+        try {
+            files.Close(opened);
+        } catch (const std::system_error&) {
+            // Only read from; the save has failed already.
+        }
+        throw;
+    }
+    files.Close(opened);
+    return list;
 }
 
 // A save killed after naming its new file and before the rename leaves the file behind; so does
@@ -360,6 +392,7 @@ void ReplaceFile(FileOperations& files, const std::string& name, std::string_vie
     const FoundFile file(files, name);
     const Directory& directory = file.Folder();
     const Entry& old = file.Found();
+    std::optional<std::string> accessList;
     switch (old.kind) {
         case EntryKind::Missing:
             break;
@@ -370,9 +403,7 @@ void ReplaceFile(FileOperations& files, const std::string& name, std::string_vie
             // they never gave it. It stays that user's to replace.
             if (!old.ownedByUser && !TakesOldFilesOwn(old))
                 Throw(std::errc::operation_not_permitted);
-            // Opening for update neither truncates nor changes the file: it asks whether the user
-            // may write it, so that another user's file is never taken over by the rename.
-            files.Close(files.OpenRegular(directory, file.Name(), /*forUpdate=*/true));
+            accessList = OldAccessList(files, file);
             break;
         case EntryKind::Directory:
             Throw(std::errc::is_a_directory);
@@ -391,9 +422,9 @@ void ReplaceFile(FileOperations& files, const std::string& name, std::string_vie
     std::error_code oldFileLeft;
     try {
         try {
-            oldFileLeft = WriteAndPutInPlace(files, file, bytes, /*unnamed=*/true);
+            oldFileLeft = WriteAndPutInPlace(files, file, accessList, bytes, /*unnamed=*/true);
         } catch (const NoWayToName&) {
-            oldFileLeft = WriteAndPutInPlace(files, file, bytes, /*unnamed=*/false);
+            oldFileLeft = WriteAndPutInPlace(files, file, accessList, bytes, /*unnamed=*/false);
         }
     } catch (const std::system_error& failure) {
         // Whatever step found the directory gone says so in its own way (ENOENT, or EPERM for an

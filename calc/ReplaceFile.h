@@ -50,8 +50,11 @@ inline constexpr int kStaleNewFileSeconds = 60;
 // user's own links and root's, as FoundFile finds it. The bytes go to a new file in the same
 // directory: an unnamed one where the file system has them (gone with the process if it is killed)
 // and /proc can name it, otherwise a named one (NewFileName) that only the user may open. It is
-// written and put on the disk; only then does it get the old file's owner and group and its
-// permission bits less set-user-id, set-group-id, sticky and execute, and is put on the disk again.
+// written and put on the disk; only then does it get the old file's owner and group, its access
+// list (the one the old file had when it was opened and found to be the file looked at, or none, as
+// it had none, whatever the folder's default list gave the new file) and its permission bits less
+// set-user-id, set-group-id, sticky and execute, and is put on the disk again. The access list is
+// read back: another one, or none, fails the save (FileError::ModeNotKept).
 // With no old file, or an old file that has other names as well (hard links: in a folder that
 // another user may write, that user may have put it there), it keeps the owner and group it was
 // made with and gets the default mode instead, and the system is never asked to give it anything
@@ -74,16 +77,18 @@ inline constexpr int kStaleNewFileSeconds = 60;
 // name is another user's link, when it names anything but a regular file (FileError::
 // NotRegularFile, or EISDIR for a directory), when the old file has no write permission bit
 // (EACCES, so a read-only file stays read-only even for a user whom the system would let write it,
-// such as root) or the user may not open it for writing, when another user's owner or group cannot
-// be kept, when another user's file has other names as well (EPERM, whoever the user is), when the
-// directory is append-only (FileError::AppendOnlyFolder, found before anything is named), has been
-// removed (FileError::FolderGone, whichever step found it) or its file system unmounted
-// (FileError::FolderUnmounted), and when any step of writing the new file fails, its close and its
-// flush to the disk included. Two failures come after the rename, when the file holds the new bytes
-// already: FileError::SavedNotFlushed where the directory could not be put on the disk (a power cut
-// might still undo the save), and FileError::OldFileLeft where the old file, swapped out, could not
-// be removed; it stays under the new file's name, with the old file's time, until a later save
-// finds it older than kStaleNewFileSeconds. Both carry the system's reason in what().
+// such as root) or the user may not open it for writing, when what the name stands for by the time
+// it is opened is not the file looked at (FileError::ReplacedMeanwhile), when another user's owner
+// or group cannot be kept, when another user's file has other names as well (EPERM, whoever the
+// user is), when the directory is append-only (FileError::AppendOnlyFolder, found before anything
+// is named), has been removed (FileError::FolderGone, whichever step found it) or its file system
+// unmounted (FileError::FolderUnmounted), and when any step of writing the new file fails, its
+// close and its flush to the disk included. Two failures come after the rename, when the file holds
+// the new bytes already: FileError::SavedNotFlushed where the directory could not be put on the
+// disk (a power cut might still undo the save), and FileError::OldFileLeft where the old file,
+// swapped out, could not be removed; it stays under the new file's name, with the old file's time,
+// until a later save finds it older than kStaleNewFileSeconds. Both carry the system's reason in
+// what().
 void ReplaceFile(FileOperations& files, const std::string& name, std::string_view bytes);
 
 }  // namespace corvalin

@@ -543,6 +543,10 @@ int FileOperations::OpenRegular(const Directory& directory, const std::string& n
     return Handles().Add(handle.Release());
 }
 
+Entry FileOperations::LookAt(int file) {
+    return EntryOf(Handles().Get(file));
+}
+
 std::size_t FileOperations::Read(int file, char* buffer, std::size_t size) {
     DWORD count = 0;
     const DWORD wanted = static_cast<DWORD>(size < MAXDWORD ? size : MAXDWORD);
@@ -627,6 +631,15 @@ void FileOperations::SetMode(int file, std::uint32_t mode) {
     if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
     if (!SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic))
         ThrowLastError("SetFileInformationByHandle");
+}
+
+std::optional<std::string> FileOperations::AccessList(int) {
+    // ReplaceFileW gives the new file the old one's list itself.
+    return std::nullopt;
+}
+
+void FileOperations::SetAccessList(int, const std::optional<std::string>& list) {
+    if (list) throw std::system_error(std::make_error_code(std::errc::not_supported));
 }
 
 void FileOperations::FlushFile(int file) {

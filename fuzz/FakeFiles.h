@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -33,6 +34,7 @@ class FakeFiles : public FileOperations {
         std::string linkTarget;
         std::uint64_t inode = 0;
         std::uint64_t hardLinks = 1;
+        std::optional<std::string> accessList;
         bool ownerGiven = false;  // SetOwner was called on it
         bool ours = false;        // made by the save
         bool stale = false;       // a new file left by an earlier save
@@ -77,9 +79,11 @@ class FakeFiles : public FileOperations {
                 entries_["Vat.dat"] = regular(std::string(oldBytes), true);
                 entries_["Vat.dat"]->mode = 0666;
                 entries_["Vat.dat"]->hardLinks = 2;
+                entries_["Vat.dat"]->accessList = "the other names' list";
                 break;
             default:
                 entries_["Vat.dat"] = regular(std::string(oldBytes), true);
+                if (Next() % 2 == 0) entries_["Vat.dat"]->accessList = "the rate file's list";
                 break;
         }
         entries_["notes"] = regular("not the rate", true);
@@ -128,8 +132,12 @@ class FakeFiles : public FileOperations {
             Require(before == nullptr || before->kind == EntryKind::Regular || swapBackFailed_,
                     "what a race put in the file's place is never replaced", name);
             if (before != nullptr && before->hardLinks > 1) {
-                Require(now->mode == DefaultMode() && !now->ownerGiven,
+                Require(now->mode == DefaultMode() && !now->ownerGiven && !now->accessList,
                         "a file of other names gives the new file nothing of its own", name);
+            } else if (before != nullptr) {
+                Require(now->accessList == before->accessList,
+                        "the new file has the old file's access list, or none as it had none",
+                        name);
             }
             replaced = true;
         }
@@ -156,6 +164,14 @@ class FakeFiles : public FileOperations {
         Enter(true);
         const NodePtr node = Find(entries_, name);
         lastLook_[name] = node;
+        return EntryOf(node);
+    }
+    Entry LookAt(int file) override {
+        Note("LookAt");
+        Enter(false);
+        return EntryOf(Opened(file).node);
+    }
+    static Entry EntryOf(const NodePtr& node) {
         Entry entry;
         if (!node) return entry;
         entry.kind = node->kind;
@@ -237,6 +253,17 @@ class FakeFiles : public FileOperations {
         OpenFile& open = Opened(file);
         Enter(true);
         open.node->ownerGiven = true;
+    }
+    std::optional<std::string> AccessList(int file) override {
+        Note("AccessList");
+        Enter(false);
+        return Opened(file).node->accessList;
+    }
+    void SetAccessList(int file, const std::optional<std::string>& list) override {
+        Note("SetAccessList");
+        OpenFile& open = Opened(file);
+        Enter(true);
+        open.node->accessList = list;
     }
     void SetMode(int file, std::uint32_t mode) override {
         Note("SetMode");

@@ -10,13 +10,17 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -93,15 +97,24 @@ std::optional<std::string> WhyNotRoot() {
 }
 
 // The message of a failed save of `typed` in the working folder; "" when it was saved.
-std::string Save(const std::string& typed) {
+std::string Save(const std::string& typed, FileOperations& files) {
     Calculator calculator([](const std::exception&) {});
     calculator.UserEdit(Box::VatRate, typed);
     try {
-        SaveRate(calculator);
+        SaveRate(calculator, files);
     } catch (const EInOutError& failure) {
         return failure.what();
     }
     return "";
+}
+
+std::string Save(const std::string& typed) {
+    FileOperations files;
+    return Save(typed, files);
+}
+
+std::string SaveFailure(const std::string& reason) {
+    return "The VAT rate could not be saved to Vat.dat: " + reason + ".";
 }
 
 std::uint32_t ModeOf(const fs::path& path) {
@@ -176,6 +189,223 @@ TEST(OtherNames, AnotherUsersFileIsNotReplaced) {
     EXPECT_EQ(ReadBytes(kRateFileName), "20\r\n");
     EXPECT_EQ(fs::hard_link_count(kRateFileName), 2u);
     EXPECT_EQ(testing_support::Entries("."), (std::vector<std::string>{kRateFileName, "notes"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Access lists: the old file's, as `cp -p` keeps it, and only the old file's.
+
+// An entry of a POSIX access list as Linux keeps it in "system.posix_acl_access": a tag, the
+// permissions (4 read, 2 write, 1 execute) and, for a named user or group, its number.
+struct AclEntry {
+    std::uint16_t tag;
+    std::uint16_t permissions;
+    std::uint32_t id = 0xFFFFFFFF;
+};
+constexpr std::uint16_t kOwner = 0x01, kNamedUser = 0x02, kOwningGroup = 0x04, kNamedGroup = 0x08,
+                        kMask = 0x10, kOthers = 0x20;
+constexpr const char* kAccessAttribute = "system.posix_acl_access";
+constexpr const char* kDefaultAttribute = "system.posix_acl_default";
+
+// The attribute's bytes: version 2, then each entry, all little-endian (as on x86 and ARM).
+std::string Acl(std::initializer_list<AclEntry> entries) {
+    std::string bytes;
+    const auto put = [&](auto value) {
+        char raw[sizeof value];
+        std::memcpy(raw, &value, sizeof value);
+        bytes.append(raw, sizeof value);
+    };
+    put(std::uint32_t{2});
+    for (const AclEntry& entry : entries) {
+        put(entry.tag);
+        put(entry.permissions);
+        put(entry.id);
+    }
+    return bytes;
+}
+
+std::optional<std::string> AclOf(const fs::path& path, const char* attribute = kAccessAttribute) {
+    char bytes[512];
+    const ssize_t length = getxattr(path.c_str(), attribute, bytes, sizeof bytes);
+    if (length < 0) return std::nullopt;
+    return std::string(bytes, static_cast<std::size_t>(length));
+}
+
+// Why access lists cannot be tried here; nothing where they can.
+std::optional<std::string> WhyNoAcls() {
+    WriteBytes("probe", "");
+    const std::string acl =
+        Acl({{kOwner, 6}, {kNamedUser, 0, kMember}, {kOwningGroup, 4}, {kMask, 4}, {kOthers, 4}});
+    const int result = setxattr("probe", kAccessAttribute, acl.data(), acl.size(), 0);
+    const int error = errno;
+    fs::remove("probe");
+    if (result != 0) return std::string("no access lists here: ") + std::strerror(error);
+    return std::nullopt;
+}
+
+void SetAcl(const fs::path& path, const std::string& acl,
+            const char* attribute = kAccessAttribute) {
+    ASSERT_EQ(setxattr(path.c_str(), attribute, acl.data(), acl.size(), 0), 0)
+        << path << ": " << std::strerror(errno);
+}
+
+// Whether the member may open the file for reading (0), or why not (the error number).
+int MemberOpens(const fs::path& path) {
+    return As(kTheMember, [&] {
+        const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file < 0) return errno;
+        close(file);
+        return 0;
+    });
+}
+
+struct AclCase {
+    const char* name;
+    mode_t old;
+    std::string acl;
+    mode_t saved;
+    std::string savedAcl;  // the list less the bits that a file holding a number never has
+    bool memberReads;
+};
+
+TEST(AccessLists, TheOldFilesListIsKeptWithEveryEntryThatRefusesAUser) {
+    const TemporaryWorkingDirectory directory;
+    if (const auto why = WhyNoAcls()) GTEST_SKIP() << *why;
+    const std::string refused =
+        Acl({{kOwner, 6}, {kNamedUser, 0, kMember}, {kOwningGroup, 4}, {kMask, 4}, {kOthers, 4}});
+    const std::string group =
+        Acl({{kOwner, 6}, {kOwningGroup, 0}, {kNamedGroup, 6, kTeam}, {kMask, 6}, {kOthers, 0}});
+    for (const AclCase& c :
+         {AclCase{"a user refused what the others may", 0644, refused, 0644, refused, false},
+          AclCase{"a named group let in", 0660, group, 0660, group, true},
+          AclCase{"execute and set-group-id bits dropped", 02750,
+                  Acl({{kOwner, 7},
+                       {kNamedUser, 7, kMember},
+                       {kOwningGroup, 5},
+                       {kMask, 5},
+                       {kOthers, 0}}),
+                  0640,
+                  Acl({{kOwner, 6},
+                       {kNamedUser, 7, kMember},
+                       {kOwningGroup, 5},
+                       {kMask, 4},
+                       {kOthers, 0}}),
+                  true}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove(kRateFileName);
+        WriteBytes(kRateFileName, "20\r\n");
+        // The list's entries for the owner, the mask and the others are the permission bits.
+        ASSERT_EQ(chmod(kRateFileName, c.old), 0);
+        SetAcl(kRateFileName, c.acl);
+        ASSERT_EQ(ModeOf(kRateFileName), c.old);
+        ASSERT_EQ(AclOf(kRateFileName), c.acl);
+        EXPECT_EQ(Save("17.5"), "");
+        EXPECT_EQ(ReadBytes(kRateFileName), "17.5\r\n");
+        EXPECT_EQ(ModeOf(kRateFileName), c.saved);
+        EXPECT_EQ(AclOf(kRateFileName), c.savedAcl);
+        if (geteuid() == 0) {
+            ASSERT_EQ(chmod(".", 0755), 0);
+            EXPECT_EQ(MemberOpens(directory.Path() / kRateFileName), c.memberReads ? 0 : EACCES);
+        }
+    }
+}
+
+// A new file takes the folder's default list, which the old file did not have (or no longer had):
+// the save gives it the old file's none.
+TEST(AccessLists, AFileWithoutOneGetsNoneFromTheFolder) {
+    const TemporaryWorkingDirectory directory;
+    if (const auto why = WhyNoAcls()) GTEST_SKIP() << *why;
+    fs::create_directory("shared");
+    SetAcl(
+        "shared",
+        Acl({{kOwner, 7}, {kNamedUser, 6, kMember}, {kOwningGroup, 5}, {kMask, 7}, {kOthers, 5}}),
+        kDefaultAttribute);
+    fs::current_path("shared");
+    WriteBytes(kRateFileName, "20\r\n");
+    ASSERT_EQ(removexattr(kRateFileName, kAccessAttribute), 0);
+    ASSERT_EQ(chmod(kRateFileName, 0640), 0);
+    EXPECT_EQ(Save("17.5"), "");
+    EXPECT_EQ(ModeOf(kRateFileName), 0640u);
+    EXPECT_EQ(AclOf(kRateFileName), std::nullopt);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chmod(directory.Path().c_str(), 0755), 0);
+        EXPECT_EQ(MemberOpens(directory.Path() / "shared" / kRateFileName), EACCES);
+    }
+    fs::current_path(directory.Path());
+}
+
+// A file of other names gives the new file nothing of its own, its list neither.
+TEST(AccessLists, AFileOfOtherNamesGivesItsListToNoOne) {
+    const TemporaryWorkingDirectory directory;
+    if (const auto why = WhyNoAcls()) GTEST_SKIP() << *why;
+    WriteBytes("notes", "20\r\n");
+    const std::string acl =
+        Acl({{kOwner, 6}, {kNamedUser, 6, kMember}, {kOwningGroup, 0}, {kMask, 6}, {kOthers, 0}});
+    SetAcl("notes", acl);
+    fs::create_hard_link("notes", kRateFileName);
+    const Umask mask(077);
+    EXPECT_EQ(Save("17.5"), "");
+    EXPECT_EQ(ModeOf(kRateFileName), 0600u);
+    EXPECT_EQ(AclOf(kRateFileName), std::nullopt);
+    EXPECT_EQ(AclOf("notes"), acl);
+}
+
+// A file system that takes the list and keeps none (`keeps` false) or keeps it (true).
+class ListDroppingFileOperations : public FileOperations {
+  public:
+    bool keeps = false;
+    void SetAccessList(int file, const std::optional<std::string>& list) override {
+        FileOperations::SetAccessList(file, keeps ? list : std::nullopt);
+    }
+};
+
+TEST(AccessLists, AListTheFileSystemDoesNotKeepFailsTheSave) {
+    const TemporaryWorkingDirectory directory;
+    if (const auto why = WhyNoAcls()) GTEST_SKIP() << *why;
+    const std::string acl =
+        Acl({{kOwner, 6}, {kNamedUser, 0, kMember}, {kOwningGroup, 4}, {kMask, 4}, {kOthers, 4}});
+    for (const bool keeps : {false, true}) {
+        SCOPED_TRACE(keeps ? "kept" : "dropped");
+        WriteBytes(kRateFileName, "20\r\n");
+        SetAcl(kRateFileName, acl);
+        ListDroppingFileOperations files;
+        files.keeps = keeps;
+        EXPECT_EQ(Save("17.5", files),
+                  keeps ? "" : SaveFailure("the file system did not keep the file's permissions"));
+        EXPECT_EQ(ReadBytes(kRateFileName), keeps ? "17.5\r\n" : "20\r\n");
+        EXPECT_EQ(AclOf(kRateFileName), acl);
+        EXPECT_EQ(testing_support::Entries("."), std::vector<std::string>{kRateFileName});
+    }
+}
+
+// Between the look and the open, another file takes the name and gives it back: its list is never
+// what the new file gets.
+class SwappingBeforeTheOpen : public FileOperations {
+  public:
+    int OpenRegular(const Directory& directory, const std::string& name, bool forUpdate) override {
+        fs::rename(kRateFileName, "kept");
+        fs::rename("planted", kRateFileName);
+        const int file = FileOperations::OpenRegular(directory, name, forUpdate);
+        fs::rename(kRateFileName, "planted");
+        fs::rename("kept", kRateFileName);
+        return file;
+    }
+};
+
+TEST(AccessLists, AFileThatHadTheNameForTheOpenGivesNothing) {
+    const TemporaryWorkingDirectory directory;
+    if (const auto why = WhyNoAcls()) GTEST_SKIP() << *why;
+    WriteBytes(kRateFileName, "20\r\n");
+    ASSERT_EQ(chmod(kRateFileName, 0640), 0);
+    WriteBytes("planted", "5\r\n");
+    SetAcl(
+        "planted",
+        Acl({{kOwner, 6}, {kNamedUser, 6, kMember}, {kOwningGroup, 4}, {kMask, 6}, {kOthers, 0}}));
+    SwappingBeforeTheOpen files;
+    EXPECT_EQ(Save("17.5", files),
+              SaveFailure("the file was replaced by something else while it was being saved"));
+    EXPECT_EQ(ReadBytes(kRateFileName), "20\r\n");
+    EXPECT_EQ(AclOf(kRateFileName), std::nullopt);
+    EXPECT_EQ(testing_support::Entries("."), (std::vector<std::string>{kRateFileName, "planted"}));
 }
 
 // ---------------------------------------------------------------------------------------------
