@@ -314,6 +314,17 @@ void RemoveStaleNewFiles(FileOperations& files, const Directory& directory, std:
     }
 }
 
+// Whether another user put the file in the folder, with a rate of their choosing: where anyone may
+// add a name and remove only their own (the sticky bit, as on /tmp), a file that belongs to another
+// user than root and the folder's owner. Elsewhere another user's file is one in a folder that the
+// user chose to share with them (and it is never taken over: its owner is kept or the save fails).
+bool IsPlanted(FileOperations& files, const Directory& directory, const Entry& file) {
+    constexpr std::uint32_t kSticky = 01000;
+    if (file.ownedByUser || file.owner == kRoot) return false;
+    const Entry folder = files.Look(directory, ".");
+    return (folder.mode & kSticky) != 0 && file.owner != folder.owner;
+}
+
 }  // namespace
 
 FoundFile::FoundFile(FileOperations& files, const std::string& name)
@@ -358,6 +369,8 @@ FoundFile::FoundFile(FileOperations& files, const std::string& name)
             }
             if (last) {
                 name_ = text;
+                if (entry_.kind == EntryKind::Regular && IsPlanted(files, directory_, entry_))
+                    throw std::system_error(FileError::ForeignFile);
                 return;
             }
             if (entry_.kind == EntryKind::Missing) Throw(std::errc::no_such_file_or_directory);

@@ -14,7 +14,9 @@ namespace corvalin {
 // looked at, the links that stand for a directory part of a link's target as well as the file's
 // own: one that belongs to another user stops the search with FileError::ForeignLink, so neither it
 // nor what it names is ever touched: in a folder that others may write, only the user's own links
-// are followed, and root's (root may change anything on the way in any case).
+// are followed, and root's (root may change anything on the way in any case). A file in a sticky
+// folder (such as /tmp, where anyone may add a name) that belongs to another user than root and the
+// folder's owner stops it with FileError::ForeignFile: that user put it there.
 // Ends with ELOOP after kMaxLinks links in all.
 class FoundFile {
   public:

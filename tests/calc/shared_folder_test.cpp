@@ -409,6 +409,68 @@ TEST(AccessLists, AFileThatHadTheNameForTheOpenGivesNothing) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Another user's file in a sticky folder: planted, with a rate of their choosing.
+
+struct PlantCase {
+    const char* name;
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t fileOwner;
+    bool throughALink;  // "Vat.dat" is the user's own link to the file in the folder
+    bool read;
+};
+
+TEST(PlantedFile, InAStickyFolderIsReportedAsUnreadableAndKept) {
+    if (const auto why = WhyNotRoot()) GTEST_SKIP() << *why;
+    const std::string why = "A file that belongs to another user";
+    for (const PlantCase& c : {
+             PlantCase{"another user's, sticky", 01777, 0, kMember, false, false},
+             PlantCase{"another user's through the user's link", 01777, 0, kMember, true, false},
+             PlantCase{"root's, sticky", 01777, 0, 0, false, true},
+             PlantCase{"the folder owner's, sticky", 01777, kMember, kMember, false, true},
+             PlantCase{"another user's, not sticky", 0777, 0, kMember, false, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        const TemporaryWorkingDirectory directory;
+        ASSERT_EQ(chmod(".", 0755), 0);
+        fs::create_directory("folder");
+        ASSERT_EQ(chown("folder", c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(chmod("folder", c.folderMode), 0);
+        WriteBytes("folder/Vat.dat", "5\r\n");
+        ASSERT_EQ(chown("folder/Vat.dat", c.fileOwner, c.fileOwner), 0);
+        ASSERT_EQ(chmod("folder/Vat.dat", 0666), 0);
+        fs::create_directory("home");
+        Own("home", kTheUser, kUsersGroup, 0755);
+        if (c.throughALink) {
+            ASSERT_EQ(As(kTheUser,
+                         [&] {
+                             return symlink((directory.Path() / "folder/Vat.dat").c_str(),
+                                            (directory.Path() / "home/Vat.dat").c_str());
+                         }),
+                      0);
+        }
+        fs::current_path(c.throughALink ? "home" : "folder");
+        const int result = As(kTheUser, [&] {
+            Calculator calculator([](const std::exception&) {});
+            calculator.SetVatRate(7);
+            const std::optional<EInOutError> failure = LoadRate(calculator);
+            if (c.read) {
+                if (failure || calculator.VatRate() != 5) return 1;
+                return 0;
+            }
+            if (!failure ||
+                failure->what() != "The VAT rate could not be read from Vat.dat: " + why + "." ||
+                calculator.VatRate() != 7)
+                return 2;
+            return Save("17.5") == SaveFailure(why) ? 0 : 3;
+        });
+        fs::current_path(directory.Path());
+        EXPECT_EQ(result, 0) << "1: not read; 2: read, or not reported; 3: not kept by the save";
+        EXPECT_EQ(ReadBytes("folder/Vat.dat"), "5\r\n");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // A race: another user puts a hard link to a file of the user's in the place of "Vat.dat", again
 // and again, while the user saves a new rate again and again, and reads and writes whatever the
 // name stands for.
