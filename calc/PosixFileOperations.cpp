@@ -27,8 +27,8 @@ namespace {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-// Looking at a name without opening what it names: O_PATH opens neither a device nor a pipe. Where
-// the system has no O_PATH, lstat does the looking and a link's target is read by name.
+// Looking at a link without opening what it names: O_PATH opens neither a device nor a pipe. Where
+// the system has no O_PATH, a link's target is read by name.
 #ifdef O_PATH
 constexpr int kLookFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 #endif
@@ -149,14 +149,21 @@ void FileOperations::CloseDirectory(const Directory& directory) noexcept {
 }
 
 Entry FileOperations::Look(const Directory& directory, const std::string& name) {
+    // Without opening anything: a save looks at every name in the folder that might be a new file
+    // of its own left over, and another user may have put any number of them there.
     struct stat status {};
+    if (fstatat(directory.handle, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return Entry{};
+        ThrowErrno("lstat");
+    }
+    if (!S_ISLNK(status.st_mode)) return EntryOf(status);
 #ifdef O_PATH
     const int look = openat(directory.handle, name.c_str(), kLookFlags);
     if (look < 0) {
         if (errno == ENOENT) return Entry{};
         ThrowErrno("look");
     }
-    // The owner and the target come from the one link that was opened, not from a name that
+    // A link's owner and target come from the one link that was opened, not from a name that
     // another user might point elsewhere in between.
     const int statResult = fstat(look, &status);
     Entry entry;
@@ -176,12 +183,8 @@ Entry FileOperations::Look(const Directory& directory, const std::string& name) 
     if (statResult != 0) throw std::system_error(error, std::generic_category(), "fstat");
     return entry;
 #else
-    if (fstatat(directory.handle, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT) return Entry{};
-        ThrowErrno("lstat");
-    }
     Entry entry = EntryOf(status);
-    if (entry.kind == EntryKind::Link) entry.linkTarget = ReadLink(directory.handle, name.c_str());
+    entry.linkTarget = ReadLink(directory.handle, name.c_str());
     return entry;
 #endif
 }
