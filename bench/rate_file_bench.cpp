@@ -165,22 +165,24 @@ void BM_SaveRate(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveRate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-constexpr int kPlantedNewFiles = 20'000;
+constexpr int kPlantedFiles = 20'000;
 constexpr unsigned kNobody = 65534;
 
-// A folder that holds, beside "Vat.dat", kPlantedNewFiles files named as the save names its new
-// files, which belong to another user (as in a shared folder such as /tmp, where anyone may plant
-// them): made once, the first time it is asked for, and removed at the run's end. Empty where the
-// files cannot be given to another user (that needs root).
+// A folder that holds, beside "Vat.dat", kPlantedFiles files that belong to another user (as in a
+// shared folder such as /tmp, where anyone may plant them), named as the save names its new files
+// or otherwise: made once, the first time it is asked for, and removed at the run's end. Empty
+// where the files cannot be given to another user (that needs root).
 class PlantedFolder {
   public:
-    PlantedFolder()
+    explicit PlantedFolder(bool newFilesNames)
         : root_(fs::temp_directory_path() /
                 ("corvalin-bench-planted-" + std::to_string(std::random_device()()))) {
         fs::create_directories(root_);
         if (geteuid() != 0) return;
-        for (int i = 0; i < kPlantedNewFiles; ++i) {
-            const fs::path planted = root_ / NewFileName(kRateFileName);
+        for (int i = 0; i < kPlantedFiles; ++i) {
+            const fs::path planted =
+                root_ / (newFilesNames ? NewFileName(kRateFileName)
+                                       : "Notes " + std::to_string(1'000'000 + i) + ".txt");
             std::ofstream(planted) << "99\r\n";
             if (chown(planted.c_str(), kNobody, kNobody) != 0) return;
         }
@@ -200,10 +202,7 @@ class PlantedFolder {
     bool ready_ = false;
 };
 
-// The same save as BM_SaveRate's beside 20,000 planted new files' names: each one the save has to
-// look at before it knows that it is not its own to remove.
-void BM_SaveRate_Beside20000PlantedNewFiles(benchmark::State& state) {
-    static const PlantedFolder planted;
+void SaveBeside(benchmark::State& state, const PlantedFolder& planted) {
     if (!planted.Ready()) {
         state.SkipWithError("planting another user's files needs root");
         return;
@@ -212,9 +211,24 @@ void BM_SaveRate_Beside20000PlantedNewFiles(benchmark::State& state) {
     Calculator calculator = MakeCalculator();
     calculator.Assign(Box::VatRate, "17.5");
     for (auto _ : state) SaveRate(calculator);
-    state.counters["planted"] = kPlantedNewFiles;
+    state.counters["planted"] = kPlantedFiles;
+}
+
+// The same save as BM_SaveRate's beside 20,000 planted new files' names, each of which might be a
+// new file of the save's own left over.
+void BM_SaveRate_Beside20000PlantedNewFiles(benchmark::State& state) {
+    static const PlantedFolder planted(/*newFilesNames=*/true);
+    SaveBeside(state, planted);
 }
 BENCHMARK(BM_SaveRate_Beside20000PlantedNewFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same beside 20,000 files of other names, which the save never looks at: what a folder that
+// large costs a save by the reading of its names alone.
+void BM_SaveRate_Beside20000OtherFiles(benchmark::State& state) {
+    static const PlantedFolder planted(/*newFilesNames=*/false);
+    SaveBeside(state, planted);
+}
+BENCHMARK(BM_SaveRate_Beside20000OtherFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace corvalin

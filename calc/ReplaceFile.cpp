@@ -296,10 +296,26 @@ std::optional<std::string> OldAccessList(FileOperations& files, const FoundFile&
 }
 
 // A save killed after naming its new file and before the rename leaves the file behind; so does
-// any save on a file system without unnamed files. Nothing else would ever remove it.
+// any save on a file system without unnamed files. Nothing else would ever remove it. Another user
+// who may add names to the folder may put any number of files named like it there, each of which
+// would cost a look (a system call) at every save: beyond kStaleLooksPerSave of them, a save looks
+// at that many, drawn at random, so that it costs the same however many there are and still comes
+// to each of the user's own in time.
 void RemoveStaleNewFiles(FileOperations& files, const Directory& directory, std::string_view name) {
-    for (const std::string& candidate : files.Names(directory)) {
+    // Each candidate is kept with the same chance, without keeping them all (reservoir sampling).
+    std::vector<std::string> drawn;
+    std::minstd_rand random(std::random_device{}());
+    std::size_t seen = 0;
+    for (std::string& candidate : files.Names(directory)) {
         if (!IsNewFileName(candidate, name)) continue;
+        if (drawn.size() < kStaleLooksPerSave) {
+            drawn.push_back(std::move(candidate));
+        } else if (const std::size_t at = random() % (seen + 1); at < kStaleLooksPerSave) {
+            drawn[at] = std::move(candidate);
+        }
+        ++seen;
+    }
+    for (const std::string& candidate : drawn) {
         try {
             const Entry entry = files.Look(directory, candidate);
             // A younger one may be another running copy's, still being written. The old file that

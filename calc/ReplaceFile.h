@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,8 @@ bool IsNewFileName(std::string_view candidate, std::string_view name);
 // How old a left-over new file must be before a later save removes it: older than any save that
 // could still be writing it.
 inline constexpr int kStaleNewFileSeconds = 60;
+// How many names of new files a save looks at, at most, for its own left-over ones.
+inline constexpr std::size_t kStaleLooksPerSave = 32;
 
 // Replaces the file that `name` (in the working directory) stands for with `bytes`, through the
 // user's own links and root's, as FoundFile finds it. The bytes go to a new file in the same
@@ -73,7 +76,8 @@ inline constexpr int kStaleNewFileSeconds = 60;
 // is checked right before that instead; where the file system can do none of these, the name is
 // looked at once more right before a plain rename. Then the directory is put on the disk. Left-over
 // new files of the same name from earlier saves, older than kStaleNewFileSeconds and the user's
-// own, are removed first.
+// own, are removed first: all of them where the folder has up to kStaleLooksPerSave names of new
+// files, otherwise those among kStaleLooksPerSave of them drawn at random.
 //
 // Throws std::system_error, having left the old file as it was and no new file behind, when the
 // name is another user's link, when it names anything but a regular file (FileError::

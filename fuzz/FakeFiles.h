@@ -134,10 +134,12 @@ class FakeFiles : public FileOperations {
             if (before != nullptr && before->hardLinks > 1) {
                 Require(now->mode == DefaultMode() && !now->ownerGiven && !now->accessList,
                         "a file of other names gives the new file nothing of its own", name);
-            } else if (before != nullptr) {
+            } else if (before != nullptr && before->kind == EntryKind::Regular &&
+                       !swapBackFailed_) {
+                // (Where the swap back failed, what took the name meanwhile is replaced.)
                 Require(now->accessList == before->accessList,
                         "the new file has the old file's access list, or none as it had none",
-                        name);
+                        name + ": " + trace_);
             }
             replaced = true;
         }

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -468,6 +469,43 @@ TEST(PlantedFile, InAStickyFolderIsReportedAsUnreadableAndKept) {
         EXPECT_EQ(result, 0) << "1: not read; 2: read, or not reported; 3: not kept by the save";
         EXPECT_EQ(ReadBytes("folder/Vat.dat"), "5\r\n");
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names of new files planted by the thousand cost a save no more than a few of them.
+
+// The system's file operations, without putting anything on the disk (a save costs a millisecond
+// less), counting the looks at names of new files.
+class LookCountingFileOperations : public FileOperations {
+  public:
+    int newFileLooks = 0;
+    Entry Look(const Directory& directory, const std::string& name) override {
+        if (IsNewFileName(name, kRateFileName)) ++newFileLooks;
+        return FileOperations::Look(directory, name);
+    }
+    void FlushFile(int) override {}
+    void FlushDirectory(const Directory&) override {}
+};
+
+TEST(PlantedNewFiles, CostASaveAFewLooksAndTheUsersOwnLeftOverOneIsStillRemoved) {
+    const TemporaryWorkingDirectory directory;
+    constexpr int kPlanted = 1000;
+    for (int i = 0; i < kPlanted; ++i) WriteBytes(NewFileName(kRateFileName), "99\r\n");
+    // The user's own, a minute old: a save killed before its rename left it.
+    const std::string leftOver = NewFileName(kRateFileName);
+    WriteBytes(leftOver, "20\r\n");
+    fs::last_write_time(leftOver, fs::file_time_type::clock::now() - std::chrono::seconds(61));
+    int saves = 0;
+    while (fs::exists(leftOver) && saves < 400) {
+        LookCountingFileOperations files;
+        ASSERT_EQ(Save("17.5", files), "");
+        ++saves;
+        // And the save's own look at what its swap put under the new file's name.
+        EXPECT_LE(files.newFileLooks, static_cast<int>(kStaleLooksPerSave) + 1);
+    }
+    EXPECT_FALSE(fs::exists(leftOver)) << "after " << saves << " saves";
+    // The young ones may be another running copy's: they stay.
+    EXPECT_EQ(testing_support::Entries(".").size(), kPlanted + 1u);
 }
 
 // ---------------------------------------------------------------------------------------------
