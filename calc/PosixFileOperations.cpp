@@ -16,9 +16,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace corvalin {
 namespace {
@@ -125,6 +128,43 @@ bool Reachable(const Directory& directory, const struct stat& status) {
     struct stat there {};
     if (stat(path.c_str(), &there) != 0) return errno != ENOENT && errno != ENOTDIR;
     return there.st_dev == status.st_dev && there.st_ino == status.st_ino;
+}
+
+// The umask as the program was loaded: umask() reads it only by setting it, for the whole process,
+// and every other thread's new file takes what is set meanwhile. While static objects are made,
+// before main, the program has started no thread, and nothing of its own changes the umask after.
+const mode_t kUmaskAtStart = [] {
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}();
+
+// The "Umask:" line of /proc/self/status (Linux 4.7 on) gives the umask without setting it.
+std::optional<mode_t> UmaskFromProc() {
+    const int file = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (file < 0) return std::nullopt;
+    std::string status;
+    char piece[1024];
+    for (;;) {
+        const ssize_t count = read(file, piece, sizeof piece);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        status.append(piece, static_cast<std::size_t>(count));
+    }
+    close(file);
+    constexpr std::string_view kLine = "\nUmask:";
+    const std::size_t at = status.find(kLine);
+    if (at == std::string::npos) return std::nullopt;
+    const char* const digits = status.c_str() + at + kLine.size();
+    char* end = nullptr;
+    const unsigned long mask = std::strtoul(digits, &end, 8);
+    if (end == digits || mask > 0777) return std::nullopt;
+    return static_cast<mode_t>(mask);
+}
+
+// The umask as it is now where /proc says, as it was at the start otherwise.
+mode_t CurrentUmask() {
+    return UmaskFromProc().value_or(kUmaskAtStart);
 }
 
 }  // namespace
@@ -252,10 +292,7 @@ int FileOperations::CreateNew(const Directory& directory, const std::string& nam
 }
 
 std::uint32_t FileOperations::DefaultMode() {
-    // umask can only be read by setting it; the program has one thread while it saves.
-    const mode_t mask = umask(022);
-    umask(mask);
-    return 0666 & ~static_cast<std::uint32_t>(mask);
+    return 0666 & ~static_cast<std::uint32_t>(CurrentUmask());
 }
 
 std::uint32_t FileOperations::ModeOf(int file) {
