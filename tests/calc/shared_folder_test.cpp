@@ -1,8 +1,8 @@
 // The rate file in folders that other users may write: a group's folder, where a member may put
 // anything in the place of the user's file, and a sticky one such as /tmp, where anyone may add a
 // name that nothing of the user's has yet. The other users are made up by their numbers (root
-// takes them on in a child process), so nothing is added to the machine's users; without root
-// these tests skip.
+// takes them on in a child process), so nothing is added to the machine's users; without root the
+// tests that need them skip, and those of access lists skip where the file system keeps none.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
