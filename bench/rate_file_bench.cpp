@@ -1,7 +1,10 @@
 // The rate file: formatting and reading a rate, loading and saving "Vat.dat", and loading hostile
 // 50 MB files, which must cost about what a normal file costs (the white-space one included: the
-// reader gives up after its byte limit).
+// reader gives up after its byte limit); a save beside 20,000 new files' names that another user
+// planted must cost about what a save in an empty folder costs.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <exception>
@@ -161,6 +164,71 @@ void BM_SaveRate(benchmark::State& state) {
     for (auto _ : state) SaveRate(calculator);
 }
 BENCHMARK(BM_SaveRate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int kPlantedFiles = 20'000;
+constexpr unsigned kNobody = 65534;
+
+// A folder that holds, beside "Vat.dat", kPlantedFiles files that belong to another user (as in a
+// shared folder such as /tmp, where anyone may plant them), named as the save names its new files
+// or otherwise: made once, the first time it is asked for, and removed at the run's end. Empty
+// where the files cannot be given to another user (that needs root).
+class PlantedFolder {
+  public:
+    explicit PlantedFolder(bool newFilesNames)
+        : root_(fs::temp_directory_path() /
+                ("corvalin-bench-planted-" + std::to_string(std::random_device()()))) {
+        fs::create_directories(root_);
+        if (geteuid() != 0) return;
+        for (int i = 0; i < kPlantedFiles; ++i) {
+            const fs::path planted =
+                root_ / (newFilesNames ? NewFileName(kRateFileName)
+                                       : "Notes " + std::to_string(1'000'000 + i) + ".txt");
+            std::ofstream(planted) << "99\r\n";
+            if (chown(planted.c_str(), kNobody, kNobody) != 0) return;
+        }
+        ready_ = true;
+    }
+    PlantedFolder(const PlantedFolder&) = delete;
+    PlantedFolder& operator=(const PlantedFolder&) = delete;
+    ~PlantedFolder() {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    bool Ready() const { return ready_; }
+    const fs::path& Path() const { return root_; }
+
+  private:
+    fs::path root_;
+    bool ready_ = false;
+};
+
+void SaveBeside(benchmark::State& state, const PlantedFolder& planted) {
+    if (!planted.Ready()) {
+        state.SkipWithError("planting another user's files needs root");
+        return;
+    }
+    const WorkingDirectory inside(planted.Path());
+    Calculator calculator = MakeCalculator();
+    calculator.Assign(Box::VatRate, "17.5");
+    for (auto _ : state) SaveRate(calculator);
+    state.counters["planted"] = kPlantedFiles;
+}
+
+// The same save as BM_SaveRate's beside 20,000 planted new files' names, each of which might be a
+// new file of the save's own left over.
+void BM_SaveRate_Beside20000PlantedNewFiles(benchmark::State& state) {
+    static const PlantedFolder planted(/*newFilesNames=*/true);
+    SaveBeside(state, planted);
+}
+BENCHMARK(BM_SaveRate_Beside20000PlantedNewFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same beside 20,000 files of other names, which the save never looks at: what a folder that
+// large costs a save by the reading of its names alone.
+void BM_SaveRate_Beside20000OtherFiles(benchmark::State& state) {
+    static const PlantedFolder planted(/*newFilesNames=*/false);
+    SaveBeside(state, planted);
+}
+BENCHMARK(BM_SaveRate_Beside20000OtherFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace corvalin

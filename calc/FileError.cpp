@@ -28,6 +28,8 @@ class FileErrors : public std::error_category {
                 return "the folder could not be put on the disk, so a power cut might still undo it";
             case FileError::OldFileLeft:
                 return "the old file could not be removed from beside it; a later save removes it";
+            case FileError::ForeignFile:
+                return "A file that belongs to another user";
         }
         return "Unknown file error";
     }

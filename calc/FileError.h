@@ -19,6 +19,9 @@ enum class FileError {
     // The two that come once the new file has the name: the rate is saved, but not all is well.
     SavedNotFlushed,  // the directory could not be put on the disk after the rename
     OldFileLeft,      // the old file, swapped out, could not be removed from beside the new one
+    // Another user's file in a folder where anyone may add a name (sticky, such as /tmp): put
+    // there by them, never read, never replaced.
+    ForeignFile,
 };
 const std::error_category& FileErrorCategory() noexcept;
 std::error_code make_error_code(FileError error) noexcept;

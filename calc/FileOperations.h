@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -33,6 +34,8 @@ struct Entry {
     std::uint32_t owner = 0;
     std::uint32_t group = 0;
     std::uint32_t mode = 0;  // the permission bits, 07777
+    // How many names the file has in all, this one included; 0 where the platform does not say.
+    std::uint64_t hardLinks = 0;
     std::filesystem::path linkTarget;
     std::int64_t secondsSinceModified = 0;
     // Which file it is: the same pair is the same file (0 and 0 where the platform gives none).
@@ -64,6 +67,8 @@ class FileOperations {
     // put there meanwhile fails with FileError::NotRegularFile); for update only as a probe that
     // the user may write it.
     virtual int OpenRegular(const Directory& directory, const std::string& name, bool forUpdate);
+    // What the open file is, as Look tells it of a name (no link target).
+    virtual Entry LookAt(int file);
     // Up to `size` bytes; 0 at the end of the file.
     virtual std::size_t Read(int file, char* buffer, std::size_t size);
     // A file with no name in the directory, gone with the process unless linked in; throws
@@ -81,6 +86,13 @@ class FileOperations {
     // Gives the file this owner and group unless it has them already.
     virtual void SetOwner(int file, std::uint32_t owner, std::uint32_t group);
     virtual void SetMode(int file, std::uint32_t mode);
+    // The open file's access list beyond its permission bits, as the system keeps it (on Linux the
+    // POSIX one, which `cp -p` keeps too); nothing where the file has none beyond its permission
+    // bits or its file system keeps none, and on Windows, whose replacement keeps the list itself.
+    virtual std::optional<std::string> AccessList(int file);
+    // Gives the open file that access list, or takes away any it has (nothing). Its permission bits
+    // become the list's, as the system sets them.
+    virtual void SetAccessList(int file, const std::optional<std::string>& list);
     // Puts the file's bytes on the disk (fsync).
     virtual void FlushFile(int file);
     // Gives an unnamed file a name in the directory.

@@ -10,14 +10,18 @@
 #include <unistd.h>
 #ifdef __linux__
 #include <linux/fs.h>
+#include <sys/xattr.h>
 #endif
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace corvalin {
 namespace {
@@ -26,8 +30,8 @@ namespace {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-// Looking at a name without opening what it names: O_PATH opens neither a device nor a pipe. Where
-// the system has no O_PATH, lstat does the looking and a link's target is read by name.
+// Looking at a link without opening what it names: O_PATH opens neither a device nor a pipe. Where
+// the system has no O_PATH, a link's target is read by name.
 #ifdef O_PATH
 constexpr int kLookFlags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 #endif
@@ -46,6 +50,7 @@ Entry EntryOf(const struct stat& status) {
     entry.owner = status.st_uid;
     entry.group = status.st_gid;
     entry.mode = status.st_mode & 07777;
+    entry.hardLinks = static_cast<std::uint64_t>(status.st_nlink);
     entry.secondsSinceModified = std::time(nullptr) - status.st_mtime;
     entry.device = static_cast<std::uint64_t>(status.st_dev);
     entry.inode = static_cast<std::uint64_t>(status.st_ino);
@@ -57,6 +62,19 @@ Entry EntryOf(const struct stat& status) {
 bool NoModesHere(int error) {
     return error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
 }
+
+#ifdef __linux__
+// Where Linux keeps a file's POSIX access list: a 4-byte version, then 8 bytes for each entry.
+constexpr const char* kAccessListAttribute = "system.posix_acl_access";
+// A list of the owner's, the group's and the others' entries alone says what the permission bits
+// say, and is no list of its own.
+constexpr std::size_t kBitsOnlyListSize = 4 + 3 * 8;
+
+// The errors with which a file system says that it keeps no access lists, or this file none.
+bool NoAccessListHere(int error) {
+    return error == ENODATA || error == EOPNOTSUPP || error == ENOSYS;
+}
+#endif
 
 // The errors with which renameat2 says that this kernel or file system lacks the flag.
 bool NoFlagsHere(int error) {
@@ -112,6 +130,43 @@ bool Reachable(const Directory& directory, const struct stat& status) {
     return there.st_dev == status.st_dev && there.st_ino == status.st_ino;
 }
 
+// The umask as the program was loaded: umask() reads it only by setting it, for the whole process,
+// and every other thread's new file takes what is set meanwhile. While static objects are made,
+// before main, the program has started no thread, and nothing of its own changes the umask after.
+const mode_t kUmaskAtStart = [] {
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}();
+
+// The "Umask:" line of /proc/self/status (Linux 4.7 on) gives the umask without setting it.
+std::optional<mode_t> UmaskFromProc() {
+    const int file = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (file < 0) return std::nullopt;
+    std::string status;
+    char piece[1024];
+    for (;;) {
+        const ssize_t count = read(file, piece, sizeof piece);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        status.append(piece, static_cast<std::size_t>(count));
+    }
+    close(file);
+    constexpr std::string_view kLine = "\nUmask:";
+    const std::size_t at = status.find(kLine);
+    if (at == std::string::npos) return std::nullopt;
+    const char* const digits = status.c_str() + at + kLine.size();
+    char* end = nullptr;
+    const unsigned long mask = std::strtoul(digits, &end, 8);
+    if (end == digits || mask > 0777) return std::nullopt;
+    return static_cast<mode_t>(mask);
+}
+
+// The umask as it is now where /proc says, as it was at the start otherwise.
+mode_t CurrentUmask() {
+    return UmaskFromProc().value_or(kUmaskAtStart);
+}
+
 }  // namespace
 
 Directory FileOperations::OpenWorkingDirectory() {
@@ -134,14 +189,21 @@ void FileOperations::CloseDirectory(const Directory& directory) noexcept {
 }
 
 Entry FileOperations::Look(const Directory& directory, const std::string& name) {
+    // Without opening anything: a save looks at every name in the folder that might be a new file
+    // of its own left over, and another user may have put any number of them there.
     struct stat status {};
+    if (fstatat(directory.handle, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return Entry{};
+        ThrowErrno("lstat");
+    }
+    if (!S_ISLNK(status.st_mode)) return EntryOf(status);
 #ifdef O_PATH
     const int look = openat(directory.handle, name.c_str(), kLookFlags);
     if (look < 0) {
         if (errno == ENOENT) return Entry{};
         ThrowErrno("look");
     }
-    // The owner and the target come from the one link that was opened, not from a name that
+    // A link's owner and target come from the one link that was opened, not from a name that
     // another user might point elsewhere in between.
     const int statResult = fstat(look, &status);
     Entry entry;
@@ -161,12 +223,8 @@ Entry FileOperations::Look(const Directory& directory, const std::string& name) 
     if (statResult != 0) throw std::system_error(error, std::generic_category(), "fstat");
     return entry;
 #else
-    if (fstatat(directory.handle, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT) return Entry{};
-        ThrowErrno("lstat");
-    }
     Entry entry = EntryOf(status);
-    if (entry.kind == EntryKind::Link) entry.linkTarget = ReadLink(directory.handle, name.c_str());
+    entry.linkTarget = ReadLink(directory.handle, name.c_str());
     return entry;
 #endif
 }
@@ -186,6 +244,12 @@ int FileOperations::OpenRegular(const Directory& directory, const std::string& n
         throw std::system_error(FileError::NotRegularFile);
     }
     return file;
+}
+
+Entry FileOperations::LookAt(int file) {
+    struct stat status {};
+    if (fstat(file, &status) != 0) ThrowErrno("fstat");
+    return EntryOf(status);
 }
 
 std::size_t FileOperations::Read(int file, char* buffer, std::size_t size) {
@@ -228,10 +292,7 @@ int FileOperations::CreateNew(const Directory& directory, const std::string& nam
 }
 
 std::uint32_t FileOperations::DefaultMode() {
-    // umask can only be read by setting it; the program has one thread while it saves.
-    const mode_t mask = umask(022);
-    umask(mask);
-    return 0666 & ~static_cast<std::uint32_t>(mask);
+    return 0666 & ~static_cast<std::uint32_t>(CurrentUmask());
 }
 
 std::uint32_t FileOperations::ModeOf(int file) {
@@ -288,6 +349,47 @@ void FileOperations::SetOwner(int file, std::uint32_t owner, std::uint32_t group
 
 void FileOperations::SetMode(int file, std::uint32_t mode) {
     if (fchmod(file, static_cast<mode_t>(mode)) != 0) ThrowErrno("fchmod");
+}
+
+std::optional<std::string> FileOperations::AccessList(int file) {
+#ifdef __linux__
+    for (;;) {
+        const ssize_t size = fgetxattr(file, kAccessListAttribute, nullptr, 0);
+        if (size < 0) {
+            if (NoAccessListHere(errno)) return std::nullopt;
+            ThrowErrno("fgetxattr");
+        }
+        std::string list(static_cast<std::size_t>(size), '\0');
+        const ssize_t length = fgetxattr(file, kAccessListAttribute, list.data(), list.size());
+        if (length < 0) {
+            // Grown in between: asked again.
+            if (errno == ERANGE) continue;
+            if (NoAccessListHere(errno)) return std::nullopt;
+            ThrowErrno("fgetxattr");
+        }
+        list.resize(static_cast<std::size_t>(length));
+        if (list.size() <= kBitsOnlyListSize) return std::nullopt;
+        return list;
+    }
+#else
+    static_cast<void>(file);
+    return std::nullopt;
+#endif
+}
+
+void FileOperations::SetAccessList(int file, const std::optional<std::string>& list) {
+#ifdef __linux__
+    if (!list) {
+        if (fremovexattr(file, kAccessListAttribute) != 0 && !NoAccessListHere(errno))
+            ThrowErrno("fremovexattr");
+        return;
+    }
+    if (fsetxattr(file, kAccessListAttribute, list->data(), list->size(), 0) != 0)
+        ThrowErrno("fsetxattr");
+#else
+    static_cast<void>(file);
+    if (list) throw std::system_error(std::make_error_code(std::errc::not_supported));
+#endif
 }
 
 void FileOperations::FlushFile(int file) {

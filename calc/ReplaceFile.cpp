@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <vector>
 #include <random>
 #include <utility>
+#include <vector>
 
 namespace corvalin {
 namespace {
@@ -59,8 +59,9 @@ class NewFile {
                 if (failure.code() != std::errc::not_supported) throw;
             }
         }
-        name_ = UnderANewName(
-            name, [&](const std::string& newName) { handle_ = files.CreateNew(directory, newName); });
+        name_ = UnderANewName(name, [&](const std::string& newName) {
+            handle_ = files.CreateNew(directory, newName);
+        });
     }
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
@@ -115,11 +116,11 @@ bool IsSameFile(const Entry& a, const Entry& b) {
 
 // Where the file system cannot swap or refuse in one step: the name is looked at once more right
 // before a plain rename.
-void RenameAfterALook(FileOperations& files, const Directory& directory,
-                      const std::string& newName, const std::string& name, const Entry& old) {
+void RenameAfterALook(FileOperations& files, const Directory& directory, const std::string& newName,
+                      const std::string& name, const Entry& old) {
     const Entry now = files.Look(directory, name);
-    const bool unchanged = old.kind == EntryKind::Missing ? now.kind == EntryKind::Missing
-                                                          : IsSameFile(old, now);
+    const bool unchanged =
+        old.kind == EntryKind::Missing ? now.kind == EntryKind::Missing : IsSameFile(old, now);
     if (!unchanged) throw std::system_error(FileError::ReplacedMeanwhile);
     files.Rename(directory, newName, name);
 }
@@ -127,9 +128,12 @@ void RenameAfterALook(FileOperations& files, const Directory& directory,
 // Puts the new file in the place of the old one, or of no file, only if the name still stands for
 // what was looked at: a link or a pipe that another user put there in between is never replaced.
 // Once it has the name, the old file, swapped out, is removed; the system's error when it could not
-// be (it stays under the new file's name), none otherwise.
+// be (it stays under the new file's name), none otherwise. `takesOldFilesOwn`: the system may give
+// the new file what it keeps of the old one (Windows' replacement does); otherwise it is never
+// asked to.
 std::error_code PutInPlace(FileOperations& files, const Directory& directory, NewFile& replacement,
-                           const std::string& newName, const std::string& name, const Entry& old) {
+                           const std::string& newName, const std::string& name, const Entry& old,
+                           bool takesOldFilesOwn) {
     if (old.kind == EntryKind::Missing) {
         try {
             files.RenameNoReplace(directory, newName, name);
@@ -144,12 +148,14 @@ std::error_code PutInPlace(FileOperations& files, const Directory& directory, Ne
     }
     // Where the system replaces a file in one step and checks it, keeping what it keeps of the old
     // one (Windows), the swap below is not needed.
-    try {
-        files.Replace(directory, newName, name, old);
-        replacement.Renamed();
-        return {};
-    } catch (const std::system_error& failure) {
-        if (failure.code() != std::errc::not_supported) throw;
+    if (takesOldFilesOwn) {
+        try {
+            files.Replace(directory, newName, name, old);
+            replacement.Renamed();
+            return {};
+        } catch (const std::system_error& failure) {
+            if (failure.code() != std::errc::not_supported) throw;
+        }
     }
     try {
         files.Exchange(directory, newName, name);
@@ -204,29 +210,47 @@ void KeepOwner(FileOperations& files, int file, const Entry& old) {
     }
 }
 
+// Whether the new file takes the old one's owner, group and permissions (and, where the system
+// keeps them, its access list), or gets what any new file gets. A file of other names as well is
+// not the rate file's own: in a folder that another user may write, that user can put in the
+// place of "Vat.dat" a hard link to any file of the user's that they may open, or, where the name
+// is free, to one that they may write already; a new file that took that file's permissions would
+// open every rate saved after to them.
+bool TakesOldFilesOwn(const Entry& old) {
+    return old.kind == EntryKind::Regular && old.hardLinks == 1;
+}
+
 // One attempt at a replacement through a new file of the kind `unnamed` asks for; what PutInPlace
 // gives.
 std::error_code WriteAndPutInPlace(FileOperations& files, const FoundFile& file,
+                                   const std::optional<std::string>& accessList,
                                    std::string_view bytes, bool unnamed) {
     const Directory& directory = file.Folder();
     const Entry& old = file.Found();
+    const bool takesOldFilesOwn = TakesOldFilesOwn(old);
     NewFile replacement(files, directory, file.Name(), unnamed);
     files.WriteAll(replacement.Handle(), bytes);
     files.FlushFile(replacement.Handle());
     // Only now, written and on the disk, is the new file opened up to others: a named one is the
     // user's alone until here.
-    if (old.kind == EntryKind::Regular) KeepOwner(files, replacement.Handle(), old);
+    if (takesOldFilesOwn) {
+        KeepOwner(files, replacement.Handle(), old);
+        // The old file's list, entries that refuse a user included, or none, whatever the new file
+        // took from the folder's default list; its permission bits are set below. A file system
+        // that takes the list and keeps another, or none, would let in whom the old file refused.
+        files.SetAccessList(replacement.Handle(), accessList);
+        if (files.AccessList(replacement.Handle()) != accessList)
+            throw std::system_error(FileError::ModeNotKept);
+    }
     // Never set-user-id, set-group-id, sticky or executable: the file holds a number.
-    const std::uint32_t mode =
-        old.kind == EntryKind::Regular ? old.mode & 0666 : files.DefaultMode();
+    const std::uint32_t mode = takesOldFilesOwn ? old.mode & 0666 : files.DefaultMode();
     try {
         files.SetMode(replacement.Handle(), mode);
     } catch (const std::system_error& failure) {
         // A file system without modes gives every file the same one: where that is the mode
         // wanted, nothing is lost.
-        const int error = failure.code().category() == std::generic_category()
-                              ? failure.code().value()
-                              : 0;
+        const int error =
+            failure.code().category() == std::generic_category() ? failure.code().value() : 0;
         if (error != ENOSYS && error != EOPNOTSUPP && error != EPERM) throw;
         if (files.ModeOf(replacement.Handle()) != mode) throw;
     }
@@ -245,14 +269,53 @@ std::error_code WriteAndPutInPlace(FileOperations& files, const FoundFile& file,
         throw;
     }
     replacement.Close();
-    return PutInPlace(files, directory, replacement, newName, file.Name(), old);
+    return PutInPlace(files, directory, replacement, newName, file.Name(), old, takesOldFilesOwn);
+}
+
+// Opens the old file for update, which neither truncates nor changes it: it asks whether the user
+// may write it, so that another user's file is never taken over by the rename. The access list of
+// the file that was looked at, where the new file takes it; nothing otherwise.
+std::optional<std::string> OldAccessList(FileOperations& files, const FoundFile& file) {
+    const int opened = files.OpenRegular(file.Folder(), file.Name(), /*forUpdate=*/true);
+    std::optional<std::string> list;
+    try {
+        // What was opened may have taken the name since the look: its list is never taken.
+        if (!IsSameFile(file.Found(), files.LookAt(opened)))
+            throw std::system_error(FileError::ReplacedMeanwhile);
+        if (TakesOldFilesOwn(file.Found())) list = files.AccessList(opened);
+    } catch (...) {
+        try {
+            files.Close(opened);
+        } catch (const std::system_error&) {
+            // Only read from; the save has failed already.
+        }
+        throw;
+    }
+    files.Close(opened);
+    return list;
 }
 
 // A save killed after naming its new file and before the rename leaves the file behind; so does
-// any save on a file system without unnamed files. Nothing else would ever remove it.
+// any save on a file system without unnamed files. Nothing else would ever remove it. Another user
+// who may add names to the folder may put any number of files named like it there, each of which
+// would cost a look (a system call) at every save: beyond kStaleLooksPerSave of them, a save looks
+// at that many, drawn at random, so that it costs the same however many there are and still comes
+// to each of the user's own in time.
 void RemoveStaleNewFiles(FileOperations& files, const Directory& directory, std::string_view name) {
-    for (const std::string& candidate : files.Names(directory)) {
+    // Each candidate is kept with the same chance, without keeping them all (reservoir sampling).
+    std::vector<std::string> drawn;
+    std::minstd_rand random(std::random_device{}());
+    std::size_t seen = 0;
+    for (std::string& candidate : files.Names(directory)) {
         if (!IsNewFileName(candidate, name)) continue;
+        if (drawn.size() < kStaleLooksPerSave) {
+            drawn.push_back(std::move(candidate));
+        } else if (const std::size_t at = random() % (seen + 1); at < kStaleLooksPerSave) {
+            drawn[at] = std::move(candidate);
+        }
+        ++seen;
+    }
+    for (const std::string& candidate : drawn) {
         try {
             const Entry entry = files.Look(directory, candidate);
             // A younger one may be another running copy's, still being written. The old file that
@@ -265,6 +328,17 @@ void RemoveStaleNewFiles(FileOperations& files, const Directory& directory, std:
             // Tidying up; the save does not depend on it.
         }
     }
+}
+
+// Whether another user put the file in the folder, with a rate of their choosing: where anyone may
+// add a name and remove only their own (the sticky bit, as on /tmp), a file that belongs to another
+// user than root and the folder's owner. Elsewhere another user's file is one in a folder that the
+// user chose to share with them (and it is never taken over: its owner is kept or the save fails).
+bool IsPlanted(FileOperations& files, const Directory& directory, const Entry& file) {
+    constexpr std::uint32_t kSticky = 01000;
+    if (file.ownedByUser || file.owner == kRoot) return false;
+    const Entry folder = files.Look(directory, ".");
+    return (folder.mode & kSticky) != 0 && file.owner != folder.owner;
 }
 
 }  // namespace
@@ -311,6 +385,8 @@ FoundFile::FoundFile(FileOperations& files, const std::string& name)
             }
             if (last) {
                 name_ = text;
+                if (entry_.kind == EntryKind::Regular && IsPlanted(files, directory_, entry_))
+                    throw std::system_error(FileError::ForeignFile);
                 return;
             }
             if (entry_.kind == EntryKind::Missing) Throw(std::errc::no_such_file_or_directory);
@@ -345,14 +421,18 @@ void ReplaceFile(FileOperations& files, const std::string& name, std::string_vie
     const FoundFile file(files, name);
     const Directory& directory = file.Folder();
     const Entry& old = file.Found();
+    std::optional<std::string> accessList;
     switch (old.kind) {
         case EntryKind::Missing:
             break;
         case EntryKind::Regular:
             if ((old.mode & 0222) == 0) Throw(std::errc::permission_denied);
-            // Opening for update neither truncates nor changes the file: it asks whether the user
-            // may write it, so that another user's file is never taken over by the rename.
-            files.Close(files.OpenRegular(directory, file.Name(), /*forUpdate=*/true));
+            // Another user's file that has other names as well: the new file would keep its owner
+            // without its permissions (see TakesOldFilesOwn), a file of that user's with access
+            // they never gave it. It stays that user's to replace.
+            if (!old.ownedByUser && !TakesOldFilesOwn(old))
+                Throw(std::errc::operation_not_permitted);
+            accessList = OldAccessList(files, file);
             break;
         case EntryKind::Directory:
             Throw(std::errc::is_a_directory);
@@ -371,9 +451,9 @@ void ReplaceFile(FileOperations& files, const std::string& name, std::string_vie
     std::error_code oldFileLeft;
     try {
         try {
-            oldFileLeft = WriteAndPutInPlace(files, file, bytes, /*unnamed=*/true);
+            oldFileLeft = WriteAndPutInPlace(files, file, accessList, bytes, /*unnamed=*/true);
         } catch (const NoWayToName&) {
-            oldFileLeft = WriteAndPutInPlace(files, file, bytes, /*unnamed=*/false);
+            oldFileLeft = WriteAndPutInPlace(files, file, accessList, bytes, /*unnamed=*/false);
         }
     } catch (const std::system_error& failure) {
         // Whatever step found the directory gone says so in its own way (ENOENT, or EPERM for an

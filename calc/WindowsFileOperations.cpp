@@ -383,6 +383,7 @@ Entry EntryOf(HANDLE handle) {
                                          time.dwLowDateTime);
     };
     entry.secondsSinceModified = (ticks(now) - ticks(information.ftLastWriteTime)) / 10'000'000;
+    entry.hardLinks = information.nNumberOfLinks;
     entry.device = information.dwVolumeSerialNumber;
     entry.inode = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
     return entry;
@@ -542,6 +543,10 @@ int FileOperations::OpenRegular(const Directory& directory, const std::string& n
     return Handles().Add(handle.Release());
 }
 
+Entry FileOperations::LookAt(int file) {
+    return EntryOf(Handles().Get(file));
+}
+
 std::size_t FileOperations::Read(int file, char* buffer, std::size_t size) {
     DWORD count = 0;
     const DWORD wanted = static_cast<DWORD>(size < MAXDWORD ? size : MAXDWORD);
@@ -628,6 +633,15 @@ void FileOperations::SetMode(int file, std::uint32_t mode) {
         ThrowLastError("SetFileInformationByHandle");
 }
 
+std::optional<std::string> FileOperations::AccessList(int) {
+    // ReplaceFileW gives the new file the old one's list itself.
+    return std::nullopt;
+}
+
+void FileOperations::SetAccessList(int, const std::optional<std::string>& list) {
+    if (list) throw std::system_error(std::make_error_code(std::errc::not_supported));
+}
+
 void FileOperations::FlushFile(int file) {
     if (!FlushFileBuffers(Handles().Get(file))) ThrowLastError("FlushFileBuffers");
 }
@@ -646,6 +660,10 @@ void FileOperations::Rename(const Directory& directory, const std::string& from,
     // directory gives elsewhere.
     const std::wstring source = PathOf(directory, from);
     const std::wstring target = PathOf(directory, to);
+    // A replacement that keeps nothing of the old file (one of several names, whose access list is
+    // the other names' too): the new file gets what any new file in the folder gets, as the first
+    // file of the name does.
+    InheritFolderAccess(source);
     if (!WhileShared([&] {
             return MoveFileExW(source.c_str(), target.c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,8 +33,11 @@ class FakeFiles : public FileOperations {
         bool ownedByUser = true;
         std::string linkTarget;
         std::uint64_t inode = 0;
-        bool ours = false;   // made by the save
-        bool stale = false;  // a new file left by an earlier save
+        std::uint64_t hardLinks = 1;
+        std::optional<std::string> accessList;
+        bool ownerGiven = false;  // SetOwner was called on it
+        bool ours = false;        // made by the save
+        bool stale = false;       // a new file left by an earlier save
     };
     using NodePtr = std::shared_ptr<Node>;
 
@@ -70,8 +74,16 @@ class FakeFiles : public FileOperations {
                 entries_["Vat.dat"] = regular(std::string(oldBytes), true);
                 entries_["Vat.dat"]->mode = 0444;
                 break;
+            case 6:
+                // A hard link to a file of the user's that another user may write, planted there.
+                entries_["Vat.dat"] = regular(std::string(oldBytes), true);
+                entries_["Vat.dat"]->mode = 0666;
+                entries_["Vat.dat"]->hardLinks = 2;
+                entries_["Vat.dat"]->accessList = "the other names' list";
+                break;
             default:
                 entries_["Vat.dat"] = regular(std::string(oldBytes), true);
+                if (Next() % 2 == 0) entries_["Vat.dat"]->accessList = "the rate file's list";
                 break;
         }
         entries_["notes"] = regular("not the rate", true);
@@ -119,17 +131,30 @@ class FakeFiles : public FileOperations {
             Require(now->bytes == bytes, "the new file takes the name whole", name);
             Require(before == nullptr || before->kind == EntryKind::Regular || swapBackFailed_,
                     "what a race put in the file's place is never replaced", name);
+            if (before != nullptr && before->hardLinks > 1) {
+                Require(now->mode == DefaultMode() && !now->ownerGiven && !now->accessList,
+                        "a file of other names gives the new file nothing of its own", name);
+            } else if (before != nullptr && before->kind == EntryKind::Regular &&
+                       !swapBackFailed_) {
+                // (Where the swap back failed, what took the name meanwhile is replaced.)
+                Require(now->accessList == before->accessList,
+                        "the new file has the old file's access list, or none as it had none",
+                        name + ": " + trace_);
+            }
             replaced = true;
         }
         // A race after the rename may take the name again: the new file had it, all the same.
-        if (saved) Require(replaced || tookTheName_, "a save that succeeded has replaced the file", trace_);
+        if (saved)
+            Require(replaced || tookTheName_, "a save that succeeded has replaced the file",
+                    trace_);
     }
 
     Directory OpenWorkingDirectory() override { return Directory{kFolder, "."}; }
     Directory OpenDirectory(const Directory&, const std::filesystem::path& path) override {
         Note("OpenDirectory");
         Enter(true);
-        if (path != "..") throw std::system_error(ENOENT, std::generic_category(), "open directory");
+        if (path != "..")
+            throw std::system_error(ENOENT, std::generic_category(), "open directory");
         ++openDirectories_;
         return Directory{kFolder + 1, ".."};
     }
@@ -141,12 +166,21 @@ class FakeFiles : public FileOperations {
         Enter(true);
         const NodePtr node = Find(entries_, name);
         lastLook_[name] = node;
+        return EntryOf(node);
+    }
+    Entry LookAt(int file) override {
+        Note("LookAt");
+        Enter(false);
+        return EntryOf(Opened(file).node);
+    }
+    static Entry EntryOf(const NodePtr& node) {
         Entry entry;
         if (!node) return entry;
         entry.kind = node->kind;
         entry.ownedByUser = node->ownedByUser;
         entry.owner = node->ownedByUser ? 0 : 65534;
         entry.mode = node->mode;
+        entry.hardLinks = node->hardLinks;
         entry.linkTarget = node->linkTarget;
         entry.secondsSinceModified = node->stale ? 3600 : 0;
         entry.device = 1;
@@ -173,7 +207,8 @@ class FakeFiles : public FileOperations {
     }
     int CreateUnnamed(const Directory&) override {
         Note("CreateUnnamed");
-        if (Next() % 2 == 0) throw std::system_error(std::make_error_code(std::errc::not_supported));
+        if (Next() % 2 == 0)
+            throw std::system_error(std::make_error_code(std::errc::not_supported));
         Enter(true);
         auto node = MakeNode(EntryKind::Regular);
         node->ours = true;
@@ -217,8 +252,20 @@ class FakeFiles : public FileOperations {
     }
     void SetOwner(int file, std::uint32_t, std::uint32_t) override {
         Note("SetOwner");
-        Opened(file);
+        OpenFile& open = Opened(file);
         Enter(true);
+        open.node->ownerGiven = true;
+    }
+    std::optional<std::string> AccessList(int file) override {
+        Note("AccessList");
+        Enter(false);
+        return Opened(file).node->accessList;
+    }
+    void SetAccessList(int file, const std::optional<std::string>& list) override {
+        Note("SetAccessList");
+        OpenFile& open = Opened(file);
+        Enter(true);
+        open.node->accessList = list;
     }
     void SetMode(int file, std::uint32_t mode) override {
         Note("SetMode");
@@ -257,10 +304,12 @@ class FakeFiles : public FileOperations {
                 to);
         Move(from, to);
     }
-    void RenameNoReplace(const Directory&, const std::string& from, const std::string& to) override {
+    void RenameNoReplace(const Directory&, const std::string& from,
+                         const std::string& to) override {
         Note("RenameNoReplace");
         CheckRename(from);
-        if (Next() % 4 == 0) throw std::system_error(std::make_error_code(std::errc::not_supported));
+        if (Next() % 4 == 0)
+            throw std::system_error(std::make_error_code(std::errc::not_supported));
         Enter(true);
         if (Find(entries_, to)) Fail(EEXIST);
         Move(from, to);
@@ -304,11 +353,11 @@ class FakeFiles : public FileOperations {
         // Only where another user took the name from the new file itself (which needs a folder
         // where others may remove the user's files) can the swap back bring that user's own thing
         // under the new file's name: no unlink by descriptor exists to tell it apart.
-        Require((node->kind == EntryKind::Regular &&
-                 (node->ours || node->stale || node == oldFile_)) ||
-                    (tookFromNewFile_ && !node->ours),
-                "what is removed is the save's own new file, a stale one, or the old file",
-                name + ": " + trace_);
+        Require(
+            (node->kind == EntryKind::Regular && (node->ours || node->stale || node == oldFile_)) ||
+                (tookFromNewFile_ && !node->ours),
+            "what is removed is the save's own new file, a stale one, or the old file",
+            name + ": " + trace_);
         entries_.erase(name);
         if (node->stale) expected_.erase(name);
         return {};
@@ -355,7 +404,8 @@ class FakeFiles : public FileOperations {
     void Enter(bool mayRace) {
         const std::uint8_t decision = Next();
         if (decision % 16 == 0) {
-            constexpr int kErrors[] = {EIO, ENOSPC, EACCES, EPERM, ENOENT, ENOSYS, EOPNOTSUPP, EINTR};
+            constexpr int kErrors[] = {EIO,    ENOSPC, EACCES,     EPERM,
+                                       ENOENT, ENOSYS, EOPNOTSUPP, EINTR};
             Fail(kErrors[(decision / 16) % 8]);
         }
         if (decision % 16 == 1 && mayRace) Race(decision / 16);
@@ -451,8 +501,8 @@ class FakeFiles : public FileOperations {
     bool exchanged_ = false;
     bool swapBackFailed_ = false;
     bool swapBackTried_ = false;
-    bool removeFailed_ = false;  // the system refused to remove a name
-    bool tookTheName_ = false;  // the new file had the file's name at some time
+    bool removeFailed_ = false;     // the system refused to remove a name
+    bool tookTheName_ = false;      // the new file had the file's name at some time
     bool tookFromNewFile_ = false;  // a race took the name while the new file had it
     std::map<std::string, std::set<NodePtr>> wereAt_;  // what each name stood for at some time
     std::string trace_;

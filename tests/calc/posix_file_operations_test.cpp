@@ -4,18 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "Calculator.h"
@@ -135,6 +142,90 @@ TEST(LinkChain, OneLinkLongerIsNotFollowed) {
     EXPECT_EQ(SaveFailure(window.calculator),
               SavedBecause(std::make_error_code(std::errc::too_many_symbolic_link_levels)));
     EXPECT_EQ(ReadBytes("rate.txt"), "17.5\r\n");
+}
+
+// --- the default mode --------------------------------------------------------------------------
+
+struct UmaskRace {
+    int created = 0;
+    int wider = 0;  // files made with more permission bits than the umask leaves
+    int looks = 0;
+    int wrongLooks = 0;  // default modes other than `expected`
+};
+
+// Makes files in one thread while another looks at the default mode, under the umask `mask`, until
+// both have done it a few thousand times (for a second at most). The umask is the process's, and
+// every thread's new files take it: a look at it must never change it, not even for a moment.
+UmaskRace RaceTheUmask(mode_t mask, std::uint32_t expected) {
+    UmaskRace race;
+    const mode_t before = umask(mask);
+    std::atomic<bool> stop{false};
+    std::atomic<int> looks{0};
+    std::atomic<int> wrongLooks{0};
+    std::thread looking([&] {
+        FileOperations files;
+        while (!stop.load()) {
+            if (files.DefaultMode() != expected) ++wrongLooks;
+            ++looks;
+        }
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while ((looks.load() < 5000 || race.created < 5000) && std::chrono::steady_clock::now() < end) {
+        const int file = open("made", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (file < 0) break;
+        struct stat status {};
+        if (fstat(file, &status) != 0 || (status.st_mode & 0777) != (0666 & ~mask)) ++race.wider;
+        close(file);
+        unlink("made");
+        ++race.created;
+    }
+    stop = true;
+    looking.join();
+    umask(before);
+    race.looks = looks.load();
+    race.wrongLooks = wrongLooks.load();
+    return race;
+}
+
+TEST(DefaultMode, IsReadWithoutChangingTheUmaskForTheProcessesOtherThreads) {
+    const TemporaryWorkingDirectory directory;
+    const UmaskRace race = RaceTheUmask(027, 0640);
+    EXPECT_GT(race.created, 0);
+    EXPECT_EQ(race.wider, 0) << "of " << race.created << " files made while the default mode was "
+                             << "looked at " << race.looks << " times";
+    EXPECT_EQ(race.wrongLooks, 0);
+}
+
+// Without /proc (a tmpfs over it, in a mount namespace of the test's own), the default mode is the
+// one of the umask the program started with, still read without a change.
+TEST(DefaultMode, WithoutProcIsTheStartsAndStillChangesNothing) {
+    if (geteuid() != 0) GTEST_SKIP() << "hiding /proc needs root";
+    const TemporaryWorkingDirectory directory;
+    std::cout.flush();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            _exit(100);
+        if (access("/proc/self/status", F_OK) == 0) _exit(101);
+        FileOperations files;
+        const std::uint32_t atStart = files.DefaultMode();
+        // A umask that the start's is not, so that the look could not have found it by chance.
+        const mode_t mask = (0666 & ~atStart) == 0640 ? 077 : 027;
+        const UmaskRace race = RaceTheUmask(mask, atStart);
+        if (race.created == 0) _exit(1);
+        if (race.wider != 0) _exit(2);
+        if (race.wrongLooks != 0) _exit(3);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: no file made; 2: a file made wider than the umask; 3: another default mode; "
+           "101: /proc still there";
 }
 
 // --- descriptors -----------------------------------------------------------------------------

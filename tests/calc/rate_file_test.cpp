@@ -2277,6 +2277,43 @@ class NameTakenBeforeReplaceFileOperations : public WatchedFileOperations {
     }
 };
 
+// A file of other names as well (hard links) gives the new file nothing of its own: its access list
+// stays with its other names, and the new file gets the folder's.
+TEST_F(RateFileTest, WindowsAFileOfOtherNamesGivesItsAccessListToNoOne) {
+    WriteBytes("made_here", "x");
+    const std::string folders = AccessOf("made_here");
+    fs::remove("made_here");
+    for (const bool otherName : {false, true}) {
+        SCOPED_TRACE(otherName ? "another name" : "one name");
+        for (const std::string& entry : Entries(".")) fs::remove(entry);
+        WriteBytes(kRateFileName, "20\r\n");
+        // Everyone may do anything with it: an access list that no new file here gets.
+        PSECURITY_DESCRIPTOR open = nullptr;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
+            "D:P(A;;FA;;;WD)", SDDL_REVISION_1, &open, nullptr));
+        BOOL present = FALSE;
+        BOOL defaulted = FALSE;
+        PACL acl = nullptr;
+        ASSERT_TRUE(GetSecurityDescriptorDacl(open, &present, &acl, &defaulted));
+        const DWORD set = SetNamedSecurityInfoW(
+            const_cast<wchar_t*>(L"Vat.dat"), SE_FILE_OBJECT,
+            DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, acl,
+            nullptr);
+        LocalFree(open);
+        ASSERT_EQ(set, static_cast<DWORD>(ERROR_SUCCESS));
+        const std::string old = AccessOf(kRateFileName);
+        ASSERT_NE(old, folders);
+        if (otherName) fs::create_hard_link(kRateFileName, "notes");
+        EXPECT_EQ(SaveMessage("17.5"), std::nullopt);
+        EXPECT_EQ(ReadBytes(kRateFileName), "17.5\r\n");
+        EXPECT_EQ(AccessOf(kRateFileName), otherName ? folders : old);
+        if (otherName) {
+            EXPECT_EQ(ReadBytes("notes"), "20\r\n");
+            EXPECT_EQ(AccessOf("notes"), old);
+        }
+    }
+}
+
 TEST_F(RateFileTest, WindowsAFileThatTookTheNameAfterTheLookIsNotReplaced) {
     WriteBytes(kRateFileName, "20\r\n");
     NameTakenBeforeReplaceFileOperations files;
