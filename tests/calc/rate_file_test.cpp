@@ -145,15 +145,27 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"\xEF\xBB\xBF"
                              "17.5\r\n",
                              17.5},
-                    // UTF-16 as Notepad and PowerShell write it.
+                    // UTF-16 as Notepad and PowerShell write it, and without its byte order mark.
                     LoadCase{std::string("\xFF\xFE"
                                          "2\0"
                                          "0\0"
                                          "\r\0\n\0",
                                          10),
                              20},
-                    LoadCase{"abc", std::nullopt}, LoadCase{"5e", std::nullopt},
-                    LoadCase{"", std::nullopt}, LoadCase{" \r\n\t", std::nullopt},
+                    LoadCase{std::string("2\0"
+                                         "1\0"
+                                         "\r\0\n\0",
+                                         8),
+                             21},
+                    LoadCase{std::string("\0"
+                                         "2\0"
+                                         "1\0\r\0\n",
+                                         8),
+                             21},
+                    // A decimal comma, as a hand-edited file may have it.
+                    LoadCase{"20,5\r\n", 20.5}, LoadCase{"abc", std::nullopt},
+                    LoadCase{"5e", std::nullopt}, LoadCase{"", std::nullopt},
+                    LoadCase{" \r\n\t", std::nullopt},
                     LoadCase{std::string("0\0"
                                          "5",
                                          3),
@@ -219,6 +231,58 @@ INSTANTIATE_TEST_SUITE_P(
                     UnreadableCase{"NoReadPermission", EACCES, std::nullopt},
                     UnreadableCase{"HeldByAnotherProgram", EBUSY, std::nullopt}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Bytes that may hold a rate that the reader cannot see (UTF-32, a byte order mark twice) are no
+// file without a rate: they are reported, the rate is left alone, and the file is kept.
+TEST_F(RateFileTest, AFileInAnEncodingThatIsNotReadIsReportedAndKept) {
+    const std::string twice =
+        "The VAT rate could not be read from Vat.dat: the file starts with "
+        "the same byte order mark twice.";
+    const std::string utf32 =
+        "The VAT rate could not be read from Vat.dat: the file is written in UTF-32, which is not "
+        "read.";
+    const struct {
+        std::string bytes;
+        std::string report;
+    } cases[] = {
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "21\r\n",
+         twice},
+        {std::string("\xFF\xFE\xFF\xFE"
+                     "2\0"
+                     "1\0",
+                     8),
+         twice},
+        {std::string("\xFF\xFE\0\0"
+                     "2\0\0\0"
+                     "1\0\0\0",
+                     12),
+         utf32},
+        {std::string("\0\0\xFE\xFF\0\0\0"
+                     "2\0\0\0"
+                     "1",
+                     12),
+         utf32},
+        {std::string("2\0\0\0"
+                     "1\0\0\0",
+                     8),
+         utf32},
+        {std::string("\0\0\0"
+                     "2\0\0\0"
+                     "1",
+                     8),
+         utf32},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(kRateFileName, c.bytes);
+        calculator_.SetVatRate(kUntouched);
+        const std::optional<EInOutError> failure = LoadRate(calculator_);
+        ASSERT_TRUE(failure.has_value()) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(std::string(failure->what()), c.report);
+        EXPECT_EQ(calculator_.VatRate(), kUntouched);
+        ExpectOnlyTheOldFile(c.bytes);
+    }
+}
 
 TEST_F(RateFileTest, OnlyAFileThatIsThereCanBeUnreadable) {
     // No file, or one that holds no number: the rate is not known to be anything, and the next

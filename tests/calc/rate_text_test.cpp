@@ -18,6 +18,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Calculator.h"
@@ -55,6 +56,8 @@ const std::string kTwoToMinus1074 = "0." + std::string(323, '0') + kFiveTo1074;
 struct ReadCase {
     std::string bytes;
     std::optional<double> value;  // nothing: the read fails and the rate is left as it was
+    // The read fails and says why: bytes that may hold a rate the reader cannot see.
+    std::optional<RateTextError> unreadable = std::nullopt;
 };
 
 void PrintTo(const ReadCase& c, std::ostream* out) {
@@ -66,6 +69,9 @@ ReadCase Reads(std::string bytes, double value) {
 }
 ReadCase Fails(std::string bytes) {
     return {std::move(bytes), std::nullopt};
+}
+ReadCase Unreadable(std::string bytes, RateTextError why) {
+    return {std::move(bytes), std::nullopt, why};
 }
 
 // ASCII text as UTF-16 code units, without and with the byte order mark.
@@ -84,6 +90,17 @@ std::string Utf16LittleEndian(std::string_view ascii) {
 }
 std::string Utf16BigEndian(std::string_view ascii) {
     return "\xFE\xFF" + Utf16BigEndianUnits(ascii);
+}
+// The same as UTF-32, without the byte order mark.
+std::string Utf32Units(std::string_view ascii) {
+    std::string bytes;
+    for (const char c : ascii) bytes.append({c, '\0', '\0', '\0'});
+    return bytes;
+}
+std::string Utf32BigEndianUnits(std::string_view ascii) {
+    std::string bytes;
+    for (const char c : ascii) bytes.append({'\0', '\0', '\0', c});
+    return bytes;
 }
 
 std::string Repeat(char c, std::size_t count) {
@@ -111,7 +128,6 @@ std::vector<ReadCase> ReadCases() {
         Fails("5e-"),
         Reads("17.5\n", 17.5),
         Reads("17.5", 17.5),
-        Reads("17,5", 17),
         Reads("0x10", 0),
         Reads("- 5", -5),
         Reads("+ 5", 5),
@@ -169,13 +185,45 @@ std::vector<ReadCase> ReadCases() {
               "17.5"),
         Fails(" \xEF\xBB\xBF"
               "17.5"),
-        Fails("\xEF\xBB\xBF\xEF\xBB\xBF"
-              "17.5"),
         Reads("17\xEF\xBB\xBF"
               "5",
               17),
-        // Without a byte order mark, UTF-16 is bytes: the NUL after the first digit ends it.
-        Reads(Utf16Units("20\r\n"), 2),
+        // UTF-16 without a byte order mark, as some tools write it: a NUL in every other byte,
+        // after the character (little-endian) or before it (big-endian).
+        Reads(Utf16Units("20\r\n"), 20),
+        Reads(Utf16BigEndianUnits("20\r\n"), 20),
+        Reads(Utf16Units("21"), 21),
+        Reads(Utf16Units(" \t\r\n-17.5e1"), -175),
+        Reads(Utf16BigEndianUnits("\r\n 1\r7.5"), 17.5),
+        Reads(Utf16Units("20,5\r\n"), 20.5),
+        Reads(Utf16Units("17") + "\xAC\x20" + Utf16Units("5"), 17),
+        Reads(Utf16Units("17") + "\x35", 17),
+        Reads(std::string("7\0", 2), 7),
+        Reads(std::string("\0"
+                          "7",
+                          2),
+              7),
+        // A lone NUL, or NULs alone, hold no number in any encoding.
+        Fails(std::string("\0", 1)),
+        Fails(std::string(4, '\0')),
+        Fails(std::string("\0\0"
+                          "7",
+                          3)),
+        // A byte order mark written twice, or UTF-32 with its mark or without (a character and
+        // three NULs, three NULs and a character): there may be a rate there that the reader cannot
+        // see, which must not be taken for none.
+        Unreadable("\xEF\xBB\xBF\xEF\xBB\xBF"
+                   "21\r\n",
+                   RateTextError::DoubledMark),
+        Unreadable("\xFF\xFE" + Utf16LittleEndian("21\r\n"), RateTextError::DoubledMark),
+        Unreadable("\xFE\xFF" + Utf16BigEndian("21\r\n"), RateTextError::DoubledMark),
+        Unreadable(std::string("\xFF\xFE\0\0", 4) + Utf32Units("21\r\n"), RateTextError::Utf32),
+        Unreadable(std::string("\0\0\xFE\xFF", 4) + Utf32BigEndianUnits("21\r\n"),
+                   RateTextError::Utf32),
+        Unreadable(Utf32Units("21\r\n"), RateTextError::Utf32),
+        Unreadable(Utf32BigEndianUnits("21\r\n"), RateTextError::Utf32),
+        Unreadable(Utf32Units(" "), RateTextError::Utf32),
+        Unreadable(std::string("\xFF\xFE\0\0", 4), RateTextError::Utf32),
         // White space: before the number and after its sign, not inside it.
         Reads("\t\n\v\f 7", 7),
         Reads("-\t\n\v\f 5", -5),
@@ -201,6 +249,19 @@ std::vector<ReadCase> ReadCases() {
         Fails("5ex"),
         Reads("5e3x", 5000),
         Reads("1.2.3", 1.2),
+        // A decimal comma, as a hand-edited file may have it, reads as the point does; one mark
+        // only.
+        Reads("20,5", 20.5),
+        Reads("17,5\r\n", 17.5),
+        Reads("-,5", -0.5),
+        Reads("5,", 5),
+        Reads("1,5e1", 15),
+        Reads("1,2,3", 1.2),
+        Reads("1.2,3", 1.2),
+        Reads("1,2.3", 1.2),
+        Fails(","),
+        Fails("-,"),
+        Fails(",e1"),
         Reads("007", 7),
         Reads("-0", -0.0),
         Reads("0e999999999999", 0),
@@ -271,8 +332,18 @@ class ReadRateTest : public testing::TestWithParam<ReadCase> {};
 TEST_P(ReadRateTest, ReadsTheFirstNumberOfTheBytes) {
     const ReadCase& c = GetParam();
     std::istringstream bytes(c.bytes);
-    const std::optional<double> read = ReadRate(bytes);
     const std::string shown = c.bytes.size() > 40 ? c.bytes.substr(0, 40) + "..." : c.bytes;
+    if (c.unreadable) {
+        try {
+            ReadRate(bytes);
+            ADD_FAILURE() << "read \"" << shown << "\" without a failure";
+        } catch (const std::system_error& failure) {
+            EXPECT_EQ(failure.code(), *c.unreadable);
+        }
+        EXPECT_TRUE(bytes.fail());
+        return;
+    }
+    const std::optional<double> read = ReadRate(bytes);
     ASSERT_EQ(read.has_value(), c.value.has_value()) << '"' << shown << '"';
     if (!read) {
         EXPECT_TRUE(bytes.fail());
@@ -581,7 +652,8 @@ bool UseCommaLocale(const std::filesystem::path& directory) {
 #endif
 }
 
-// The Qt program calls setlocale(LC_ALL, "") at start-up; the file keeps '.' and reads '.' anyway.
+// The Qt program calls setlocale(LC_ALL, "") at start-up; the file keeps '.', and reads '.' and ','
+// alike, anyway.
 TEST(RateText, IgnoresTheCLocale) {
     const testing_support::TemporaryWorkingDirectory directory;
     if (!UseCommaLocale(directory.Path())) {
@@ -597,8 +669,11 @@ TEST(RateText, IgnoresTheCLocale) {
     EXPECT_EQ(FormatRate(1234567), "1.23457e+06\r\n");
     std::istringstream point("17.5\r\n");
     EXPECT_EQ(ReadRate(point), 17.5);
+    // Both marks read, the comma as the point, whatever the C library's locale says.
     std::istringstream comma("17,5\r\n");
-    EXPECT_EQ(ReadRate(comma), 17);
+    EXPECT_EQ(ReadRate(comma), 17.5);
+    std::istringstream grouped("1.234,5\r\n");
+    EXPECT_EQ(ReadRate(grouped), 1.234);
     std::setlocale(LC_ALL, "C");
 }
 
