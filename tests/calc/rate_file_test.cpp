@@ -229,8 +229,34 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, UnreadableFileTest,
     testing::Values(UnreadableCase{"ReadError", std::nullopt, EIO},
                     UnreadableCase{"NoReadPermission", EACCES, std::nullopt},
-                    UnreadableCase{"HeldByAnotherProgram", EBUSY, std::nullopt}),
+                    UnreadableCase{"HeldByAnotherProgram", EBUSY, std::nullopt},
+                    // The look found the file, and by the open it was gone: removed, or replaced
+                    // in a way that left the name empty for that moment. What the file holds now
+                    // is unknown, not nothing.
+                    UnreadableCase{"GoneAfterTheLook", ENOENT, std::nullopt}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// The same, for real: the file is taken away between the look at its name and its opening.
+class RemovingBeforeTheOpen : public FileOperations {
+  public:
+    int OpenRegular(const Directory& directory, const std::string& name, bool forUpdate) override {
+        fs::remove(name);
+        return FileOperations::OpenRegular(directory, name, forUpdate);
+    }
+};
+
+TEST_F(RateFileTest, AFileGoneBetweenTheLookAndTheOpenIsReportedAndNotTakenForNone) {
+    WriteBytes(kRateFileName, "17.5\r\n");
+    RemovingBeforeTheOpen files;
+    calculator_.SetVatRate(kUntouched);
+    const std::optional<EInOutError> failure = LoadRate(calculator_, files);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(std::string(failure->what()), "The VAT rate could not be read from Vat.dat: " +
+                                                std::generic_category().message(ENOENT) + ".");
+    EXPECT_EQ(calculator_.VatRate(), kUntouched);
+    // A name that is not there at the look is no file, as before.
+    EXPECT_FALSE(LoadRate(calculator_, files).has_value());
+}
 
 // Bytes that may hold a rate that the reader cannot see (UTF-32, a byte order mark twice) are no
 // file without a rate: they are reported, the rate is left alone, and the file is kept.
