@@ -382,8 +382,10 @@ std::optional<double> ReadRate(std::istream& bytes) {
 }
 
 std::string FormatRate(double rate) {
-    // to_chars with a precision is specified as printf's "%.*g" in the "C" locale; the longest
-    // result, "-1.23457e-308", takes 13 bytes.
+    // to_chars without a precision gives the shortest text that from_chars (and so ReadRate, which
+    // rounds as it does within the range) reads back as the same double; with chars_format::general
+    // it takes the form printf's "%g" would, exponent form from 10^6 on and below 10^-4. The
+    // longest result, "-1.7976931348623157e+308", takes 24 bytes.
     std::array<char, 32> buffer{};
     std::string_view number;
     if (std::isnan(rate)) {
@@ -393,7 +395,7 @@ std::string FormatRate(double rate) {
         number = rate < 0 ? "-1e+999" : "1e+999";
     } else {
         const std::to_chars_result result = std::to_chars(
-            buffer.data(), buffer.data() + buffer.size(), rate, std::chars_format::general, 6);
+            buffer.data(), buffer.data() + buffer.size(), rate, std::chars_format::general);
         number =
             std::string_view(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
     }

@@ -17,7 +17,7 @@ inline constexpr std::size_t kRateDigitLimit = 5132;
 // The read fails when it has not decided within this many bytes: when the byte that ends the
 // number (or the end of the data) comes later. Every byte counts, the white space before the number
 // and the CRs included, so no file, not even a gigabyte of blanks, costs more than this many bytes
-// read. A saved rate takes at most 15 bytes, and the longest number that reads, 5132 digits with
+// read. A saved rate takes at most 26 bytes, and the longest number that reads, 5132 digits with
 // a sign, a point and an exponent's 'e' and sign, 5136; 64 KiB leaves room for blank lines that an
 // editor might add around it.
 inline constexpr std::size_t kRateByteLimit = 64 * 1024;
@@ -46,10 +46,13 @@ inline constexpr std::size_t kRateByteLimit = 64 * 1024;
 // so that the file is kept rather than taken for one that holds no number.
 std::optional<double> ReadRate(std::istream& bytes);
 
-// The file's bytes for a rate: "%.*g" with precision 6, '.' always, then CR LF. An infinite rate is
-// written "1e+999" (or "-1e+999"), beyond the range, which reads as no rate, and a NaN, which no
-// text reads as, is written "0". Neither reaches a save: the rate box's text goes through
-// TextToNumber, which gives finite values only.
+// The file's bytes for a rate: the fewest significant digits that read back as the same double,
+// in the form of printf's "%g" (exponent form, with 'e', a sign and at least two digits, when the
+// decimal exponent is below -4 or 6 or more; '.' always), then CR LF. The readers of earlier
+// versions, which took '.' and an exponent but no ',', read every such text as the same double. An
+// infinite rate is written "1e+999" (or "-1e+999"), beyond the range, which reads as no rate, and
+// a NaN, which no text reads as, is written "0". Neither reaches a save: the rate box's text goes
+// through TextToNumber, which gives finite values only.
 std::string FormatRate(double rate);
 
 // Why bytes that might hold a rate could not be read.

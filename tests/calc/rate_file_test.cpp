@@ -381,14 +381,16 @@ TEST_F(RateFileTest, TheBoxIsReadWithTheLocaleSeparatorAndTheFileKeepsThePoint) 
     EXPECT_EQ(ReadBytes(kRateFileName), "17.5\r\n");
 }
 
-// Mend 1: 12.3456789 is saved as 12.3457 and comes back as that double, shown "12.3457".
-TEST_F(RateFileTest, ARateComesBackAfterARestartRoundedToSixDigits) {
-    TypeRate("12.3456789");
-    SaveRate(calculator_);
-    Calculator restarted([](const std::exception&) {});
-    LoadRate(restarted);
-    EXPECT_EQ(restarted.VatRate(), 12.3457);
-    EXPECT_EQ(NumberToText(restarted.VatRate()), "12.3457");
+// A rate comes back after a restart as the very double it was, shown as it was typed.
+TEST_F(RateFileTest, ARateComesBackAfterARestartAsItWas) {
+    for (const std::string typed : {"20.1234567", "12.3456789", "1234567", "15.6", "0.1"}) {
+        TypeRate(typed);
+        SaveRate(calculator_);
+        Calculator restarted([](const std::exception&) {});
+        LoadRate(restarted);
+        EXPECT_EQ(restarted.VatRate(), calculator_.VatRate()) << typed;
+        EXPECT_EQ(NumberToText(restarted.VatRate()), typed);
+    }
 }
 
 // An empty or sign-only box fails before the file is touched; the message is TextToNumber's.
