@@ -311,8 +311,8 @@ TEST_F(RateFileTest, AFileInAnEncodingThatIsNotReadIsReportedAndKept) {
 }
 
 TEST_F(RateFileTest, OnlyAFileThatIsThereCanBeUnreadable) {
-    // No file, or one that holds no number: the rate is not known to be anything, and the next
-    // save writes the file afresh.
+    // No file, or one that holds no number: the rate is not known to be anything, and a rate the
+    // user sets writes the file afresh.
     EXPECT_FALSE(LoadRate(calculator_).has_value());
     WriteBytes(kRateFileName, "abc");
     EXPECT_FALSE(LoadRate(calculator_).has_value());
@@ -343,7 +343,7 @@ TEST_F(RateFileTest, SavesTheRateAndACrLfAndNothingElse) {
     EXPECT_EQ(Entries(directory_.Path()), std::vector<std::string>{kRateFileName});
 }
 
-TEST_F(RateFileTest, TheFirstRunWithNoFileSavesZero) {
+TEST_F(RateFileTest, WithNoFileTheBoxShowsZeroAndASaveOfItWritesZero) {
     LoadRate(calculator_);
     calculator_.Assign(Box::VatRate, NumberToText(calculator_.VatRate()));  // what the window does
     EXPECT_EQ(calculator_.Text(Box::VatRate), "0");
