@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -606,11 +607,20 @@ TEST(FormatRate, EveryFiniteResultReadsBackAndAnInfinityAsNoRate) {
     }
 }
 
-// The text a rate is saved as, worked out from the C library alone: the fewest significant digits
-// whose text strtod reads back as the rate, the one nearest to the rate where two have that many
-// (the one printf rounds to, or a neighbour of it where the rate is a power of two, whose doubles
-// below lie closer than those above), in "%g"'s form: "%e" for a decimal exponent below -4 or of 6
-// or more, "%f" otherwise.
+// The nearest double to a decimal text, by from_chars. Not by the C library's strtod, which is not
+// correctly rounded everywhere: mingw-w64's reads 3.839223843572815e-239 as 2^-792, whose text
+// that is not (it is the text of the double below).
+double NearestDouble(const std::string& text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// The text a rate is saved as, worked out from printf's digits: the fewest significant digits
+// whose text reads back as the rate, the one nearest to the rate where two have that many (the one
+// printf rounds to, or a neighbour of it where the rate is a power of two, whose doubles below lie
+// closer than those above), in "%g"'s form: "%e" for a decimal exponent below -4 or of 6 or more,
+// "%f" otherwise.
 std::string ShortestText(double rate) {
     std::string text = std::signbit(rate) ? "-" : "";
     if (rate == 0) return text + "0";
@@ -629,7 +639,7 @@ std::string ShortestText(double rate) {
         for (const long long candidate : {rounded, rounded - 1, rounded + 1}) {
             const std::string scaled =
                 text + std::to_string(candidate) + "e" + std::to_string(last);
-            if (std::strtod(scaled.c_str(), nullptr) == rate) {
+            if (NearestDouble(scaled) == rate) {
                 found = std::to_string(candidate);
                 break;
             }
@@ -717,8 +727,7 @@ TEST(FormatRate, WritesTheShortestTextThatReadsBackAsTheSameDouble) {
             rate = rates(random);
         } else {
             // Up to seven decimals, as 20.1234567 has.
-            const std::string text = std::to_string(typed(random)) + "e-" + std::to_string(i % 8);
-            rate = std::strtod(text.c_str(), nullptr);
+            rate = NearestDouble(std::to_string(typed(random)) + "e-" + std::to_string(i % 8));
         }
         check(rate);
     }
@@ -743,7 +752,7 @@ TEST(FormatRate, ARateTypedIsSavedWithTheDigitsTyped) {
         const double rate = calculator.VatRate();
         // Below 10^-4 the text takes the exponent form, which nobody types.
         if (rate != 0 && rate < 1e-4) continue;
-        if (rate != std::strtod(typed.c_str(), nullptr)) continue;
+        if (rate != NearestDouble(typed)) continue;
         ++nearest;
         ASSERT_EQ(FormatRate(rate), typed + "\r\n");
     }
