@@ -38,33 +38,39 @@ constexpr int kNotFitting = 0x100;
 // put back into the stream where it lets that be done, and otherwise held here until it is taken.
 class ReadAhead {
   public:
+    // The most bytes read ahead: a byte order mark's and the next one's.
+    static constexpr std::size_t kMost = 6;
+
     explicit ReadAhead(std::streambuf& buffer) noexcept : buffer_(buffer) {}
 
-    // The byte `ahead` places from the reading position (0 to 255), or eof.
+    // The byte `ahead` places from the reading position (0 to 255), or eof; `ahead` < kMost.
     int At(std::size_t ahead) {
-        while (held_.size() <= ahead) {
+        while (count_ <= ahead) {
             const int c = buffer_.sbumpc();
             if (c == Traits::eof()) return c;
-            held_.push_back(static_cast<unsigned char>(c));
+            held_[(first_ + count_++) % kMost] = c;
         }
-        return held_[ahead];
+        return held_[(first_ + ahead) % kMost];
     }
-    int Peek() { return held_.empty() ? buffer_.sgetc() : held_.front(); }
+    int Peek() { return count_ == 0 ? buffer_.sgetc() : held_[first_]; }
     int Bump() {
-        if (held_.empty()) return buffer_.sbumpc();
-        const int c = held_.front();
-        held_.erase(held_.begin());
+        if (count_ == 0) return buffer_.sbumpc();
+        const int c = held_[first_];
+        first_ = (first_ + 1) % kMost;
+        --count_;
         return c;
     }
     // The bytes read ahead and not taken go back into the stream, the last first, as far as it
     // takes them: they are the last the stream handed out.
     void GiveBack() {
-        while (!held_.empty() && buffer_.sungetc() != Traits::eof()) held_.pop_back();
+        while (count_ > 0 && buffer_.sungetc() != Traits::eof()) --count_;
     }
 
   private:
     std::streambuf& buffer_;
-    std::vector<int> held_;  // read from the stream and not yet taken, the next first
+    std::array<int, kMost> held_{};  // read from the stream and not yet taken, from first_ on
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
 };
 
 // A stream's characters as a text-mode read sees them: every CR is dropped, wherever it stands, and
