@@ -53,16 +53,18 @@ class FileBytes : public std::streambuf {
 
 }  // namespace
 
-std::optional<EInOutError> LoadRate(Calculator& calculator) {
-    FileOperations files;
-    return LoadRate(calculator, files);
-}
-
-std::optional<EInOutError> LoadRate(Calculator& calculator, FileOperations& files) {
-    std::optional<double> rate;
+std::optional<double> ReadStoredRate(FileOperations& files) {
     try {
-        const FoundFile file(files, kRateFileName);
-        switch (file.Found().kind) {
+        std::optional<FoundFile> file;
+        try {
+            file.emplace(files, kRateFileName);
+        } catch (const std::system_error& failure) {
+            // A link of the user's own into a folder that is not there is no file yet: the save
+            // creates it, or says why it cannot.
+            if (failure.code() == std::errc::no_such_file_or_directory) return std::nullopt;
+            throw;
+        }
+        switch (file->Found().kind) {
             case EntryKind::Missing:
                 return std::nullopt;
             case EntryKind::Regular:
@@ -72,15 +74,31 @@ std::optional<EInOutError> LoadRate(Calculator& calculator, FileOperations& file
             default:
                 throw std::system_error(FileError::NotRegularFile);
         }
-        FileBytes bytes(files, files.OpenRegular(file.Folder(), file.Name(), /*forUpdate=*/false));
+        // From here a missing name is no "no file": the look found one, so what is there now is
+        // not known, and the file it was must not be taken for one that was never written.
+        FileBytes bytes(files,
+                        files.OpenRegular(file->Folder(), file->Name(), /*forUpdate=*/false));
         std::istream in(&bytes);
-        rate = ReadRate(in);
+        const std::optional<double> rate = ReadRate(in);
         bytes.ThrowIfFailed();
+        return rate;
     } catch (const std::system_error& failure) {
-        // A link of the user's own that leads nowhere is no file yet: the save creates it.
-        if (failure.code() == std::errc::no_such_file_or_directory) return std::nullopt;
-        return EInOutError(std::string("The VAT rate could not be read from ") + kRateFileName +
-                           ": " + failure.code().message() + ".");
+        throw EInOutError(std::string("The VAT rate could not be read from ") + kRateFileName +
+                          ": " + failure.code().message() + ".");
+    }
+}
+
+std::optional<EInOutError> LoadRate(Calculator& calculator) {
+    FileOperations files;
+    return LoadRate(calculator, files);
+}
+
+std::optional<EInOutError> LoadRate(Calculator& calculator, FileOperations& files) {
+    std::optional<double> rate;
+    try {
+        rate = ReadStoredRate(files);
+    } catch (const EInOutError& failure) {
+        return failure;
     }
     if (rate) calculator.SetVatRate(*rate);
     return std::nullopt;

@@ -12,6 +12,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 
@@ -33,28 +34,104 @@ bool IsSpace(int c) noexcept {
 // A character of UTF-16 outside ASCII: it fits nowhere in a number, as a byte above 0x7F does not.
 constexpr int kNotFitting = 0x100;
 
+// A stream's bytes, a few of which may be read ahead to tell the encoding. What is read ahead is
+// put back into the stream where it lets that be done, and otherwise held here until it is taken.
+class ReadAhead {
+  public:
+    // The most bytes read ahead: a byte order mark's and the next one's.
+    static constexpr std::size_t kMost = 6;
+
+    explicit ReadAhead(std::streambuf& buffer) noexcept : buffer_(buffer) {}
+
+    // The byte `ahead` places from the reading position (0 to 255), or eof; `ahead` < kMost.
+    int At(std::size_t ahead) {
+        while (count_ <= ahead) {
+            const int c = buffer_.sbumpc();
+            if (c == Traits::eof()) return c;
+            held_[(first_ + count_++) % kMost] = c;
+        }
+        return held_[(first_ + ahead) % kMost];
+    }
+    int Peek() { return count_ == 0 ? buffer_.sgetc() : held_[first_]; }
+    int Bump() {
+        if (count_ == 0) return buffer_.sbumpc();
+        const int c = held_[first_];
+        first_ = (first_ + 1) % kMost;
+        --count_;
+        return c;
+    }
+    // The bytes read ahead and not taken go back into the stream, the last first, as far as it
+    // takes them: they are the last the stream handed out.
+    void GiveBack() {
+        while (count_ > 0 && buffer_.sungetc() != Traits::eof()) --count_;
+    }
+
+  private:
+    std::streambuf& buffer_;
+    std::array<int, kMost> held_{};  // read from the stream and not yet taken, from first_ on
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+};
+
 // A stream's characters as a text-mode read sees them: every CR is dropped, wherever it stands, and
-// a Ctrl-Z ends the data. The characters are its bytes, unless a byte order mark at the start says
-// otherwise: a UTF-8 one is skipped, and after a UTF-16 one (as Notepad and PowerShell write) each
-// code unit is a character, the same rules applying. Only the characters taken are consumed; the
-// deciding byte stays in the stream (of UTF-16, the deciding character's two bytes are taken).
-// After kRateByteLimit bytes taken (a byte order mark's included) the data ends too, as over the
-// limit unless the stream ends there.
+// a Ctrl-Z ends the data. The characters are its bytes, or UTF-16 code units where the first bytes
+// say so (see ReadRate). Only the characters taken are consumed; the deciding byte stays in the
+// stream (of UTF-16, the deciding character's two bytes are taken). After kRateByteLimit bytes
+// taken (a byte order mark's included) the data ends too, as over the limit unless the stream ends
+// there.
 class TextModeBytes {
   public:
-    explicit TextModeBytes(std::streambuf& buffer) noexcept : buffer_(buffer) {}
+    explicit TextModeBytes(std::streambuf& buffer) noexcept : bytes_(buffer) {}
 
-    // Reads the byte order mark, if there is one.
-    void Start() {
-        if (TakeMark({0xEF, 0xBB, 0xBF})) {
-            taken_ = 3;
-        } else if (TakeMark({0xFF, 0xFE})) {
+    // Reads the byte order mark, if there is one, and tells the encoding. The error of bytes in an
+    // encoding that is not read, or none.
+    std::error_code Start() {
+        const auto startsWith = [this](std::initializer_list<int> mark) {
+            std::size_t at = 0;
+            for (const int byte : mark) {
+                if (bytes_.At(at++) != byte) return false;
+            }
+            return true;
+        };
+        const auto takeMark = [this](std::size_t size) {
+            for (std::size_t i = 0; i < size; ++i) bytes_.Bump();
+            taken_ = size;
+        };
+        std::error_code unread;
+        // UTF-32's little-endian mark begins with UTF-16's: it is looked for first.
+        if (startsWith({0xFF, 0xFE, 0x00, 0x00}) || startsWith({0x00, 0x00, 0xFE, 0xFF})) {
+            unread = RateTextError::Utf32;
+        } else if (startsWith({0xEF, 0xBB, 0xBF})) {
+            takeMark(3);
+            if (startsWith({0xEF, 0xBB, 0xBF})) unread = RateTextError::DoubledMark;
+        } else if (startsWith({0xFF, 0xFE})) {
             encoding_ = Encoding::Utf16LittleEndian;
-            taken_ = 2;
-        } else if (TakeMark({0xFE, 0xFF})) {
+            takeMark(2);
+            if (startsWith({0xFF, 0xFE})) unread = RateTextError::DoubledMark;
+        } else if (startsWith({0xFE, 0xFF})) {
             encoding_ = Encoding::Utf16BigEndian;
-            taken_ = 2;
+            takeMark(2);
+            if (startsWith({0xFE, 0xFF})) unread = RateTextError::DoubledMark;
+        } else {
+            // No mark: a NUL in every other byte is UTF-16, in three of every four UTF-32. A
+            // character of ASCII has a NUL for its high byte, and no text starts with a NUL.
+            const int first = bytes_.At(0);
+            const int second = bytes_.At(1);
+            const bool firstIsCharacter = first != 0 && first != Traits::eof();
+            const bool secondIsCharacter = second != 0 && second != Traits::eof();
+            if (second == 0 && bytes_.At(2) == 0 && bytes_.At(3) == 0 && firstIsCharacter) {
+                unread = RateTextError::Utf32;
+            } else if (first == 0 && second == 0 && bytes_.At(2) == 0 && bytes_.At(3) != 0 &&
+                       bytes_.At(3) != Traits::eof()) {
+                unread = RateTextError::Utf32;
+            } else if (firstIsCharacter && second == 0) {
+                encoding_ = Encoding::Utf16LittleEndian;
+            } else if (first == 0 && secondIsCharacter) {
+                encoding_ = Encoding::Utf16BigEndian;
+            }
         }
+        bytes_.GiveBack();
+        return unread;
     }
 
     // The next character (a byte, 0 to 255, or kNotFitting) without taking it, or eof at the end
@@ -80,7 +157,7 @@ class TextModeBytes {
         if (held_ != kNoneHeld) {
             held_ = kNoneHeld;
         } else {
-            buffer_.sbumpc();
+            bytes_.Bump();
         }
         taken_ += width_;
     }
@@ -91,33 +168,13 @@ class TextModeBytes {
     enum class Encoding { Bytes, Utf16LittleEndian, Utf16BigEndian };
     static constexpr int kNoneHeld = -2;  // neither a byte nor eof
 
-    // Takes `mark` from the start of the stream; false, having taken nothing, where the stream
-    // does not start with it. A first byte that cannot be put back is held as one that does not
-    // fit, which it is: the data then holds no number.
-    bool TakeMark(std::initializer_list<int> mark) {
-        std::size_t matched = 0;
-        for (const int byte : mark) {
-            if (buffer_.sgetc() != byte) break;
-            buffer_.sbumpc();
-            ++matched;
-        }
-        if (matched == mark.size()) return true;
-        for (; matched > 0; --matched) {
-            if (buffer_.sungetc() == Traits::eof()) {
-                held_ = kNotFitting;
-                return false;
-            }
-        }
-        return false;
-    }
-
     // The character at the reading position; a UTF-16 one is read whole and held until taken.
     int Current() {
         if (held_ != kNoneHeld) return held_;
-        if (encoding_ == Encoding::Bytes) return buffer_.sgetc();
-        const int first = buffer_.sbumpc();
+        if (encoding_ == Encoding::Bytes) return bytes_.Peek();
+        const int first = bytes_.Bump();
         if (first == Traits::eof()) return first;
-        const int second = buffer_.sbumpc();
+        const int second = bytes_.Bump();
         if (second == Traits::eof()) {
             // Half a code unit at the end: no character that could belong to a number.
             width_ = 1;
@@ -131,7 +188,7 @@ class TextModeBytes {
         return held_;
     }
 
-    std::streambuf& buffer_;
+    ReadAhead bytes_;
     Encoding encoding_ = Encoding::Bytes;
     int held_ = kNoneHeld;   // a character read from the stream and not yet taken
     std::size_t width_ = 1;  // the bytes of the character at the reading position
@@ -153,7 +210,7 @@ struct ScannedNumber {
 // value beyond 2^1024 or below 2^-1074, so a larger one would decide nothing new.
 constexpr std::int64_t kExponentCap = 1'000'000'000;
 
-// Reads [space][sign][space]digits[.digits][(e|E)[sign]digits]; nothing when the bytes hold no
+// Reads [space][sign][space]digits[(.|,)digits][(e|E)[sign]digits]; nothing when the bytes hold no
 // number of that form or one with more than kRateDigitLimit digits. Stops at the first byte that
 // does not fit, and at the first digit over the limit, so a hostile file is never read to its end.
 std::optional<ScannedNumber> Scan(TextModeBytes& in) {
@@ -181,7 +238,8 @@ std::optional<ScannedNumber> Scan(TextModeBytes& in) {
     }
     while (const auto digit = nextDigit()) number.digits += static_cast<char>('0' + *digit);
     number.integerDigits = number.digits.size();
-    if (!overLimit && in.Peek() == '.') {
+    // The decimal mark: the point of the file as written, or the comma of a hand-edited one.
+    if (const int c = in.Peek(); !overLimit && (c == '.' || c == ',')) {
         in.Take();
         while (const auto digit = nextDigit()) number.digits += static_cast<char>('0' + *digit);
     }
@@ -297,19 +355,26 @@ std::optional<double> ReadRate(std::istream& bytes) {
     if (!ready) return std::nullopt;
     TextModeBytes in(*bytes.rdbuf());
     std::optional<ScannedNumber> number;
+    std::error_code unread;
     try {
-        in.Start();
-        number = Scan(in);
-        // A number cut short by the limit might have gone on: it is no number.
-        if (in.OverLimit()) number.reset();
+        unread = in.Start();
+        if (!unread) {
+            number = Scan(in);
+            // A number cut short by the limit might have gone on: it is no number.
+            if (in.OverLimit()) number.reset();
+        }
     } catch (...) {
         // As the stream's own extractors do: a buffer that fails to read (libstdc++'s filebuf
         // throws for a directory or an I/O error) sets badbit, which throws if the stream asks.
         bytes.setstate(std::ios_base::badbit);
         return std::nullopt;
     }
+    if (unread) {
+        bytes.setstate(std::ios_base::failbit);
+        throw std::system_error(unread);
+    }
     // A magnitude of 2^1024 or more would be an infinite rate, which no price can be taken at:
-    // such a file reads as no rate, as one that holds no number does, and the next save repairs it.
+    // such a file reads as no rate, as one that holds no number does.
     std::optional<double> rate;
     if (number) {
         const double value = ToDouble(*number);
@@ -323,8 +388,10 @@ std::optional<double> ReadRate(std::istream& bytes) {
 }
 
 std::string FormatRate(double rate) {
-    // to_chars with a precision is specified as printf's "%.*g" in the "C" locale; the longest
-    // result, "-1.23457e-308", takes 13 bytes.
+    // to_chars without a precision gives the shortest text that from_chars (and so ReadRate, which
+    // rounds as it does within the range) reads back as the same double; with chars_format::general
+    // it takes the form printf's "%g" would, exponent form from 10^6 on and below 10^-4. The
+    // longest result, "-1.7976931348623157e+308", takes 24 bytes.
     std::array<char, 32> buffer{};
     std::string_view number;
     if (std::isnan(rate)) {
@@ -334,7 +401,7 @@ std::string FormatRate(double rate) {
         number = rate < 0 ? "-1e+999" : "1e+999";
     } else {
         const std::to_chars_result result = std::to_chars(
-            buffer.data(), buffer.data() + buffer.size(), rate, std::chars_format::general, 6);
+            buffer.data(), buffer.data() + buffer.size(), rate, std::chars_format::general);
         number =
             std::string_view(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
     }
@@ -342,6 +409,33 @@ std::string FormatRate(double rate) {
     text.reserve(number.size() + 2);
     text.append(number).append("\r\n");
     return text;
+}
+
+namespace {
+
+class RateTextErrors : public std::error_category {
+  public:
+    const char* name() const noexcept override { return "rate text"; }
+    std::string message(int condition) const override {
+        switch (static_cast<RateTextError>(condition)) {
+            case RateTextError::Utf32:
+                return "the file is written in UTF-32, which is not read";
+            case RateTextError::DoubledMark:
+                return "the file starts with the same byte order mark twice";
+        }
+        return "Unknown rate text error";
+    }
+};
+
+}  // namespace
+
+const std::error_category& RateTextErrorCategory() noexcept {
+    static const RateTextErrors category;
+    return category;
+}
+
+std::error_code make_error_code(RateTextError error) noexcept {
+    return {static_cast<int>(error), RateTextErrorCategory()};
 }
 
 }  // namespace corvalin

@@ -66,7 +66,7 @@ class MainWindow {
     // The window's events. Each throws its failure, for the front end's guard to report.
     // Sets the title and version texts, and reads the rate file into the rate box.
     void FormCreate();
-    // Saves the rate.
+    // Saves a rate the user edited and that is not saved yet (RateKeeper::SaveAtExit).
     void FormDestroy();
     void About1Click(AboutView& about) const;
 

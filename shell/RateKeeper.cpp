@@ -4,7 +4,6 @@
 
 #include "Errors.h"
 #include "RateFile.h"
-#include "RateText.h"
 #include "TextToNumber.h"
 
 namespace corvalin {
@@ -26,54 +25,62 @@ RateKeeper::RateKeeper(Calculator& calculator, Report report, OneShotTimer& time
     : files_(files), calculator_(calculator), report_(std::move(report)), timer_(timer) {}
 
 void RateKeeper::Load() {
-    if (std::optional<EInOutError> failure = LoadRate(calculator_, files_)) {
-        keepUnreadFile_ = true;
-        report_(*failure);
-        return;
-    }
-    // What the next start would read, whether the file held this rate or none (the rate it
-    // starts with).
-    written_ = FormatRate(calculator_.VatRate());
+    if (std::optional<EInOutError> failure = LoadRate(calculator_, files_)) report_(*failure);
 }
 
 void RateKeeper::RateEdited() {
-    keepUnreadFile_ = false;
-    edited_ = true;
+    unsaved_ = true;
     timer_.Start(kSaveAfter);
 }
 
-void RateKeeper::SaveChanged() {
-    if (!std::exchange(edited_, false)) return;
-    timer_.Stop();
-    std::string bytes;
+bool RateKeeper::FileHolds(double rate) const {
     try {
-        bytes = FormatRate(
-            TextToNumber(calculator_.Text(Box::VatRate), calculator_.DecimalSeparator()));
+        return ReadStoredRate(files_) == rate;
+    } catch (const EInOutError&) {
+        // A file that can't be read holds no rate that the user could lose: theirs replaces it.
+        return false;
+    }
+}
+
+void RateKeeper::SaveChanged() {
+    if (!unsaved_) return;
+    timer_.Stop();
+    double rate = 0;
+    try {
+        rate = TextToNumber(calculator_.Text(Box::VatRate), calculator_.DecimalSeparator());
     } catch (const Exception&) {
         // Half typed ("", "-") or out of range: the box reported that when it was typed, and the
         // exit's save says it again if it is left so.
         return;
     }
-    if (bytes == written_) return;
-    try {
-        SaveRate(calculator_, files_);
-    } catch (const std::exception& failure) {
-        // The same reason again, as at every pause in typing into a read-only folder, is not news.
-        if (lastFailure_ == failure.what()) return;
-        lastFailure_ = failure.what();
-        report_(failure);
-        return;
+    // What this window wrote last is no guide: another one in the same folder may have written
+    // its own rate since, over which this one must go again.
+    if (!FileHolds(rate)) {
+        try {
+            SaveRate(calculator_, files_);
+        } catch (const std::exception& failure) {
+            // The same reason again, as at every pause in typing into a read-only folder, is not
+            // news.
+            if (lastFailure_ == failure.what()) return;
+            lastFailure_ = failure.what();
+            report_(failure);
+            return;
+        }
     }
-    written_ = std::move(bytes);
+    unsaved_ = false;
     lastFailure_.reset();
 }
 
 void RateKeeper::SaveAtExit() {
     timer_.Stop();
-    edited_ = false;
-    if (keepUnreadFile_) return;
-    SaveRate(calculator_, files_);
-    written_ = FormatRate(calculator_.VatRate());
+    if (!unsaved_) return;
+    // The box's own failure comes first, before the file is looked at. A failure leaves the rate
+    // unsaved: a save that the session manager asked for and that failed is tried again, and
+    // reported again, when the window is destroyed.
+    const double rate =
+        TextToNumber(calculator_.Text(Box::VatRate), calculator_.DecimalSeparator());
+    if (!FileHolds(rate)) SaveRate(calculator_, files_);
+    unsaved_ = false;
 }
 
 }  // namespace corvalin

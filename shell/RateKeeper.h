@@ -10,8 +10,8 @@
 
 // Keeping "Vat.dat" in step with the rate box: the rate is read when the window opens, saved soon
 // after the user changes it (so that a lost display, a killed process or a power cut keeps it), and
-// saved once more when the window closes. A file that could not be read is never replaced unless
-// the user sets a rate.
+// when the window closes if that save has not been made. Only a rate the user set is ever written:
+// a file that could not be read, or that held no number, stays as it is until the user sets one.
 namespace corvalin {
 
 // A timer that runs its owner's event once, on the event loop, when the time has passed; each
@@ -39,17 +39,20 @@ class RateKeeper {
     RateKeeper& operator=(const RateKeeper&) = delete;
 
     // Reads the file into the calculator's rate. A file that is there but could not be read is
-    // reported, and kept as it is from then on until the user edits the rate.
+    // reported.
     void Load();
     // The user edited the rate box (typed, pasted, cut, undone): the rate is theirs now, and is
     // saved when they leave the box, or kSaveAfter after the last such edit.
     void RateEdited();
-    // The rate box lost the focus or the window was deactivated; also the timer's event. Saves an
-    // edited rate unless the box holds no number (then the exit's save says so) or the file holds
-    // it already. A failure is reported once for each reason in a row, not at every edit.
+    // The rate box lost the focus or the window was deactivated; also the timer's event. Saves a
+    // rate edited since it was last saved, unless the box holds no number (then the exit's save
+    // says so) or the file holds that rate already: the file as it is now, which another window in
+    // the same folder may have written since. A failure is reported once for each reason in a row,
+    // not at every edit; the rate stays unsaved, to be saved at the next chance.
     void SaveChanged();
-    // The save when the window closes: throws EConvertError for a box that holds no number, and
-    // EInOutError for a save that fails. Does nothing while the file that could not be read is kept.
+    // The save when the window closes, of a rate edited and not saved yet (else nothing is
+    // written: the file holds the user's last rate, or one they never touched): throws
+    // EConvertError for a box that holds no number, and EInOutError for a save that fails.
     void SaveAtExit();
 
   private:
@@ -57,11 +60,11 @@ class RateKeeper {
     Calculator& calculator_;
     Report report_;
     OneShotTimer& timer_;
-    bool keepUnreadFile_ = false;
-    bool edited_ = false;
-    // The bytes the file was last written with by this program, so an unchanged rate is not
-    // written again.
-    std::optional<std::string> written_;
+    // Whether the file holds the rate the box holds as far as it may: the file as it is now.
+    bool FileHolds(double rate) const;
+
+    // The user edited the rate since it was last found in the file.
+    bool unsaved_ = false;
     std::optional<std::string> lastFailure_;
 };
 

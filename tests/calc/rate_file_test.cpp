@@ -145,15 +145,27 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"\xEF\xBB\xBF"
                              "17.5\r\n",
                              17.5},
-                    // UTF-16 as Notepad and PowerShell write it.
+                    // UTF-16 as Notepad and PowerShell write it, and without its byte order mark.
                     LoadCase{std::string("\xFF\xFE"
                                          "2\0"
                                          "0\0"
                                          "\r\0\n\0",
                                          10),
                              20},
-                    LoadCase{"abc", std::nullopt}, LoadCase{"5e", std::nullopt},
-                    LoadCase{"", std::nullopt}, LoadCase{" \r\n\t", std::nullopt},
+                    LoadCase{std::string("2\0"
+                                         "1\0"
+                                         "\r\0\n\0",
+                                         8),
+                             21},
+                    LoadCase{std::string("\0"
+                                         "2\0"
+                                         "1\0\r\0\n",
+                                         8),
+                             21},
+                    // A decimal comma, as a hand-edited file may have it.
+                    LoadCase{"20,5\r\n", 20.5}, LoadCase{"abc", std::nullopt},
+                    LoadCase{"5e", std::nullopt}, LoadCase{"", std::nullopt},
+                    LoadCase{" \r\n\t", std::nullopt},
                     LoadCase{std::string("0\0"
                                          "5",
                                          3),
@@ -217,12 +229,90 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, UnreadableFileTest,
     testing::Values(UnreadableCase{"ReadError", std::nullopt, EIO},
                     UnreadableCase{"NoReadPermission", EACCES, std::nullopt},
-                    UnreadableCase{"HeldByAnotherProgram", EBUSY, std::nullopt}),
+                    UnreadableCase{"HeldByAnotherProgram", EBUSY, std::nullopt},
+                    // The look found the file, and by the open it was gone: removed, or replaced
+                    // in a way that left the name empty for that moment. What the file holds now
+                    // is unknown, not nothing.
+                    UnreadableCase{"GoneAfterTheLook", ENOENT, std::nullopt}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// The same, for real: the file is taken away between the look at its name and its opening.
+class RemovingBeforeTheOpen : public FileOperations {
+  public:
+    int OpenRegular(const Directory& directory, const std::string& name, bool forUpdate) override {
+        fs::remove(name);
+        return FileOperations::OpenRegular(directory, name, forUpdate);
+    }
+};
+
+TEST_F(RateFileTest, AFileGoneBetweenTheLookAndTheOpenIsReportedAndNotTakenForNone) {
+    WriteBytes(kRateFileName, "17.5\r\n");
+    RemovingBeforeTheOpen files;
+    calculator_.SetVatRate(kUntouched);
+    const std::optional<EInOutError> failure = LoadRate(calculator_, files);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(std::string(failure->what()), "The VAT rate could not be read from Vat.dat: " +
+                                                std::generic_category().message(ENOENT) + ".");
+    EXPECT_EQ(calculator_.VatRate(), kUntouched);
+    // A name that is not there at the look is no file, as before.
+    EXPECT_FALSE(LoadRate(calculator_, files).has_value());
+}
+
+// Bytes that may hold a rate that the reader cannot see (UTF-32, a byte order mark twice) are no
+// file without a rate: they are reported, the rate is left alone, and the file is kept.
+TEST_F(RateFileTest, AFileInAnEncodingThatIsNotReadIsReportedAndKept) {
+    const std::string twice =
+        "The VAT rate could not be read from Vat.dat: the file starts with "
+        "the same byte order mark twice.";
+    const std::string utf32 =
+        "The VAT rate could not be read from Vat.dat: the file is written in UTF-32, which is not "
+        "read.";
+    const struct {
+        std::string bytes;
+        std::string report;
+    } cases[] = {
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "21\r\n",
+         twice},
+        {std::string("\xFF\xFE\xFF\xFE"
+                     "2\0"
+                     "1\0",
+                     8),
+         twice},
+        {std::string("\xFF\xFE\0\0"
+                     "2\0\0\0"
+                     "1\0\0\0",
+                     12),
+         utf32},
+        {std::string("\0\0\xFE\xFF\0\0\0"
+                     "2\0\0\0"
+                     "1",
+                     12),
+         utf32},
+        {std::string("2\0\0\0"
+                     "1\0\0\0",
+                     8),
+         utf32},
+        {std::string("\0\0\0"
+                     "2\0\0\0"
+                     "1",
+                     8),
+         utf32},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(kRateFileName, c.bytes);
+        calculator_.SetVatRate(kUntouched);
+        const std::optional<EInOutError> failure = LoadRate(calculator_);
+        ASSERT_TRUE(failure.has_value()) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(std::string(failure->what()), c.report);
+        EXPECT_EQ(calculator_.VatRate(), kUntouched);
+        ExpectOnlyTheOldFile(c.bytes);
+    }
+}
+
 TEST_F(RateFileTest, OnlyAFileThatIsThereCanBeUnreadable) {
-    // No file, or one that holds no number: the rate is not known to be anything, and the next
-    // save writes the file afresh.
+    // No file, or one that holds no number: the rate is not known to be anything, and a rate the
+    // user sets writes the file afresh.
     EXPECT_FALSE(LoadRate(calculator_).has_value());
     WriteBytes(kRateFileName, "abc");
     EXPECT_FALSE(LoadRate(calculator_).has_value());
@@ -253,7 +343,7 @@ TEST_F(RateFileTest, SavesTheRateAndACrLfAndNothingElse) {
     EXPECT_EQ(Entries(directory_.Path()), std::vector<std::string>{kRateFileName});
 }
 
-TEST_F(RateFileTest, TheFirstRunWithNoFileSavesZero) {
+TEST_F(RateFileTest, WithNoFileTheBoxShowsZeroAndASaveOfItWritesZero) {
     LoadRate(calculator_);
     calculator_.Assign(Box::VatRate, NumberToText(calculator_.VatRate()));  // what the window does
     EXPECT_EQ(calculator_.Text(Box::VatRate), "0");
@@ -291,14 +381,16 @@ TEST_F(RateFileTest, TheBoxIsReadWithTheLocaleSeparatorAndTheFileKeepsThePoint) 
     EXPECT_EQ(ReadBytes(kRateFileName), "17.5\r\n");
 }
 
-// Mend 1: 12.3456789 is saved as 12.3457 and comes back as that double, shown "12.3457".
-TEST_F(RateFileTest, ARateComesBackAfterARestartRoundedToSixDigits) {
-    TypeRate("12.3456789");
-    SaveRate(calculator_);
-    Calculator restarted([](const std::exception&) {});
-    LoadRate(restarted);
-    EXPECT_EQ(restarted.VatRate(), 12.3457);
-    EXPECT_EQ(NumberToText(restarted.VatRate()), "12.3457");
+// A rate comes back after a restart as the very double it was, shown as it was typed.
+TEST_F(RateFileTest, ARateComesBackAfterARestartAsItWas) {
+    for (const std::string typed : {"20.1234567", "12.3456789", "1234567", "15.6", "0.1"}) {
+        TypeRate(typed);
+        SaveRate(calculator_);
+        Calculator restarted([](const std::exception&) {});
+        LoadRate(restarted);
+        EXPECT_EQ(restarted.VatRate(), calculator_.VatRate()) << typed;
+        EXPECT_EQ(NumberToText(restarted.VatRate()), typed);
+    }
 }
 
 // An empty or sign-only box fails before the file is touched; the message is TextToNumber's.

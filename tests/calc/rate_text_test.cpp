@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Calculator.h"
@@ -55,6 +57,8 @@ const std::string kTwoToMinus1074 = "0." + std::string(323, '0') + kFiveTo1074;
 struct ReadCase {
     std::string bytes;
     std::optional<double> value;  // nothing: the read fails and the rate is left as it was
+    // The read fails and says why: bytes that may hold a rate the reader cannot see.
+    std::optional<RateTextError> unreadable = std::nullopt;
 };
 
 void PrintTo(const ReadCase& c, std::ostream* out) {
@@ -66,6 +70,9 @@ ReadCase Reads(std::string bytes, double value) {
 }
 ReadCase Fails(std::string bytes) {
     return {std::move(bytes), std::nullopt};
+}
+ReadCase Unreadable(std::string bytes, RateTextError why) {
+    return {std::move(bytes), std::nullopt, why};
 }
 
 // ASCII text as UTF-16 code units, without and with the byte order mark.
@@ -84,6 +91,17 @@ std::string Utf16LittleEndian(std::string_view ascii) {
 }
 std::string Utf16BigEndian(std::string_view ascii) {
     return "\xFE\xFF" + Utf16BigEndianUnits(ascii);
+}
+// The same as UTF-32, without the byte order mark.
+std::string Utf32Units(std::string_view ascii) {
+    std::string bytes;
+    for (const char c : ascii) bytes.append({c, '\0', '\0', '\0'});
+    return bytes;
+}
+std::string Utf32BigEndianUnits(std::string_view ascii) {
+    std::string bytes;
+    for (const char c : ascii) bytes.append({'\0', '\0', '\0', c});
+    return bytes;
 }
 
 std::string Repeat(char c, std::size_t count) {
@@ -111,7 +129,6 @@ std::vector<ReadCase> ReadCases() {
         Fails("5e-"),
         Reads("17.5\n", 17.5),
         Reads("17.5", 17.5),
-        Reads("17,5", 17),
         Reads("0x10", 0),
         Reads("- 5", -5),
         Reads("+ 5", 5),
@@ -169,13 +186,45 @@ std::vector<ReadCase> ReadCases() {
               "17.5"),
         Fails(" \xEF\xBB\xBF"
               "17.5"),
-        Fails("\xEF\xBB\xBF\xEF\xBB\xBF"
-              "17.5"),
         Reads("17\xEF\xBB\xBF"
               "5",
               17),
-        // Without a byte order mark, UTF-16 is bytes: the NUL after the first digit ends it.
-        Reads(Utf16Units("20\r\n"), 2),
+        // UTF-16 without a byte order mark, as some tools write it: a NUL in every other byte,
+        // after the character (little-endian) or before it (big-endian).
+        Reads(Utf16Units("20\r\n"), 20),
+        Reads(Utf16BigEndianUnits("20\r\n"), 20),
+        Reads(Utf16Units("21"), 21),
+        Reads(Utf16Units(" \t\r\n-17.5e1"), -175),
+        Reads(Utf16BigEndianUnits("\r\n 1\r7.5"), 17.5),
+        Reads(Utf16Units("20,5\r\n"), 20.5),
+        Reads(Utf16Units("17") + "\xAC\x20" + Utf16Units("5"), 17),
+        Reads(Utf16Units("17") + "\x35", 17),
+        Reads(std::string("7\0", 2), 7),
+        Reads(std::string("\0"
+                          "7",
+                          2),
+              7),
+        // A lone NUL, or NULs alone, hold no number in any encoding.
+        Fails(std::string("\0", 1)),
+        Fails(std::string(4, '\0')),
+        Fails(std::string("\0\0"
+                          "7",
+                          3)),
+        // A byte order mark written twice, or UTF-32 with its mark or without (a character and
+        // three NULs, three NULs and a character): there may be a rate there that the reader cannot
+        // see, which must not be taken for none.
+        Unreadable("\xEF\xBB\xBF\xEF\xBB\xBF"
+                   "21\r\n",
+                   RateTextError::DoubledMark),
+        Unreadable("\xFF\xFE" + Utf16LittleEndian("21\r\n"), RateTextError::DoubledMark),
+        Unreadable("\xFE\xFF" + Utf16BigEndian("21\r\n"), RateTextError::DoubledMark),
+        Unreadable(std::string("\xFF\xFE\0\0", 4) + Utf32Units("21\r\n"), RateTextError::Utf32),
+        Unreadable(std::string("\0\0\xFE\xFF", 4) + Utf32BigEndianUnits("21\r\n"),
+                   RateTextError::Utf32),
+        Unreadable(Utf32Units("21\r\n"), RateTextError::Utf32),
+        Unreadable(Utf32BigEndianUnits("21\r\n"), RateTextError::Utf32),
+        Unreadable(Utf32Units(" "), RateTextError::Utf32),
+        Unreadable(std::string("\xFF\xFE\0\0", 4), RateTextError::Utf32),
         // White space: before the number and after its sign, not inside it.
         Reads("\t\n\v\f 7", 7),
         Reads("-\t\n\v\f 5", -5),
@@ -201,6 +250,19 @@ std::vector<ReadCase> ReadCases() {
         Fails("5ex"),
         Reads("5e3x", 5000),
         Reads("1.2.3", 1.2),
+        // A decimal comma, as a hand-edited file may have it, reads as the point does; one mark
+        // only.
+        Reads("20,5", 20.5),
+        Reads("17,5\r\n", 17.5),
+        Reads("-,5", -0.5),
+        Reads("5,", 5),
+        Reads("1,5e1", 15),
+        Reads("1,2,3", 1.2),
+        Reads("1.2,3", 1.2),
+        Reads("1,2.3", 1.2),
+        Fails(","),
+        Fails("-,"),
+        Fails(",e1"),
         Reads("007", 7),
         Reads("-0", -0.0),
         Reads("0e999999999999", 0),
@@ -271,8 +333,18 @@ class ReadRateTest : public testing::TestWithParam<ReadCase> {};
 TEST_P(ReadRateTest, ReadsTheFirstNumberOfTheBytes) {
     const ReadCase& c = GetParam();
     std::istringstream bytes(c.bytes);
-    const std::optional<double> read = ReadRate(bytes);
     const std::string shown = c.bytes.size() > 40 ? c.bytes.substr(0, 40) + "..." : c.bytes;
+    if (c.unreadable) {
+        try {
+            ReadRate(bytes);
+            ADD_FAILURE() << "read \"" << shown << "\" without a failure";
+        } catch (const std::system_error& failure) {
+            EXPECT_EQ(failure.code(), *c.unreadable);
+        }
+        EXPECT_TRUE(bytes.fail());
+        return;
+    }
+    const std::optional<double> read = ReadRate(bytes);
     ASSERT_EQ(read.has_value(), c.value.has_value()) << '"' << shown << '"';
     if (!read) {
         EXPECT_TRUE(bytes.fail());
@@ -445,35 +517,40 @@ void PrintTo(const FormatCase& c, std::ostream* out) {
 
 std::vector<FormatCase> FormatCases() {
     return {
-        // The documented examples, as typed.
+        // As typed: every digit that the rate's double needs, and no more.
         {0, "0\r\n", "0"},
         {17.5, "17.5\r\n", "17.5"},
         {20, "20\r\n", "20"},
         {15.6, "15.6\r\n", "15.6"},
-        {12.345678, "12.3457\r\n", "12.345678"},
-        {1234567, "1.23457e+06\r\n", "1234567"},
-        {999999.5, "1e+06\r\n", "999999.5"},
-        {0.00001, "1e-05\r\n", "0.00001"},
+        {12.345678, "12.345678\r\n", "12.345678"},
+        {12.3456789, "12.3456789\r\n", "12.3456789"},
+        {20.1234567, "20.1234567\r\n", "20.1234567"},
+        {999999.5, "999999.5\r\n", "999999.5"},
         {0.0001, "0.0001\r\n", "0.0001"},
         {-17.5, "-17.5\r\n", "-17.5"},
         {-5, "-5\r\n", "-5"},
-        {12.3456789, "12.3457\r\n", "12.3456789"},
+        // printf's "%g" form, as the earlier versions wrote: exponent form from 10^6 on and below
+        // 10^-4, its exponent with a sign and at least two digits.
+        {1234567, "1.234567e+06\r\n", "1234567"},
+        {1e6, "1e+06\r\n", "1000000"},
+        {0.00001, "1e-05\r\n", "0.00001"},
+        {0.000123456789, "0.000123456789\r\n", "0.000123456789"},
+        {1e308, "1e+308\r\n", "1e308"},
         // A lone point is 0 in the rate box.
         {0, "0\r\n", "."},
-        {1e308, "1e+308\r\n", "1e308"},
-        // The single-precision 15.6 of the old program writes the same bytes.
-        {static_cast<double>(15.6f), "15.6\r\n"},
-        // 123456.5 is exact in binary, a true tie at the sixth digit: to even.
-        {123456.5, "123456\r\n"},
-        {123457.5, "123458\r\n"},
+        // The text of the double, not of what was typed: 0.1 + 0.2 is not 0.3.
+        {0.1 + 0.2, "0.30000000000000004\r\n"},
+        // The single-precision 15.6 of the first version is another rate than 15.6.
+        {static_cast<double>(15.6f), "15.600000381469727\r\n"},
+        {123456.5, "123456.5\r\n"},
         {999999, "999999\r\n"},
-        {0.000123456789, "0.000123457\r\n"},
         {-0.0, "-0\r\n"},
         {1e100, "1e+100\r\n"},
         {1e-300, "1e-300\r\n"},
-        {DBL_MAX, "1.79769e+308\r\n"},
-        {kSmallestDenormal, "4.94066e-324\r\n"},
-        {-1.0 / 3, "-0.333333\r\n"},
+        {DBL_MAX, "1.7976931348623157e+308\r\n"},
+        {-DBL_MAX, "-1.7976931348623157e+308\r\n"},
+        {kSmallestDenormal, "5e-324\r\n"},
+        {-1.0 / 3, "-0.3333333333333333\r\n"},
         // Beyond the range, so that an infinity never reads back as a number (see RateText.h).
         {kInf, "1e+999\r\n"},
         {-kInf, "-1e+999\r\n"},
@@ -487,7 +564,7 @@ std::string FormatCaseName(const testing::TestParamInfo<FormatCase>& testCase) {
 
 class FormatRateTest : public testing::TestWithParam<FormatCase> {};
 
-TEST_P(FormatRateTest, WritesSixSignificantDigitsAndCrLf) {
+TEST_P(FormatRateTest, WritesTheShortestTextThatReadsBackAndCrLf) {
     EXPECT_EQ(FormatRate(GetParam().rate), GetParam().bytes);
 }
 
@@ -530,29 +607,156 @@ TEST(FormatRate, EveryFiniteResultReadsBackAndAnInfinityAsNoRate) {
     }
 }
 
-// A sweep of doubles of every magnitude: the bytes are printf's "%.6g" in the "C" locale (this test
-// runs in it) plus CR LF, and they read back as strtod reads them, the correctly rounded double.
-TEST(FormatRate, MatchesPrintfAndReadsBackAsStrtodDoes) {
+// The nearest double to a decimal text, by from_chars. Not by the C library's strtod, which is not
+// correctly rounded everywhere: mingw-w64's reads 3.839223843572815e-239 as 2^-792, whose text
+// that is not (it is the text of the double below).
+double NearestDouble(const std::string& text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// The text a rate is saved as, worked out from printf's digits: the fewest significant digits
+// whose text reads back as the rate, the one nearest to the rate where two have that many (the one
+// printf rounds to, or a neighbour of it where the rate is a power of two, whose doubles below lie
+// closer than those above), in "%g"'s form: "%e" for a decimal exponent below -4 or of 6 or more,
+// "%f" otherwise.
+std::string ShortestText(double rate) {
+    std::string text = std::signbit(rate) ? "-" : "";
+    if (rate == 0) return text + "0";
+    char printed[64];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(printed, sizeof printed, "%.*e", digits - 1, std::fabs(rate));
+        // The rounded digits as a whole number, and the power of ten of its last digit.
+        const char* e = std::strchr(printed, 'e');
+        std::string mantissa;
+        for (const char* c = printed; c != e; ++c) {
+            if (*c != '.') mantissa += *c;
+        }
+        const long long rounded = std::stoll(mantissa);
+        const int last = std::atoi(e + 1) - (digits - 1);
+        std::string found;
+        for (const long long candidate : {rounded, rounded - 1, rounded + 1}) {
+            const std::string scaled =
+                text + std::to_string(candidate) + "e" + std::to_string(last);
+            if (NearestDouble(scaled) == rate) {
+                found = std::to_string(candidate);
+                break;
+            }
+        }
+        if (found.empty()) continue;
+        // The power of ten of the first digit (rounded - 1 or + 1 may have a digit fewer or more).
+        const int exponent = last + static_cast<int>(found.size()) - 1;
+        while (found.size() > 1 && found.back() == '0') found.pop_back();
+        if (exponent < -4 || exponent >= 6) {
+            text.append(1, found[0]);
+            if (found.size() > 1) text.append(".").append(found, 1);
+            std::snprintf(printed, sizeof printed, "e%c%02d", exponent < 0 ? '-' : '+',
+                          std::abs(exponent));
+            return text.append(printed);
+        }
+        if (exponent < 0) {
+            return text.append("0.")
+                .append(static_cast<std::size_t>(-exponent - 1), '0')
+                .append(found);
+        }
+        const auto whole = static_cast<std::size_t>(exponent) + 1;
+        if (found.size() <= whole) return text.append(found).append(whole - found.size(), '0');
+        return text.append(found, 0, whole).append(".").append(found, whole);
+    }
+    return "no text of 17 digits reads back";
+}
+
+// What the readers of earlier versions took: an optional '-', digits, an optional '.' and digits,
+// an optional exponent; no comma, no '+' before the number, no white space.
+bool EarlierReadersTake(std::string_view text) {
+    std::size_t at = 0;
+    const auto digits = [&] {
+        const std::size_t start = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        return at > start;
+    };
+    if (at < text.size() && text[at] == '-') ++at;
+    if (!digits()) return false;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        if (!digits()) return false;
+    }
+    if (at < text.size() && text[at] == 'e') {
+        ++at;
+        if (at == text.size() || (text[at] != '+' && text[at] != '-')) return false;
+        ++at;
+        if (!digits()) return false;
+    }
+    return at == text.size();
+}
+
+// A sweep of doubles of every magnitude, and of rates as people type them: the bytes are the
+// shortest text of the rate in the earlier versions' form, then CR LF, and they read back as
+// exactly that double.
+TEST(FormatRate, WritesTheShortestTextThatReadsBackAsTheSameDouble) {
+    const auto check = [](double rate) {
+        const std::string bytes = FormatRate(rate);
+        ASSERT_EQ(bytes, ShortestText(rate) + "\r\n") << std::hexfloat << rate;
+        const std::string number = bytes.substr(0, bytes.size() - 2);
+        ASSERT_TRUE(EarlierReadersTake(number)) << number;
+        std::istringstream in(bytes);
+        const std::optional<double> read = ReadRate(in);
+        ASSERT_TRUE(read.has_value()) << number;
+        ASSERT_EQ(std::memcmp(&*read, &rate, sizeof rate), 0) << number;
+    };
+    check(0.0);
+    check(-0.0);
+    // Powers of two, whose doubles below lie closer than those above: the nearest text of the
+    // fewest digits may be one that printf does not round to.
+    for (int power = -1074; power < 1024; ++power) {
+        check(std::ldexp(1.0, power));
+        check(-std::ldexp(1.0, power));
+        check(std::nextafter(std::ldexp(1.0, power), 0.0));
+    }
     std::mt19937_64 random(17);
     std::uniform_real_distribution<double> rates(-1000, 1000);
+    std::uniform_int_distribution<int> typed(0, 10'000'000);
     for (int i = 0; i < 200000; ++i) {
         double rate = 0;
-        if (i % 2 == 0) {
+        if (i % 3 == 0) {
             const std::uint64_t bits = random();
             std::memcpy(&rate, &bits, sizeof rate);
             if (!std::isfinite(rate)) continue;
-        } else {
+        } else if (i % 3 == 1) {
             rate = rates(random);
+        } else {
+            // Up to seven decimals, as 20.1234567 has.
+            rate = NearestDouble(std::to_string(typed(random)) + "e-" + std::to_string(i % 8));
         }
-        char printed[40];
-        std::snprintf(printed, sizeof printed, "%.6g", rate);
-        const std::string bytes = FormatRate(rate);
-        ASSERT_EQ(bytes, std::string(printed) + "\r\n") << rate;
-        std::istringstream in(bytes);
-        const std::optional<double> read = ReadRate(in);
-        ASSERT_TRUE(read.has_value()) << printed;
-        ASSERT_EQ(*read, std::strtod(printed, nullptr)) << printed;
+        check(rate);
     }
+}
+
+// A rate typed with up to six digits before the point and seven after it is saved with the digits
+// typed (less trailing zeros), so a restart shows them again, wherever the box took the typed
+// text for its nearest double. The box's conversion rounds as the x87 did, and gives the double
+// next to that for about one such text in 20000 (26.400366 is 26.400365999999998): then the file
+// holds that double's own digits, which read back as it, as the property above checks.
+TEST(FormatRate, ARateTypedIsSavedWithTheDigitsTyped) {
+    std::mt19937_64 random(2024);
+    Calculator calculator([](const std::exception& failure) { ADD_FAILURE() << failure.what(); });
+    int nearest = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string typed = std::to_string(random() % 1'000'000);
+        std::string fraction = std::to_string(random() % 10'000'000 + 10'000'000).substr(1);
+        fraction.resize(random() % 8);
+        while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+        if (!fraction.empty()) typed += "." + fraction;
+        calculator.UserEdit(Box::VatRate, typed);
+        const double rate = calculator.VatRate();
+        // Below 10^-4 the text takes the exponent form, which nobody types.
+        if (rate != 0 && rate < 1e-4) continue;
+        if (rate != NearestDouble(typed)) continue;
+        ++nearest;
+        ASSERT_EQ(FormatRate(rate), typed + "\r\n");
+    }
+    EXPECT_GT(nearest, 19000);
 }
 
 bool HasDecimalComma() {
@@ -581,7 +785,8 @@ bool UseCommaLocale(const std::filesystem::path& directory) {
 #endif
 }
 
-// The Qt program calls setlocale(LC_ALL, "") at start-up; the file keeps '.' and reads '.' anyway.
+// The Qt program calls setlocale(LC_ALL, "") at start-up; the file keeps '.', and reads '.' and ','
+// alike, anyway.
 TEST(RateText, IgnoresTheCLocale) {
     const testing_support::TemporaryWorkingDirectory directory;
     if (!UseCommaLocale(directory.Path())) {
@@ -594,11 +799,15 @@ TEST(RateText, IgnoresTheCLocale) {
     EXPECT_EQ(std::strtod("17,5", nullptr), 17.5);  // what a locale-bound reader would take
 
     EXPECT_EQ(FormatRate(17.5), "17.5\r\n");
-    EXPECT_EQ(FormatRate(1234567), "1.23457e+06\r\n");
+    EXPECT_EQ(FormatRate(1234567), "1.234567e+06\r\n");
+    EXPECT_EQ(FormatRate(20.1234567), "20.1234567\r\n");
     std::istringstream point("17.5\r\n");
     EXPECT_EQ(ReadRate(point), 17.5);
+    // Both marks read, the comma as the point, whatever the C library's locale says.
     std::istringstream comma("17,5\r\n");
-    EXPECT_EQ(ReadRate(comma), 17);
+    EXPECT_EQ(ReadRate(comma), 17.5);
+    std::istringstream grouped("1.234,5\r\n");
+    EXPECT_EQ(ReadRate(grouped), 1.234);
     std::setlocale(LC_ALL, "C");
 }
 

@@ -3,15 +3,16 @@
 
 1. Ended by SIGTERM, SIGINT or SIGHUP, as a desktop session's end, a terminal's Ctrl+C or its
    closing would end it: the program saves the rate typed into the rate box and exits 0.
-2. Left by the Exit menu where Vat.dat cannot be saved (a folder of that name made after the start,
-   which not even root can replace with a file): the error report names the file and the reason,
-   and after its OK the program exits 0, the folder untouched.
+2. Left by the Exit menu with a typed rate that Vat.dat cannot take (a folder of that name made
+   after the start, which not even root can replace with a file): the report of the save after the
+   pause is closed, and at Exit the error report names the file and the reason again; after its OK
+   the program exits 0, the folder untouched.
 3. The same failure on the way out by SIGTERM: no box, since nobody may be there to close it; the
    sentence goes to standard error and the program exits 0.
 4. A SIGTERM while a report is open, at start or after a failed save: the report is closed, its
    sentence goes to standard error, and the program ends as it would without the report.
 5. Started with standard error closed, or with it a pipe whose reader has gone: the window appears
-   all the same, and SIGTERM ends the program.
+   all the same, and SIGTERM ends the program, which writes no Vat.dat: nobody typed a rate.
 6. A typed rate is on the disk a moment after the typing stops, so SIGKILL keeps it; a save that
    fails then is reported once, not at every pause.
 7. A Vat.dat that can't be read at start (a folder; a read that fails, injected with strace where
@@ -101,8 +102,8 @@ def ended_by_a_signal_saves_the_rate(env, scratch, program_path, number):
 
 
 def started_then_unsaveable(scratch, name, env, program_path):
-    """The program started in a folder of its own with no Vat.dat, which then becomes a folder: the
-    rate read was none, so the exit saves, and the save fails."""
+    """The program started in a folder of its own with no Vat.dat, which then becomes a folder: a
+    rate typed from then on can't be saved."""
     folder = os.path.join(scratch, name)
     os.mkdir(folder)
     program, window = started_in(folder, env, program_path, f"../{name}.out")
@@ -110,9 +111,24 @@ def started_then_unsaveable(scratch, name, env, program_path):
     return folder, program, window
 
 
+def typed_and_not_saved(env, program, window):
+    """Types a rate that can't be saved and closes the report of its save after the pause: the
+    rate stays unsaved, so the exit saves it again. Only an edited rate is saved at the exit."""
+    type_rate(env, NEW_RATE)
+    box = find_window(env, program, REPORT_TITLE)
+    run(["xdotool", "windowfocus", "--sync", box], env)
+    press(env, "Return")
+    wait_until_gone(env, program, REPORT_TITLE)
+    run(["xdotool", "windowfocus", "--sync", window], env)
+
+
 def a_failed_save_at_exit_is_reported_in_the_box(env, scratch, program_path):
     folder, program, window = started_then_unsaveable(scratch, "exit", env, program_path)
     try:
+        typed_and_not_saved(env, program, window)
+        # The pointer may rest on Exit from an earlier session, where `mousemove --sync` would
+        # wait for a move forever.
+        run(["xdotool", "mousemove", "0", "0"], env)
         click_in_window(env, window, *EXIT_ITEM_OFFSET)
         box = find_window(env, program, REPORT_TITLE)
         expect("the report's text", report_texts(os.path.basename(program_path)), [FAILED_SAVE])
@@ -128,6 +144,9 @@ def a_failed_save_at_exit_is_reported_in_the_box(env, scratch, program_path):
 def a_failed_save_on_a_signal_goes_to_standard_error(env, scratch, program_path):
     _, program, _ = started_then_unsaveable(scratch, "signal", env, program_path)
     try:
+        # At once: the save comes at the signal, or a second after the typing, whose report the
+        # signal then closes; the sentence goes to standard error either way.
+        type_rate(env, NEW_RATE)
         program.send_signal(signal.SIGTERM)
         # A report box would keep the program running until the wait fails.
         expect("exit code after SIGTERM", wait_for_exit(program, "SIGTERM (a report box open?)"), 0)
@@ -170,6 +189,8 @@ def a_failed_saves_report_closed_by_a_signal_goes_to_standard_error(env, scratch
     folder, program, window = started_then_unsaveable(scratch, "exit-then-signal", env,
                                                       program_path)
     try:
+        typed_and_not_saved(env, program, window)
+        run(["xdotool", "mousemove", "0", "0"], env)
         click_in_window(env, window, *EXIT_ITEM_OFFSET)
         # Away again: a later `mousemove --sync` to the same spot would wait for a move forever.
         run(["xdotool", "mousemove", "0", "0"], env)
@@ -212,8 +233,8 @@ def a_closed_or_broken_standard_error_does_not_stop_the_program(env, scratch, pr
             program.send_signal(signal.SIGTERM)
             expect(f"exit code after SIGTERM ({name})", wait_for_exit(program, f"SIGTERM ({name})"),
                    0)
-            with open(os.path.join(folder, "Vat.dat"), "rb") as rate_file:
-                expect(f"Vat.dat after SIGTERM ({name})", rate_file.read(), b"0\r\n")
+            # Nobody typed a rate: the end writes none.
+            expect(f"files after SIGTERM ({name})", os.listdir(folder), [])
         finally:
             stop(program)
     os.close(write_end)

@@ -25,7 +25,7 @@ PRICE = "100"
 TOTAL_AT_STARTING_RATE = "117.5"
 NEW_RATE = "20"
 TOTAL_AT_NEW_RATE = "120"
-# The rate is saved like printf "%.6g" followed by CR LF.
+# The rate is saved as the fewest digits that read back as it, followed by CR LF.
 EXPECTED_RATE_FILE = b"20\r\n"
 
 # A point inside "Exit", the menu bar's first item, from the client area's top left corner: the

@@ -1,9 +1,10 @@
-// When the rate reaches "Vat.dat": read at the start, saved soon after the user changes it, saved at
-// the end, and a file that could not be read kept until the user sets a rate. Real files in a
+// When the rate reaches "Vat.dat": read at the start, saved soon after the user changes it, saved
+// at the end, and a file that could not be read kept until the user sets a rate. Real files in a
 // temporary working directory, through file operations that count the saves or fail one step.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -11,6 +12,7 @@
 
 #include "Calculator.h"
 #include "Errors.h"
+#include "NumberToText.h"
 #include "RateFile.h"
 #include "RateKeeper.h"
 #include "fake_timer.h"
@@ -149,6 +151,125 @@ TEST_F(RateKeeperTest, WithNoFileTheFirstSaveCreatesIt) {
     TypeRate("19");
     keeper_.SaveChanged();
     EXPECT_EQ(ReadBytes(kRateFileName), "19\r\n");
+}
+
+// Bytes of a file, and whether the start reports them as a file that could not be read.
+struct UntouchedCase {
+    std::optional<std::string> bytes;  // nothing: no file
+    bool reported = false;
+};
+
+// A rate nobody edited is never written, whatever the file held: a file read as another rate
+// than it holds, or as none, stays as it is rather than take the rate it was read as.
+TEST(RateKeeperUntouched, StartingAndClosingWithoutEditingTheRateWritesNothing) {
+    const UntouchedCase cases[] = {
+        {std::nullopt},
+        {"17.5\r\n"},
+        {"20.1234567\r\n"},
+        {"12.3457\r\n"},
+        {"20,5\r\n"},
+        {std::string("2\0"
+                     "1\0\r\0\n\0",
+                     8)},
+        {"abc"},
+        {""},
+        {"1e400\r\n"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "21\r\n",
+         true},
+        {std::string("2\0\0\0"
+                     "1\0\0\0",
+                     8),
+         true},
+    };
+    for (const UntouchedCase& c : cases) {
+        const TemporaryWorkingDirectory directory;
+        if (c.bytes) WriteBytes(kRateFileName, *c.bytes);
+        std::vector<std::string> reports;
+        const Report report = [&reports](const std::exception& failure) {
+            reports.emplace_back(failure.what());
+        };
+        Calculator calculator(report);
+        FakeTimer timer;
+        CountedFileOperations files;
+        RateKeeper keeper(calculator, report, timer, files);
+        keeper.Load();
+        calculator.Assign(Box::VatRate, NumberToText(calculator.VatRate()));
+        keeper.SaveChanged();  // the window left, the rate box left
+        keeper.SaveAtExit();
+        const std::string shown = testing::PrintToString(c.bytes);
+        EXPECT_EQ(files.writes, 0) << shown;
+        if (c.bytes) {
+            EXPECT_EQ(ReadBytes(kRateFileName), *c.bytes) << shown;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(kRateFileName));
+        }
+        EXPECT_EQ(reports.size(), c.reported ? 1u : 0u) << shown;
+    }
+}
+
+TEST_F(RateKeeperTest, TheExitSavesOnlyAnEditThatIsNotSavedYet) {
+    WriteBytes(kRateFileName, "17.5\r\n");
+    Start();
+    TypeRate("21");
+    keeper_.SaveChanged();
+    keeper_.SaveAtExit();
+    EXPECT_EQ(files_.writes, 1);
+    EXPECT_EQ(ReadBytes(kRateFileName), "21\r\n");
+
+    // Closed before the pause was over, the box still in use: the exit saves it.
+    TypeRate("22");
+    keeper_.SaveAtExit();
+    EXPECT_EQ(files_.writes, 2);
+    EXPECT_EQ(ReadBytes(kRateFileName), "22\r\n");
+    // Saved once, the rate is not saved again (the session manager's save, then the window's).
+    keeper_.SaveAtExit();
+    EXPECT_EQ(files_.writes, 2);
+    EXPECT_TRUE(reports_.empty());
+}
+
+// One program's window over the shared folder: its boxes, its timer and its keeper.
+class Instance {
+  public:
+    Instance() { keeper.Load(); }
+    void TypeRate(std::string text) {
+        calculator.UserEdit(Box::VatRate, std::move(text));
+        keeper.RateEdited();
+    }
+    Report report = [](const std::exception& failure) { ADD_FAILURE() << failure.what(); };
+    Calculator calculator{report};
+    FakeTimer timer;
+    CountedFileOperations files;
+    RateKeeper keeper{calculator, report, timer, files};
+};
+
+// Two windows in one folder: the rate the user typed last, in either, is the one on the disk, even
+// where one window's typing ends on the rate that window saved before the other saved its own.
+TEST(TwoInstances, TheRateTypedLastIsOnTheDiskWhicheverWindowItWasTypedIn) {
+    const TemporaryWorkingDirectory directory;
+    WriteBytes(kRateFileName, "17.5\r\n");
+    Instance a;
+    Instance b;
+    b.TypeRate("40");
+    b.keeper.SaveChanged();
+    EXPECT_EQ(ReadBytes(kRateFileName), "40\r\n");
+    a.TypeRate("30");
+    a.keeper.SaveChanged();
+    EXPECT_EQ(ReadBytes(kRateFileName), "30\r\n");
+    // Within the pause: one save, of the box as the typing left it.
+    b.TypeRate("4");
+    b.TypeRate("40");
+    b.keeper.SaveChanged();
+    EXPECT_EQ(ReadBytes(kRateFileName), "40\r\n") << "B's 40 was hidden by A's 30";
+
+    // B is killed here, and A is closed: A's 30 is older than B's 40, and stays off the disk.
+    a.keeper.SaveAtExit();
+    EXPECT_EQ(ReadBytes(kRateFileName), "40\r\n") << "A's exit wrote its older rate over B's";
+    // A rate typed that the file holds already, whoever wrote it, is not written again.
+    a.TypeRate("40.0");
+    a.keeper.SaveChanged();
+    EXPECT_EQ(a.files.writes, 1);
+    EXPECT_EQ(b.files.writes, 2);
 }
 
 }  // namespace

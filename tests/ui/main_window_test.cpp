@@ -307,7 +307,7 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
     }
 
   private slots:
-    void a_first_start_without_a_rate_file_shows_the_design_texts_and_rate_0_and_saves_it() {
+    void a_first_start_without_a_rate_file_shows_the_design_texts_and_rate_0_and_writes_none() {
         auto form = ShowMainForm();
         QCOMPARE(form->windowTitle(),
                  QStringLiteral("Corvalin - v") + QLatin1String(corvalin::kVersionNumber));
@@ -322,9 +322,10 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         QTRY_COMPARE(form->centralWidget()->size(), QSize(designed.width, designed.height));
         QVERIFY(form->screen()->availableGeometry().contains(form->frameGeometry()));
 
+        // Nobody typed a rate: closing writes none.
         form.reset();
         QCOMPARE(Reports(), QStringList{});
-        QCOMPARE(ReadFileBytes(kRateFile), QByteArray("0\r\n"));
+        QVERIFY(!QFileInfo::exists(kRateFile));
     }
 
     void typing_100_with_rate_17_5_fills_the_amounts_and_keeps_the_rate_file() {

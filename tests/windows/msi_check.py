@@ -318,16 +318,20 @@ def session(source, work, version, program_build, display_env):
         print(f"the shortcut opened a window titled {title!r}")
         rate_file = os.path.join(wine.unix_path(user_profile), "Vat.dat")
         if not STANDIN_TITLE.match(title):
-            # The program itself keeps the rate in the folder it was started in when its window
-            # is closed: the home folder the shortcut gave it.
+            # The program itself keeps the rate typed in the folder it was started in: the home
+            # folder the shortcut gave it. A rate nobody typed is never written.
             run(["xdotool", "windowfocus", "--sync", window], wine.env, seconds=10)
+            # Back round from the price to the rate, its whole text selected.
+            run(["xdotool", "key", "shift+Tab"], wine.env, seconds=10)
+            run(["xdotool", "type", "--delay", "60", "19"], wine.env, seconds=10)
             run(["xdotool", "key", "--window", window, "alt+F4"], wine.env, seconds=10)
             deadline = time.monotonic() + WINDOW_SECONDS
             while not os.path.exists(rate_file) and time.monotonic() < deadline:
                 time.sleep(0.5)
             if not os.path.exists(rate_file):
                 raise SessionFailed(f"no Vat.dat in {user_profile} after the window was closed")
-            print(f"closed, the program saved Vat.dat in {user_profile}")
+            expect("Vat.dat in the home folder", open(rate_file, "rb").read(), b"19\r\n")
+            print(f"closed, the program saved the rate typed in Vat.dat in {user_profile}")
         wine.end_programs()
 
         if wine.install(older_msi) == 0:

@@ -153,19 +153,34 @@ def comma(scratch, env, program, probe):
     expect("Vat.dat", windows.rate_file(), b"12.25\r\n")
 
 
+def typed_and_not_saved(windows):
+    """Types a rate where a folder stands in the file's place, made after the start found no file,
+    which can't be replaced: the save a second later fails, its report is closed, and the rate
+    stays unsaved, so the end of the program saves it again. Only an edited rate is saved then."""
+    os.mkdir(os.path.join(windows.folder, "Vat.dat"))
+    windows.press("shift+Tab")  # back round to the rate
+    windows.type("21")
+    state = windows.wait_for(lambda s: len(s["reports"]) == 1,
+                             "the report of the save after typing")
+    expect_save_failure(state["reports"][0]["text"])
+    windows.press("Return")
+    windows.wait_for(lambda s: not s["reports"], "the report after typing closed")
+
+
+def expect_save_failure(text):
+    prefix = "The VAT rate could not be saved to Vat.dat: "
+    if not text.startswith(prefix) or not text.endswith(".") or len(text) <= len(prefix) + 1:
+        raise SessionFailed(f"the report says {text!r}")
+
+
 def failed_save(scratch, env, program, probe):
     """A save that fails is reported with its reason, and the program still ends."""
     windows = wine_desktop.WindowsSession(program, probe, scratch, env)
     windows.start()
-    # A folder where the file should be, made after the start found no file: it can't be
-    # replaced.
-    os.mkdir(os.path.join(windows.folder, "Vat.dat"))
+    typed_and_not_saved(windows)
     menu(windows, "Exit")
     state = windows.wait_for(lambda s: len(s["reports"]) == 1, "the report of the failed save")
-    text = state["reports"][0]["text"]
-    prefix = "The VAT rate could not be saved to Vat.dat: "
-    if not text.startswith(prefix) or not text.endswith(".") or len(text) <= len(prefix) + 1:
-        raise SessionFailed(f"the report says {text!r}")
+    expect_save_failure(state["reports"][0]["text"])
     windows.press("Return")
     expect("the exit code", windows.wait_for_exit("the report's OK"), 0)
     if not os.path.isdir(os.path.join(windows.folder, "Vat.dat")):
@@ -236,9 +251,8 @@ def failed_save_at_end_session(scratch, env, program, probe):
     env = dict(env, WINEDEBUG="-all,err+eventlog")
     windows = wine_desktop.WindowsSession(program, probe, scratch, env)
     windows.start()
-    # A folder where the file should be, made after the start found no file: it can't be replaced.
+    typed_and_not_saved(windows)
     folder = os.path.join(windows.folder, "Vat.dat")
-    os.mkdir(folder)
     ended = windows.end_session()
     expect("the end of the session allowed and answered", [ended["allowed"], ended["answered"]],
            [True, True])
