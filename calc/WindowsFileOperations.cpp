@@ -1,10 +1,11 @@
 // The file operations on Windows, on the system's own calls. Every name is opened as itself: a
 // reparse point (a symbolic link, a junction, a mount point) is seen and read as a link, never
 // followed by the system, so that only the user's own links, and an administrator's, are taken
-// (FoundFile decides). A directory is its path, kept open while the program works in it so that it
-// cannot be renamed or removed under it. An owner is a security identifier: the seam's small
-// numbers stand for the ones seen, 0 for the Administrators group and the system, which are
-// trusted as root is elsewhere.
+// (FoundFile decides); under wine, which shows a Unix link as no reparse point, a name that opens
+// another file than its own is taken for another user's link. A directory is its path, kept open
+// while the program works in it so that it cannot be renamed or removed under it. An owner is a
+// security identifier: the seam's small numbers stand for the ones seen, 0 for the Administrators
+// group and the system, which are trusted as root is elsewhere.
 //
 // The new file is the user's alone (one entry in its access list, inherited by nothing) until it
 // takes the name; then it takes the old file's access list, attributes and streams by ReplaceFileW,
@@ -402,6 +403,63 @@ Handle OpenAsItself(const std::wstring& path, DWORD access) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Unix links under wine
+
+// Under wine the program runs on Unix, where another user may put a symbolic link into a shared
+// folder. Wine shows it as no reparse point: opened as itself, the name opens what the link leads
+// to, and a rename or removal through that handle renames or removes that file, not the link. The
+// handle's final path gives it away, though: it is the path of what was opened, the link's target.
+// So under wine a name whose handle has another final path than the folder's with the name added
+// is a link, whose owner wine does not show either: it is never followed, as another user's link is
+// not. The user's own Unix links are refused with it; a Windows program makes none there.
+bool UnderWine() {
+    static const bool wine = [] {
+        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    }();
+    return wine;
+}
+
+// Nothing when the system cannot say (under wine, a target outside every drive).
+std::optional<std::wstring> FinalPath(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+        if (length == 0) return std::nullopt;
+        // Too small, it gives the size wanted, the terminating null included.
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length);
+    }
+}
+
+// Whether `handle`, opened by `name` in `directory` ("." for the directory itself), has what the
+// name names and not what a Unix link of that name leads to. Always so but under wine. The letters'
+// case is not compared: wine finds a name whatever its case, as Windows does, and gives the one it
+// found.
+bool IsOpenedAsNamed(HANDLE handle, const Directory& directory, const std::string& name) {
+    if (!UnderWine()) return true;
+    // The working folder is not held open; the others are.
+    const bool held = directory.handle >= 0;
+    const Handle opened(held ? INVALID_HANDLE_VALUE
+                             : CreateFileW(directory.path.c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                           nullptr));
+    if (!held && !opened.Valid()) return false;
+    const std::optional<std::wstring> folderPath =
+        FinalPath(held ? Handles().Get(directory.handle) : opened.Get());
+    const std::optional<std::wstring> path = FinalPath(handle);
+    if (!folderPath || !path) return false;
+    const std::wstring named =
+        name == "." ? *folderPath : (fs::path(*folderPath) / fs::path(Wide(name))).wstring();
+    return CompareStringOrdinal(path->data(), static_cast<int>(path->size()), named.data(),
+                                static_cast<int>(named.size()), TRUE) == CSTR_EQUAL;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Access lists
 
 // A security descriptor whose access list lets the running user, and nobody else, do anything,
@@ -494,6 +552,10 @@ Directory FileOperations::OpenDirectory(const Directory& at, const fs::path& pat
     // The walk has looked at the name already: a link here was put there since.
     if (entry.kind == EntryKind::Link)
         throw std::system_error(std::make_error_code(std::errc::too_many_symbolic_link_levels));
+    // A folder's own name; ".." and a drive's root are where a link's target led.
+    if (path.has_filename() && !path.has_root_path() && path != ".." &&
+        !IsOpenedAsNamed(handle.Get(), at, path.string()))
+        throw std::system_error(FileError::ForeignLink);
     if (entry.kind != EntryKind::Directory)
         throw std::system_error(std::make_error_code(std::errc::not_a_directory), "open directory");
     return Directory{Handles().Add(handle.Release()), joined};
@@ -514,6 +576,13 @@ Entry FileOperations::Look(const Directory& directory, const std::string& name) 
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Entry{};
         ThrowError(error, "look");
+    }
+    if (!IsOpenedAsNamed(handle.Get(), directory, name)) {
+        // A Unix link under wine, with no owner to show and no target to walk.
+        Entry link;
+        link.kind = EntryKind::Link;
+        link.owner = ~std::uint32_t{0};
+        return link;
     }
     return EntryOf(handle.Get());
 }
@@ -538,6 +607,9 @@ int FileOperations::OpenRegular(const Directory& directory, const std::string& n
             throw std::system_error(std::make_error_code(std::errc::is_a_directory));
         ThrowError(error, "open");
     }
+    // A Unix link put there since the look, under wine.
+    if (!IsOpenedAsNamed(handle.Get(), directory, name))
+        throw std::system_error(FileError::ForeignLink);
     if (EntryOf(handle.Get()).kind != EntryKind::Regular)
         throw std::system_error(FileError::NotRegularFile);
     return Handles().Add(handle.Release());
@@ -703,6 +775,10 @@ void FileOperations::Replace(const Directory& directory, const std::string& from
                 throw std::system_error(FileError::ReplacedMeanwhile);
             ThrowError(error, "look");
         }
+        // Under wine, ReplaceFileW would move away and remove what a Unix link of the name leads
+        // to.
+        if (!IsOpenedAsNamed(now.Get(), directory, to))
+            throw std::system_error(FileError::ForeignLink);
         if (!IsSameFile(old, EntryOf(now.Get())))
             throw std::system_error(FileError::ReplacedMeanwhile);
         FILE_BASIC_INFO basic{};
@@ -751,6 +827,8 @@ std::error_code FileOperations::Remove(const Directory& directory,
         return ErrorOf(error);
     }
     try {
+        // Under wine the removal would take what a Unix link of the name leads to.
+        if (!IsOpenedAsNamed(handle.Get(), directory, name)) return FileError::ForeignLink;
         const std::optional<Sid> owner = OwnerOf(handle.Get());
         if (!owner || !TheOwners().IsUsersOwn(TheOwners().Number(*owner)))
             return std::make_error_code(std::errc::operation_not_permitted);
