@@ -2,10 +2,13 @@
 may write: the folder is prepared from this side, the save and the load run as the program does
 them (tests/win32/RateFileDriver.cpp), and what became of each file is looked at from this side.
 
-    rate_file_on_unix.py RATE_FILE_DRIVER PREFIX links
+    rate_file_on_unix.py RATE_FILE_DRIVER PREFIX links|modes
 
 links: another user's symbolic link, which wine follows as if it were not there, named Vat.dat or
 like a left-over new file: the save renames and removes neither it nor what it leads to.
+modes: the saved file's permission bits, in a folder of mode 0755 and a sticky one of 01777, with
+no old file (those of any new file: 0666 less wine's umask) and over old files of several modes
+(never wider, and the owner's and the others' bits kept).
 
 The other user is made up by a number that root gives the links (as tests/calc/shared_folder_test.cpp
 does); without root the links are the user's own, which the program refuses under wine just the
@@ -109,7 +112,53 @@ def links(driver, scratch):
               f"to is kept")
 
 
-SESSIONS = {"links": links}
+def modes(driver, scratch):
+    """Each case: a folder, an old Vat.dat of a mode or none, and the umask of wine's server, which
+    makes the files; then a save."""
+    cases = [
+        # umask, the folder's mode, the old file's mode (None: no file), the saved file's mode
+        (0o022, 0o755, None, 0o644),
+        (0o022, 0o1777, None, 0o644),
+        (0o022, 0o755, 0o600, 0o600),
+        (0o022, 0o1777, 0o600, 0o600),
+        (0o022, 0o1777, 0o644, 0o644),
+        (0o022, 0o1777, 0o666, 0o666),
+        # Wine shows no group bits of the old file: the group gets no more than the others.
+        (0o022, 0o755, 0o640, 0o600),
+        (0o022, 0o1777, 0o664, 0o644),
+        (0o002, 0o1777, None, 0o664),
+        (0o077, 0o755, None, 0o600),
+    ]
+    umask = None
+    for number, (case_umask, folder_mode, old_mode, wanted) in enumerate(cases):
+        if case_umask != umask:
+            # Wine's server makes the files, with the umask that it started with.
+            driver.stop()
+            umask = case_umask
+            os.umask(umask)
+        folder = os.path.join(scratch, f"folder{number}")
+        os.mkdir(folder)
+        os.chmod(folder, folder_mode)
+        rate_file = os.path.join(folder, "Vat.dat")
+        if old_mode is not None:
+            with open(rate_file, "wb") as file:
+                file.write(b"20\r\n")
+            os.chmod(rate_file, old_mode)
+        what = (f"umask {umask:03o}, folder {folder_mode:04o}, "
+                + (f"old file {old_mode:04o}" if old_mode is not None else "no old file"))
+        expect(f"{what}: the save", driver(folder, "save", "21"), "saved")
+        with open(rate_file, "rb") as file:
+            expect(f"{what}: Vat.dat", file.read(), b"21\r\n")
+        expect(f"{what}: the folder", os.listdir(folder), ["Vat.dat"])
+        mode = stat.S_IMODE(os.stat(rate_file).st_mode)
+        if old_mode is not None and (mode & ~old_mode or (mode ^ old_mode) & 0o606):
+            raise Failed(f"{what}: the saved file's mode {mode:04o} is wider than the old one's, "
+                         f"or keeps not the owner's and the others' bits")
+        expect(f"{what}: the saved file's mode", f"{mode:04o}", f"{wanted:04o}")
+        print(f"{what}: saved as {mode:04o}")
+
+
+SESSIONS = {"links": links, "modes": modes}
 
 
 def main():
