@@ -1,15 +1,19 @@
 // The file operations on Windows, on the system's own calls. Every name is opened as itself: a
 // reparse point (a symbolic link, a junction, a mount point) is seen and read as a link, never
 // followed by the system, so that only the user's own links, and an administrator's, are taken
-// (FoundFile decides). A directory is its path, kept open while the program works in it so that it
-// cannot be renamed or removed under it. An owner is a security identifier: the seam's small
-// numbers stand for the ones seen, 0 for the Administrators group and the system, which are
-// trusted as root is elsewhere.
+// (FoundFile decides); under wine, which shows a Unix link as no reparse point, a name that opens
+// another file than its own is taken for another user's link. A directory is its path, kept open
+// while the program works in it so that it cannot be renamed or removed under it. An owner is a
+// security identifier: the seam's small numbers stand for the ones seen, 0 for the Administrators
+// group and the system, which are trusted as root is elsewhere.
 //
 // The new file is the user's alone (one entry in its access list, inherited by nothing) until it
 // takes the name; then it takes the old file's access list, attributes and streams by ReplaceFileW,
 // or, with no old file, the folder's inherited access. Permission bits are not Windows' way: a
-// file's mode is 0444 when it is read-only, 0666 otherwise, which keeps the portable rules.
+// file's mode is 0444 when it is read-only, 0666 otherwise, which keeps the portable rules. Under
+// wine, which keeps Unix permission bits and makes access lists up from them, the mode is those
+// bits instead, and the new file gets its own through a list that wine turns into no wider ones;
+// no access list is copied there.
 #include "FileOperations.h"
 
 #ifndef NOMINMAX
@@ -285,6 +289,153 @@ std::optional<Sid> OwnerOf(HANDLE handle) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Wine
+
+// Wine runs the program on Unix, for Linux users, whose files have permission bits.
+bool UnderWine() {
+    static const bool wine = [] {
+        const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    }();
+    return wine;
+}
+
+// Wine keeps no access list of a file: it makes one from the file's permission bits when it is read
+// (an entry for the owner with the owner's bits, one for Everyone with the others'; the group's are
+// not in it) and turns a list that is set into permission bits (an entry for Everyone gives its
+// rights to all three classes; one for the owner gives them to the owner, and to the group as well
+// where the owner is the running user or one of their groups; reading gives r, writing w, executing
+// x). A list given through the system's own call (NtSetSecurityObject) is taken as it is; the
+// advapi32 calls add the folder's inheritable entries to it even where it is protected, which left
+// a saved file 0775, or 0777 in a sticky folder. Only the program's own bits are set this way: the
+// owner's and the others' are read back, the group's cannot be.
+
+std::uint32_t BitsOf(ACCESS_MASK mask) {
+    return ((mask & FILE_READ_DATA) != 0 ? 4 : 0) | ((mask & FILE_WRITE_DATA) != 0 ? 2 : 0);
+}
+
+// The read and write bits that wine shows of the file that the handle has open (READ_CONTROL): the
+// owner's, and the others' for the group's as well, which it does not show.
+std::uint32_t WineModeOf(HANDLE handle) {
+    PSID owner = nullptr;
+    PACL acl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD error = GetSecurityInfo(handle, SE_FILE_OBJECT,
+                                        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                        &owner, nullptr, &acl, nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) ThrowError(error, "GetSecurityInfo");
+    std::uint32_t user = 0;
+    std::uint32_t refused = 0;
+    std::uint32_t others = 0;
+    if (acl == nullptr) user = others = 6;  // no list: anyone may do anything
+    for (DWORD at = 0; acl != nullptr && at < acl->AceCount; ++at) {
+        void* ace = nullptr;
+        if (!GetAce(acl, at, &ace)) continue;
+        const auto* header = static_cast<const ACE_HEADER*>(ace);
+        if ((header->AceFlags & INHERIT_ONLY_ACE) != 0) continue;
+        // An allowing and a refusing entry are laid out alike.
+        const auto* entry = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+        const PSID sid = const_cast<DWORD*>(&entry->SidStart);
+        const std::uint32_t bits = BitsOf(entry->Mask);
+        if (header->AceType == ACCESS_ALLOWED_ACE_TYPE) {
+            if (IsWellKnownSid(sid, WinWorldSid))
+                others |= bits;
+            else if (owner != nullptr && EqualSid(sid, owner))
+                user |= bits;
+        } else if (header->AceType == ACCESS_DENIED_ACE_TYPE) {
+            if (owner != nullptr && EqualSid(sid, owner)) refused |= bits;
+        }
+    }
+    LocalFree(descriptor);
+    user &= ~refused;
+    return user << 6 | others << 3 | others;
+}
+
+// A security descriptor that wine turns into permission bits no wider than `mode`'s read and write
+// bits: `mode` itself where its group's bits are the owner's (the user owns it, and an entry for
+// the user gives both) or the others' (the system owns it, which is none of the user's, so that an
+// entry for it gives the owner's bits alone and one for Everyone the group's and the others'); else
+// the owner's bits and, for the group and the others, what both have.
+class WineModeDescriptor {
+  public:
+    explicit WineModeDescriptor(std::uint32_t mode)
+        : owner_(GroupIsOwners(mode) ? TheOwners().User() : WellKnown(WinLocalSystemSid)) {
+        const std::uint32_t user = (mode >> 6) & 6;
+        const std::uint32_t group = (mode >> 3) & 6;
+        const std::uint32_t others = (mode & 6) & (GroupIsOwners(mode) ? 6 : group);
+        const auto rights = [](std::uint32_t bits) -> DWORD {
+            return ((bits & 4) != 0 ? DWORD{FILE_GENERIC_READ} : 0) |
+                   ((bits & 2) != 0 ? DWORD{FILE_GENERIC_WRITE} : 0);
+        };
+        const Sid world = WellKnown(WinWorldSid);
+        const DWORD entry = sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD);
+        const DWORD size =
+            static_cast<DWORD>(sizeof(ACL) + 2 * (entry + owner_.size()) + entry + world.size());
+        acl_.resize(size);
+        auto* acl = reinterpret_cast<ACL*>(acl_.data());
+        bool made = InitializeAcl(acl, size, ACL_REVISION);
+        // Wine gives the owner what Everyone may do unless it is refused first.
+        if (made && (others & ~user) != 0)
+            made = AddAccessDeniedAce(acl, ACL_REVISION,
+                                      ((others & ~user & 4) != 0 ? FILE_READ_DATA : 0) |
+                                          ((others & ~user & 2) != 0 ? FILE_WRITE_DATA : 0),
+                                      SidOf(owner_));
+        if (made && user != 0)
+            made = AddAccessAllowedAce(acl, ACL_REVISION, rights(user), SidOf(owner_));
+        if (made && others != 0)
+            made = AddAccessAllowedAce(acl, ACL_REVISION, rights(others), SidOf(world));
+        if (!made || !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+            !SetSecurityDescriptorOwner(&descriptor_, SidOf(owner_), FALSE) ||
+            !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
+            !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
+            ThrowLastError("access list for wine");
+    }
+    WineModeDescriptor(const WineModeDescriptor&) = delete;
+    WineModeDescriptor& operator=(const WineModeDescriptor&) = delete;
+    SECURITY_DESCRIPTOR* Get() { return &descriptor_; }
+
+  private:
+    static bool GroupIsOwners(std::uint32_t mode) { return ((mode >> 6) & 6) == ((mode >> 3) & 6); }
+
+    Sid owner_;
+    std::vector<unsigned char> acl_;
+    SECURITY_DESCRIPTOR descriptor_{};
+};
+
+// Gives the open file (WRITE_DAC and WRITE_OWNER) the permission bits of WineModeDescriptor.
+void SetWineMode(HANDLE handle, std::uint32_t mode) {
+    using SetSecurityObject = LONG(WINAPI*)(HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR);
+    const auto set = reinterpret_cast<SetSecurityObject>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtSetSecurityObject")));
+    if (set == nullptr) ThrowLastError("NtSetSecurityObject");
+    WineModeDescriptor descriptor(mode);
+    const LONG status =
+        set(handle, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, descriptor.Get());
+    if (status < 0) ThrowError(ERROR_ACCESS_DENIED, "NtSetSecurityObject");
+}
+
+// 0666 less the umask: the mode of any new file under wine, as on Linux. Wine's server makes the
+// files, with its own umask, and it is the server that opens a name, so the status that
+// /proc/self/status gives through wine is the server's as well. Where it cannot be read, only the
+// owner's bits are taken.
+std::uint32_t WineDefaultMode() {
+    const Handle status(CreateFileW(L"\\\\?\\unix\\proc\\self\\status", GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                    nullptr));
+    std::string text(4096, '\0');
+    DWORD count = 0;
+    if (!status.Valid() ||
+        !ReadFile(status.Get(), text.data(), static_cast<DWORD>(text.size()), &count, nullptr))
+        return 0600;
+    text.resize(count);
+    const std::size_t at = text.find("\nUmask:");
+    if (at == std::string::npos) return 0600;
+    const std::uint32_t umask =
+        static_cast<std::uint32_t>(std::strtoul(text.c_str() + at + 7, nullptr, 8));
+    return 0666 & ~umask;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Looking at a name
 
 // What FSCTL_GET_REPARSE_POINT gives for a symbolic link or a mount point (junction), as Windows
@@ -371,6 +522,14 @@ Entry EntryOf(HANDLE handle) {
         entry.kind = EntryKind::Other;
     }
     entry.mode = (tag.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+    if (UnderWine()) {
+        try {
+            entry.mode = WineModeOf(handle);
+        } catch (const std::system_error&) {
+            // Bits that could not be read: the owner's alone are taken.
+            entry.mode &= 0600;
+        }
+    }
     entry.owner = ~std::uint32_t{0};  // unknown until read
     if (const std::optional<Sid> owner = OwnerOf(handle)) {
         entry.owner = TheOwners().Number(*owner);
@@ -399,6 +558,56 @@ Handle OpenAsItself(const std::wstring& path, DWORD access) {
         handle = CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, kAsItself,
                              nullptr);
     return Handle(handle);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Unix links under wine
+
+// Under wine the program runs on Unix, where another user may put a symbolic link into a shared
+// folder. Wine shows it as no reparse point: opened as itself, the name opens what the link leads
+// to, and a rename or removal through that handle renames or removes that file, not the link. The
+// handle's final path gives it away, though: it is the path of what was opened, the link's target.
+// So under wine a name whose handle has another final path than the folder's with the name added
+// is a link, whose owner wine does not show either: it is never followed, as another user's link is
+// not. The user's own Unix links are refused with it; a Windows program makes none there.
+
+// Nothing when the system cannot say (under wine, a target outside every drive).
+std::optional<std::wstring> FinalPath(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+        if (length == 0) return std::nullopt;
+        // Too small, it gives the size wanted, the terminating null included.
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length);
+    }
+}
+
+// Whether `handle`, opened by `name` in `directory` ("." for the directory itself), has what the
+// name names and not what a Unix link of that name leads to. Always so but under wine. The letters'
+// case is not compared: wine finds a name whatever its case, as Windows does, and gives the one it
+// found.
+bool IsOpenedAsNamed(HANDLE handle, const Directory& directory, const std::string& name) {
+    if (!UnderWine()) return true;
+    // The working folder is not held open; the others are.
+    const bool held = directory.handle >= 0;
+    const Handle opened(held ? INVALID_HANDLE_VALUE
+                             : CreateFileW(directory.path.c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                           nullptr));
+    if (!held && !opened.Valid()) return false;
+    const std::optional<std::wstring> folderPath =
+        FinalPath(held ? Handles().Get(directory.handle) : opened.Get());
+    const std::optional<std::wstring> path = FinalPath(handle);
+    if (!folderPath || !path) return false;
+    const std::wstring named =
+        name == "." ? *folderPath : (fs::path(*folderPath) / fs::path(Wide(name))).wstring();
+    return CompareStringOrdinal(path->data(), static_cast<int>(path->size()), named.data(),
+                                static_cast<int>(named.size()), TRUE) == CSTR_EQUAL;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -494,6 +703,10 @@ Directory FileOperations::OpenDirectory(const Directory& at, const fs::path& pat
     // The walk has looked at the name already: a link here was put there since.
     if (entry.kind == EntryKind::Link)
         throw std::system_error(std::make_error_code(std::errc::too_many_symbolic_link_levels));
+    // A folder's own name; ".." and a drive's root are where a link's target led.
+    if (path.has_filename() && !path.has_root_path() && path != ".." &&
+        !IsOpenedAsNamed(handle.Get(), at, path.string()))
+        throw std::system_error(FileError::ForeignLink);
     if (entry.kind != EntryKind::Directory)
         throw std::system_error(std::make_error_code(std::errc::not_a_directory), "open directory");
     return Directory{Handles().Add(handle.Release()), joined};
@@ -514,6 +727,13 @@ Entry FileOperations::Look(const Directory& directory, const std::string& name) 
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Entry{};
         ThrowError(error, "look");
+    }
+    if (!IsOpenedAsNamed(handle.Get(), directory, name)) {
+        // A Unix link under wine, with no owner to show and no target to walk.
+        Entry link;
+        link.kind = EntryKind::Link;
+        link.owner = ~std::uint32_t{0};
+        return link;
     }
     return EntryOf(handle.Get());
 }
@@ -538,6 +758,9 @@ int FileOperations::OpenRegular(const Directory& directory, const std::string& n
             throw std::system_error(std::make_error_code(std::errc::is_a_directory));
         ThrowError(error, "open");
     }
+    // A Unix link put there since the look, under wine.
+    if (!IsOpenedAsNamed(handle.Get(), directory, name))
+        throw std::system_error(FileError::ForeignLink);
     if (EntryOf(handle.Get()).kind != EntryKind::Regular)
         throw std::system_error(FileError::NotRegularFile);
     return Handles().Add(handle.Release());
@@ -564,19 +787,25 @@ int FileOperations::CreateUnnamed(const Directory&) {
 int FileOperations::CreateNew(const Directory& directory, const std::string& name) {
     // Shared with nobody while it is open, and the user's alone by its access list until it takes
     // the name: in a shared or public folder nobody else opens it meanwhile.
+    // Under wine, an entry for the user would let the user's Unix group in as well: mode 0600.
     PrivateAccess access;
+    std::optional<WineModeDescriptor> wine;
+    SECURITY_ATTRIBUTES wineAttributes{sizeof wineAttributes, nullptr, FALSE};
+    if (UnderWine()) wineAttributes.lpSecurityDescriptor = wine.emplace(0600).Get();
     Handle handle(CreateFileW(PathOf(directory, name).c_str(),
                               GENERIC_READ | GENERIC_WRITE | READ_CONTROL | WRITE_DAC | WRITE_OWNER,
-                              0, access.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+                              0, wine ? &wineAttributes : access.Attributes(), CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.Valid()) ThrowLastError("create");
     return Handles().Add(handle.Release());
 }
 
 std::uint32_t FileOperations::DefaultMode() {
-    return 0666;
+    return UnderWine() ? WineDefaultMode() : 0666;
 }
 
 std::uint32_t FileOperations::ModeOf(int file) {
+    if (UnderWine()) return WineModeOf(Handles().Get(file));
     FILE_BASIC_INFO basic{};
     if (!GetFileInformationByHandleEx(Handles().Get(file), FileBasicInfo, &basic, sizeof basic))
         ThrowLastError("file information");
@@ -622,6 +851,8 @@ void FileOperations::SetMode(int file, std::uint32_t mode) {
     // The one permission bit Windows has: read-only. Who may open the file comes with the name: the
     // old file's access list by the replacement, or the folder's by RenameNoReplace.
     const HANDLE handle = Handles().Get(file);
+    // Wine's files have permission bits, and a file without the owner's write bit is read-only.
+    if (UnderWine()) return SetWineMode(handle, mode);
     FILE_BASIC_INFO basic{};
     if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic))
         ThrowLastError("file information");
@@ -662,8 +893,8 @@ void FileOperations::Rename(const Directory& directory, const std::string& from,
     const std::wstring target = PathOf(directory, to);
     // A replacement that keeps nothing of the old file (one of several names, whose access list is
     // the other names' too): the new file gets what any new file in the folder gets, as the first
-    // file of the name does.
-    InheritFolderAccess(source);
+    // file of the name does. Under wine it has its permission bits already, the default mode's.
+    if (!UnderWine()) InheritFolderAccess(source);
     if (!WhileShared([&] {
             return MoveFileExW(source.c_str(), target.c_str(),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
@@ -675,8 +906,9 @@ void FileOperations::RenameNoReplace(const Directory& directory, const std::stri
                                      const std::string& to) {
     const std::wstring source = PathOf(directory, from);
     // The first file of this name gets what any new file in the folder gets, and only now that it
-    // is whole: until the move it was the user's alone.
-    InheritFolderAccess(source);
+    // is whole: until the move it was the user's alone. Under wine it has its permission bits
+    // already, the default mode's.
+    if (!UnderWine()) InheritFolderAccess(source);
     // Without MOVEFILE_REPLACE_EXISTING the move fails where the name is taken.
     if (!MoveFileExW(source.c_str(), PathOf(directory, to).c_str(), MOVEFILE_WRITE_THROUGH))
         ThrowLastError("MoveFileExW");
@@ -703,6 +935,10 @@ void FileOperations::Replace(const Directory& directory, const std::string& from
                 throw std::system_error(FileError::ReplacedMeanwhile);
             ThrowError(error, "look");
         }
+        // Under wine, ReplaceFileW would move away and remove what a Unix link of the name leads
+        // to.
+        if (!IsOpenedAsNamed(now.Get(), directory, to))
+            throw std::system_error(FileError::ForeignLink);
         if (!IsSameFile(old, EntryOf(now.Get())))
             throw std::system_error(FileError::ReplacedMeanwhile);
         FILE_BASIC_INFO basic{};
@@ -713,8 +949,9 @@ void FileOperations::Replace(const Directory& directory, const std::string& from
         // ReplaceFileW keeps the old file's access list and attributes on Windows itself, but not
         // everywhere it runs (wine): the new file is given them first, which opens it to those
         // who could open the old file, and no one else. Read-only it is not, or the save would not
-        // be here.
-        CopyAccess(now.Get(), replacement);
+        // be here. Under wine it has the old file's permission bits already (SetMode), which the
+        // list would change.
+        if (!UnderWine()) CopyAccess(now.Get(), replacement);
     }
     if (kept != 0 && !SetFileAttributesW(replacement.c_str(), kept))
         ThrowLastError("SetFileAttributesW");
@@ -751,6 +988,8 @@ std::error_code FileOperations::Remove(const Directory& directory,
         return ErrorOf(error);
     }
     try {
+        // Under wine the removal would take what a Unix link of the name leads to.
+        if (!IsOpenedAsNamed(handle.Get(), directory, name)) return FileError::ForeignLink;
         const std::optional<Sid> owner = OwnerOf(handle.Get());
         if (!owner || !TheOwners().IsUsersOwn(TheOwners().Number(*owner)))
             return std::make_error_code(std::errc::operation_not_permitted);

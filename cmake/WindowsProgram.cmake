@@ -12,6 +12,7 @@ set(CORVALIN_WINDOWS_BUILD "${CMAKE_BINARY_DIR}/windows")
 set(CORVALIN_WINDOWS_PROGRAM "${CORVALIN_WINDOWS_BUILD}/win32/corvalin.exe")
 set(CORVALIN_WINDOWS_PROBE "${CORVALIN_WINDOWS_BUILD}/tests/win32/corvalin_probe.exe")
 set(CORVALIN_WINDOWS_FLOOR "${CORVALIN_WINDOWS_BUILD}/bench/win32/corvalin_floor_window.exe")
+set(CORVALIN_WINDOWS_RATE_FILE "${CORVALIN_WINDOWS_BUILD}/tests/win32/corvalin_rate_file.exe")
 ExternalProject_Add(corvalin_windows
     SOURCE_DIR "${PROJECT_SOURCE_DIR}"
     BINARY_DIR "${CORVALIN_WINDOWS_BUILD}"
@@ -23,10 +24,10 @@ ExternalProject_Add(corvalin_windows
         -DCORVALIN_BUILD_BENCH=ON
         -DCORVALIN_GTEST_SOURCE_DIR=/usr/src/googletest
     BUILD_COMMAND "${CMAKE_COMMAND}" --build <BINARY_DIR> --target corvalin corvalin_probe
-                  corvalin_floor_window
+                  corvalin_floor_window corvalin_rate_file
     INSTALL_COMMAND ""
     # The sources are this tree's: every build looks at them again.
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS "${CORVALIN_WINDOWS_PROGRAM}" "${CORVALIN_WINDOWS_PROBE}"
-                     "${CORVALIN_WINDOWS_FLOOR}"
+                     "${CORVALIN_WINDOWS_FLOOR}" "${CORVALIN_WINDOWS_RATE_FILE}"
 )

@@ -66,6 +66,14 @@ using testing_support::WriteBytes;
 // A rate no file in these tests holds, to show that a failed load leaves the rate alone.
 constexpr double kUntouched = 42.25;
 
+#ifdef _WIN32
+// Wine runs the Windows program on Unix, where its files have permission bits.
+bool UnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+#endif
+
 std::string SaveFailure(std::string_view reason) {
     return "The VAT rate could not be saved to Vat.dat: " + std::string(reason) + ".";
 }
@@ -1300,7 +1308,24 @@ class ModeWatchingFileOperations : public WatchedFileOperations {
 
 TEST_F(RateFileTest, ANamedNewFileIsPrivateWhateverTheUmaskUntilItIsOnTheDisk) {
 #ifdef _WIN32
-    GTEST_SKIP() << "Windows files have no permission bits of this kind";
+    if (!UnderWine()) GTEST_SKIP() << "Windows files have no permission bits of this kind";
+    // Wine's files have them; the umask is wine's server's, which the test cannot set, and a look
+    // shows the owner's and the others' bits only (the group's as the others').
+    for (const bool oldFile : {true, false}) {
+        SCOPED_TRACE(oldFile ? "an old file" : "no old file");
+        fs::remove(kRateFileName);
+        if (oldFile) WriteBytes(kRateFileName, "20\r\n");
+        FileOperations plain;
+        const Directory here = plain.OpenWorkingDirectory();
+        const std::uint32_t wanted =
+            oldFile ? plain.Look(here, kRateFileName).mode : plain.DefaultMode();
+        ModeWatchingFileOperations files;
+        EXPECT_EQ(SaveMessage("17.5", files), std::nullopt);
+        EXPECT_EQ(files.modesWhileWriting, (std::vector<std::uint32_t>{0600, 0600}))
+            << files.Trace();
+        EXPECT_EQ(plain.Look(here, kRateFileName).mode, (wanted & 0606) | (wanted & 06) << 3);
+        ExpectOnlyTheOldFile("17.5\r\n");
+    }
 #else
     const mode_t umaskBefore = umask(0);
     for (const bool oldFile : {true, false}) {
@@ -2456,8 +2481,15 @@ TEST_F(RateFileTest, WindowsALookTellsTheKindTheOwnerAndTheFile) {
     const Entry other = files.Look(here, "other");
     EXPECT_EQ(file.kind, EntryKind::Regular);
     EXPECT_TRUE(file.ownedByUser);
-    EXPECT_EQ(file.mode, 0666u);
-    EXPECT_EQ(other.mode, 0444u);
+    if (UnderWine()) {
+        // The file's Unix permission bits, the owner's and the others' as wine shows them: the
+        // owner's are read and write, and no one's write bit is left on a read-only one.
+        EXPECT_EQ(file.mode & 0600u, 0600u);
+        EXPECT_EQ(other.mode & 0622u, 0400u);
+    } else {
+        EXPECT_EQ(file.mode, 0666u);
+        EXPECT_EQ(other.mode, 0444u);
+    }
     EXPECT_EQ(files.Look(here, "folder").kind, EntryKind::Directory);
     EXPECT_EQ(files.Look(here, "nothing").kind, EntryKind::Missing);
     EXPECT_EQ(file.device, other.device);
