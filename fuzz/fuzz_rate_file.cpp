@@ -1,6 +1,6 @@
 // The rate file's reader over any bytes a file might hold, against a model of its rules worked out
 // here with the C library's strtod; its writer's text for every rate read, against the shortest
-// text worked out with printf and strtod; and its load and save over a file system that fails or
+// text that the rate file's tests work it out as (shortest_rate_text.h); and its load and save over a file system that fails or
 // races at every call as the same bytes decide (FakeFiles.h).
 #include <cfloat>
 #include <cmath>
@@ -20,6 +20,7 @@
 #include "FakeFiles.h"
 #include "FuzzCheck.h"
 #include "RateFile.h"
+#include "shortest_rate_text.h"
 
 namespace {
 
@@ -195,77 +196,8 @@ void CheckAgainstWitness(std::string_view bytes, const std::optional<double>& ra
     }
 }
 
-// The text a rate must be saved as, from the C library alone: the fewest significant digits whose
-// text strtod reads back as the rate (the digits printf rounds to, or a neighbour of them, which at
-// a power of two may be nearer within the narrower gap below), in "%g"'s form: "%e" for a decimal
-// exponent below -4 or of 6 or more, "%f" otherwise.
-std::string ShortestText(double rate) {
-    std::string text = std::signbit(rate) ? "-" : "";
-    if (rate == 0) return text + "0";
-    char printed[64];
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(printed, sizeof printed, "%.*e", digits - 1, std::fabs(rate));
-        const char* e = std::strchr(printed, 'e');
-        std::string mantissa;
-        for (const char* c = printed; c != e; ++c) {
-            if (*c != '.') mantissa += *c;
-        }
-        const long long rounded = std::stoll(mantissa);
-        const int last = std::atoi(e + 1) - (digits - 1);
-        std::string found;
-        for (const long long candidate : {rounded, rounded - 1, rounded + 1}) {
-            const std::string scaled =
-                text + std::to_string(candidate) + "e" + std::to_string(last);
-            if (std::strtod(scaled.c_str(), nullptr) == rate) {
-                found = std::to_string(candidate);
-                break;
-            }
-        }
-        if (found.empty()) continue;
-        const int exponent = last + static_cast<int>(found.size()) - 1;
-        while (found.size() > 1 && found.back() == '0') found.pop_back();
-        if (exponent < -4 || exponent >= 6) {
-            text.append(1, found[0]);
-            if (found.size() > 1) text.append(".").append(found, 1);
-            std::snprintf(printed, sizeof printed, "e%c%02d", exponent < 0 ? '-' : '+',
-                          exponent < 0 ? -exponent : exponent);
-            return text.append(printed);
-        }
-        if (exponent < 0) {
-            return text.append("0.")
-                .append(static_cast<std::size_t>(-exponent - 1), '0')
-                .append(found);
-        }
-        const auto whole = static_cast<std::size_t>(exponent) + 1;
-        if (found.size() <= whole) return text.append(found).append(whole - found.size(), '0');
-        return text.append(found, 0, whole).append(".").append(found, whole);
-    }
-    return "no text of 17 digits reads back";
-}
-
-// What the readers of earlier versions took, so that they read a saved rate too: an optional '-',
-// digits, an optional '.' and digits, an optional 'e' with a sign and digits.
-bool EarlierReadersTake(std::string_view text) {
-    std::size_t at = 0;
-    const auto digits = [&] {
-        const std::size_t start = at;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-        return at > start;
-    };
-    if (at < text.size() && text[at] == '-') ++at;
-    if (!digits()) return false;
-    if (at < text.size() && text[at] == '.') {
-        ++at;
-        if (!digits()) return false;
-    }
-    if (at < text.size() && text[at] == 'e') {
-        ++at;
-        if (at == text.size() || (text[at] != '+' && text[at] != '-')) return false;
-        ++at;
-        if (!digits()) return false;
-    }
-    return at == text.size();
-}
+using corvalin::testing_support::EarlierReadersTake;
+using corvalin::testing_support::ShortestText;
 
 // A load and a save in a folder that the bytes make up and then fail or race at every call.
 void LoadAndSave(std::string_view bytes) {
