@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The About box as the About command needs it, and its lines, whichever toolkit draws them.
 namespace corvalin {
@@ -12,6 +13,19 @@ struct AboutView {
     virtual void SetProgramCaption(const std::string& caption) = 0;
     virtual void SetVersionCaption(const std::string& caption) = 0;
 };
+
+// The controls of the design that the box fills in or draws itself.
+inline constexpr std::string_view kProgramLabel = "ProgramLabel";
+inline constexpr std::string_view kVersionLabel = "VersionLabel";
+inline constexpr std::string_view kLogoImage = "Image1";
+
+// The picture the logo is drawn from on a screen with `screenPixelsPerDesigned` pixels to a
+// designed pixel: the one of twice the size wherever that is more than one, so it is sharp at 2x
+// and smoothly scaled in between.
+enum class LogoPicture { Designed, Double };
+constexpr LogoPicture LogoFor(double screenPixelsPerDesigned) {
+    return screenPixelsPerDesigned > 1.0 ? LogoPicture::Double : LogoPicture::Designed;
+}
 
 // The title and version lines span this width, centred on the box, whatever their texts: a longer
 // title stays centred without the box being laid out again.

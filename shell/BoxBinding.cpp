@@ -7,6 +7,7 @@
 #include "ConversionFailure.h"
 #include "Errors.h"
 #include "PastedAmount.h"
+#include "QtyList.h"
 #include "Quendallib.h"
 
 namespace corvalin {
@@ -44,6 +45,10 @@ void BoxBinding::BoxLeft(Box box) {
     if (left_) RunGuarded([&] { left_(box); }, report_);
 }
 
+void BoxBinding::SelectAll(Box box) {
+    if (BoxView* const view = views_[Index(box)]; view != nullptr) view->SelectAll();
+}
+
 void BoxBinding::BoxEntered(Box box) {
     for (std::size_t i = 0; i < kBoxCount; ++i) {
         if (views_[i] != nullptr && i != Index(box)) views_[i]->ShowFromStart();
@@ -57,6 +62,7 @@ void BoxBinding::UserEdit(Box box, std::string text) {
 
 void BoxBinding::RunEdit(Box box, std::string text) {
     RunGuarded([&] { calculator_.UserEdit(box, std::move(text)); }, report_);
+    if (box == Box::Qty) FollowQtyList();
     if (box == Box::VatRate && !rateBoxKeys_.KeyHeld()) {
         RunGuarded([this] { calculator_.VatRateBoxKeyRelease(); }, report_);
     }
@@ -81,13 +87,7 @@ bool BoxBinding::Arrive(Box box, std::string_view before, std::string_view arriv
         report_(EConvertError(NotAFloatingPointValue(text)));
         return false;
     }
-    if (BoxView* const view = views_[Index(box)]; view != nullptr) {
-        struct Showing {
-            std::optional<Box>& showing;
-            ~Showing() { showing.reset(); }
-        } const during{showing_ = box};
-        view->ShowEdited(text, before.size() + amount.size());
-    }
+    ShowEdited(box, text, before.size() + amount.size());
     RunEdit(box, std::move(text));
     return true;
 }
@@ -112,7 +112,7 @@ bool BoxBinding::ArriveAtSelection(Box box, std::string_view arrived) {
 }
 
 BoxBinding::TypedKey BoxBinding::KeyTyped(Box box, std::string_view typed,
-                                           bool keypadDecimal) const {
+                                          bool keypadDecimal) const {
     const char separator = calculator_.DecimalSeparator();
     const std::string key = keypadDecimal ? std::string(1, separator) : std::string(typed);
     const BoxView* const view = views_[Index(box)];
@@ -143,6 +143,33 @@ std::string SeparatorHint(char decimalSeparator) {
 
 void BoxBinding::ChooseQtyItem(std::string item) {
     RunGuarded([&] { calculator_.ChooseQtyItem(std::move(item)); }, report_);
+    FollowQtyList();
+}
+
+void BoxBinding::AttachQtyList(std::span<const std::string_view> items, QtyListView& list) {
+    qtyItems_ = items;
+    qtyList_ = &list;
+    FollowQtyList();
+}
+
+void BoxBinding::StepQty(int step) {
+    const std::optional<std::string_view> item =
+        SteppedQtyItem(qtyItems_, calculator_.Text(Box::Qty), calculator_.DecimalSeparator(), step);
+    if (!item) return;
+    // The toolkit's own step would have shown the item: here the binding does, as an edit the
+    // user can undo.
+    ShowEdited(Box::Qty, std::string(*item), item->size());
+    ChooseQtyItem(std::string(*item));
+}
+
+void BoxBinding::FollowQtyList() {
+    if (qtyList_ == nullptr) return;
+    const std::string& text = calculator_.Text(Box::Qty);
+    const auto named = std::find(qtyItems_.begin(), qtyItems_.end(), text);
+    // A text that names no item leaves the current one: a toolkit clears the box to mark none.
+    if (named != qtyItems_.end()) {
+        qtyList_->MarkCurrentItem(static_cast<std::size_t>(named - qtyItems_.begin()));
+    }
 }
 
 void BoxBinding::KeyPressed(int key, bool autoRepeat, bool reportOpen, bool inRateBox) {
@@ -162,24 +189,39 @@ void BoxBinding::KeyReleasedInRateBox(int key, bool autoRepeat) {
     RunGuarded([this] { calculator_.VatRateBoxKeyRelease(); }, report_);
 }
 
+// While a control shows the binding's text, the change it reports is the binding's own. The
+// calculator announces a write before it runs the box's handler, so no other write can come
+// meanwhile.
+struct BoxBinding::Showing {
+    explicit Showing(std::optional<Box>& showing, Box box) : showing_(showing) { showing_ = box; }
+    Showing(const Showing&) = delete;
+    Showing& operator=(const Showing&) = delete;
+    ~Showing() { showing_.reset(); }
+
+  private:
+    std::optional<Box>& showing_;
+};
+
+void BoxBinding::ShowEdited(Box box, const std::string& text, std::size_t cursor) {
+    BoxView* const view = views_[Index(box)];
+    if (view == nullptr) return;
+    const Showing during(showing_, box);
+    view->ShowEdited(text, cursor);
+}
+
 void BoxBinding::Show(Box box, const std::string& text) {
     BoxView* const view = views_[Index(box)];
     if (view == nullptr || view->Text() == text) return;
-    // The calculator announces a write before it runs the box's handler, so no other write can
-    // come while a control shows this one.
-    struct Showing {
-        std::optional<Box>& showing;
-        ~Showing() { showing.reset(); }
-    } const during{showing_ = box};
+    const Showing during(showing_, box);
     // A box shows the part of its text around the cursor: a number too long for the box is read
     // from its first digit, as a person reads it, unless the user is typing in it.
     const std::size_t cursor =
         view->Typing() ? CursorAfterFilter(view->Text(), view->Selected().end, text) : 0;
     view->ShowText(text, cursor);
+    if (box == Box::Qty) FollowQtyList();
 }
 
-std::size_t CursorAfterFilter(std::string_view before, std::size_t cursor,
-                              std::string_view shown) {
+std::size_t CursorAfterFilter(std::string_view before, std::size_t cursor, std::string_view shown) {
     const std::size_t fromEnd = CharactersIn(before.substr(std::min(cursor, before.size())));
     const std::size_t characters = CharactersIn(shown);
     std::size_t keep = characters > fromEnd ? characters - fromEnd : 0;

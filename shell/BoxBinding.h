@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,17 @@ struct BoxView {
     virtual void ShowEdited(const std::string& text, std::size_t cursor) = 0;
     // Shows the text from its first character, nothing selected, without changing it.
     virtual void ShowFromStart() = 0;
+    // Selects the whole text, ready to be typed over.
+    virtual void SelectAll() = 0;
+};
+
+// The quantity's drop-down list, beside its box's view: the toolkits keep a current item of their
+// own, which is where the list opens and what they take as chosen when the box is left.
+struct QtyListView {
+    virtual ~QtyListView() = default;
+    // Makes the item at `index` the list's current one, the box's text unchanged (it is the
+    // item's text) and no choice reported.
+    virtual void MarkCurrentItem(std::size_t index) = 0;
 };
 
 // Where the cursor goes when `shown` replaces `before` while the user types, the cursor having
@@ -115,14 +127,23 @@ class BoxBinding {
     TypedKey KeyTyped(Box box, std::string_view typed, bool keypadDecimal) const;
     // The keyboard has left the box: for another control, or with the window.
     void BoxLeft(Box box);
+    // Selects the box's whole text, ready to be typed over.
+    void SelectAll(Box box);
     // The keyboard has come to the box from another control of the window. Every other box then
     // shows its figure's first digits, as it shows a figure written while the user is elsewhere,
     // however the user had typed or selected in it: only the box being edited follows the
     // cursor. A box left with the window (a report, another program) keeps its cursor for the
     // user's return.
     void BoxEntered(Box box);
-    // A choice from the quantity's list (by the popup, the arrow keys or the wheel).
+    // A choice from the quantity's list (by the popup or the wheel).
     void ChooseQtyItem(std::string item);
+    // The quantity's list, `items`, shown by `list`: its current item follows the box's text,
+    // whether typed, chosen or written, so the list opens at the quantity shown.
+    void AttachQtyList(std::span<const std::string_view> items, QtyListView& list);
+    // Down (`step` 1) or Up (-1) in the quantity box, Alt not held: chooses the next listed
+    // quantity after the one shown (SteppedQtyItem), or nothing. The toolkit's own stepping is
+    // left out.
+    void StepQty(int step);
 
     // The keys, for the rate box's key-up (see KeyReleaseRule): every press in the program, and
     // every release in the rate box.
@@ -134,8 +155,12 @@ class BoxBinding {
     void KeyboardLost();
 
   private:
+    struct Showing;
     void Show(Box box, const std::string& text);
+    // Shows a user's edit that the binding makes for the user (an arrival, a step of the list).
+    void ShowEdited(Box box, const std::string& text, std::size_t cursor);
     void RunEdit(Box box, std::string text);
+    void FollowQtyList();
 
     Calculator& calculator_;
     Report report_;
@@ -144,6 +169,8 @@ class BoxBinding {
     KeyReleaseRule rateBoxKeys_;
     std::function<void(Box)> userEdited_;
     std::function<void(Box)> left_;
+    std::span<const std::string_view> qtyItems_;
+    QtyListView* qtyList_ = nullptr;
 };
 
 }  // namespace corvalin

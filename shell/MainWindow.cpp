@@ -82,6 +82,23 @@ void MainWindow::RateSaveTimeElapsed() {
     RunGuarded([this] { rateKeeper_.SaveChanged(); }, report_);
 }
 
+void MainWindow::WindowActivated() {
+    if (!std::exchange(activatedBefore_, true)) binding_.SelectAll(FirstFocus());
+}
+
+void MainWindow::LocaleChanged(char decimalSeparator) {
+    calculator_.SetDecimalSeparator(decimalSeparator);
+}
+
+void MainWindow::AttachQtyList(QtyListView& list) {
+    binding_.AttachQtyList(design::kMainForm.items, list);
+}
+
+Size MainWindow::LeastClientSize() {
+    const design::Bounds& designed = design::kMainForm.bounds;
+    return {designed.width, designed.height};
+}
+
 std::array<Line, 8> MainWindow::FramePath(int clientWidth) {
     // A frame from (25, 25) to (505, 105) around the five columns, and the four lines between
     // them, as designed for a client area kDesignedClientWidth wide.

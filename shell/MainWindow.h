@@ -76,6 +76,21 @@ class MainWindow {
     void RateBoxLeft();
     void WindowDeactivated();
     void RateSaveTimeElapsed();
+    // The window has been activated, its focus given back to the control that had it. The first
+    // time, that is the first box of the Tab order, and its whole text is selected, ready to be
+    // typed over.
+    void WindowActivated();
+    // The user's locale has changed: the boxes read and write its decimal separator from now on
+    // (the texts they show stay as they are until written again).
+    void LocaleChanged(char decimalSeparator);
+    // The quantity's list, as designed, shown by `list`.
+    void AttachQtyList(QtyListView& list);
+
+    // The box that has the focus when the window first opens.
+    static Box FirstFocus() { return TabOrder().front(); }
+    // The least client size the window takes, in designed pixels: the designed one, below which
+    // a column would be cut (the height without a menu bar).
+    static Size LeastClientSize();
 
     // The lines the window draws around its five columns, in a client area `clientWidth` wide
     // (designed pixels): they spread with the columns.
@@ -110,6 +125,7 @@ class MainWindow {
     RateKeeper rateKeeper_;
     std::string title_;
     std::string versionText_;
+    bool activatedBefore_ = false;
 };
 
 }  // namespace corvalin

@@ -11,7 +11,7 @@ namespace corvalin {
 namespace {
 
 // Room for a window manager's frame, which is not known before the window is shown.
-constexpr int kFrameAllowance = 32;
+constexpr int kWindowManagerFrame = 32;
 
 const design::Control* DesignedControl(std::string_view name) {
     for (const design::Control& control : design::kMainForm.controls) {
@@ -24,12 +24,15 @@ const design::Control* DesignedControl(std::string_view name) {
 
 std::string_view OpeningSample(Box box) {
     switch (box) {
-        case Box::Qty: return "1234";
-        case Box::VatRate: return "17.5";
+        case Box::Qty:
+            return "1234";
+        case Box::VatRate:
+            return "17.5";
         case Box::ExVatPrice:
         case Box::SubTotal:
         case Box::Vat:
-        case Box::TotalPrice: break;
+        case Box::TotalPrice:
+            break;
     }
     return "1234567.8901";
 }
@@ -59,9 +62,10 @@ int OpeningClientWidth(const SampleWidth& sampleWidth) {
     return width;
 }
 
-int OpeningClientWidth(const SampleWidth& sampleWidth, int workAreaWidth) {
-    return std::max(kDesignedClientWidth,
-                    std::min(OpeningClientWidth(sampleWidth), workAreaWidth - kFrameAllowance));
+int OpeningClientWidth(const SampleWidth& sampleWidth, int workAreaWidth,
+                       std::optional<int> frameWidth) {
+    const int room = workAreaWidth - frameWidth.value_or(kWindowManagerFrame);
+    return std::max(kDesignedClientWidth, std::min(OpeningClientWidth(sampleWidth), room));
 }
 
 }  // namespace corvalin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "Calculator.h"
@@ -21,8 +22,12 @@ std::string_view OpeningSample(Box box);
 // The least client width, in designed pixels, at which every box shows its sample; never less
 // than the designed width.
 int OpeningClientWidth(const SampleWidth& sampleWidth);
-// The same, for a work area `workAreaWidth` wide (designed pixels): as wide as that leaves room
-// for, a window manager's frame included, and never less than designed.
-int OpeningClientWidth(const SampleWidth& sampleWidth, int workAreaWidth);
+// The same, for a work area `workAreaWidth` wide: as wide as that leaves room for, the window's
+// frame included, and never less than designed. `frameWidth` is what the frame adds to the client
+// area's width where the program draws it; a window manager's frame is not known before the
+// window is shown, and is given room as wide as a common one (std::nullopt). All in designed
+// pixels.
+int OpeningClientWidth(const SampleWidth& sampleWidth, int workAreaWidth,
+                       std::optional<int> frameWidth);
 
 }  // namespace corvalin

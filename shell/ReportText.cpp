@@ -26,4 +26,8 @@ std::string ApplicationTitle(std::string_view executablePath) {
     return title;
 }
 
+ReportWords WordsOfReport(const std::exception& failure, std::string_view executablePath) {
+    return {ApplicationTitle(executablePath), WithFullStop(failure.what())};
+}
+
 }  // namespace corvalin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,15 @@ std::string WithFullStop(std::string message);
 // '.', the first character as it is and every other one in lower case. A folder ends at '/', and
 // on Windows at '\' as well.
 std::string ApplicationTitle(std::string_view executablePath);
+
+// What a report says of `failure`, in a program started from `executablePath`: its caption and
+// its sentence. A report at the end of a session opens no box, which nobody would read before the
+// program is gone: it goes where a failure is kept without the user (standard error, the system's
+// log), the sentence alone.
+struct ReportWords {
+    std::string caption;
+    std::string sentence;
+};
+ReportWords WordsOfReport(const std::exception& failure, std::string_view executablePath);
 
 }  // namespace corvalin

@@ -55,7 +55,8 @@ TAboutForm::TAboutForm(Report report)
     setFixedSize(designed);
     ApplyDialogLook(*this);
     // The design's place on the screen, which uic does not apply to a window.
-    new DesignedPlacement(*this, QPoint(kDesign.bounds.left, kDesign.bounds.top));  // owned by the box
+    new DesignedPlacement(*this,
+                          QPoint(kDesign.bounds.left, kDesign.bounds.top));  // owned by the box
 }
 
 TAboutForm::~TAboutForm() = default;
@@ -95,14 +96,13 @@ void TAboutForm::showEvent(QShowEvent* event) {
 
 void TAboutForm::ShowLogo() {
     const qreal ratio = devicePixelRatioF();
-    if (ratio <= 1.0) {
+    if (LogoFor(ratio) == LogoPicture::Designed) {
         ui_->Image1->setPixmap(QPixmap(QStringLiteral(":/logo.png")));
         return;
     }
-    // From the picture of twice the size, brought to this screen's device pixels: sharp at 2x and
-    // smoothly scaled in between.
+    // Brought to this screen's device pixels.
     QPixmap logo(QStringLiteral(":/logo@2x.png"));
-    const design::Bounds& designed = DesignedBounds("Image1");
+    const design::Bounds& designed = DesignedBounds(kLogoImage);
     const QSize devicePixels = (QSizeF(designed.width, designed.height) * ratio).toSize();
     if (logo.size() != devicePixels) {
         logo = logo.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

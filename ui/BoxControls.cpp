@@ -33,8 +33,7 @@ std::size_t BytesBefore(const QString& text, qsizetype at) {
 
 // The place in a QString of the byte `cursor` of its UTF-8.
 int PlaceOf(const std::string& text, std::size_t cursor) {
-    return static_cast<int>(
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(cursor)).size());
+    return static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(cursor)).size());
 }
 
 }  // namespace
@@ -72,8 +71,25 @@ class BoxControls::LineEditView : public BoxView {
 
     void ShowFromStart() override { edit_.setCursorPosition(0); }  // and selects nothing
 
+    void SelectAll() override { edit_.selectAll(); }
+
   private:
     QLineEdit& edit_;
+};
+
+class BoxControls::ComboListView : public QtyListView {
+  public:
+    explicit ComboListView(QComboBox& combo) : combo_(combo) {}
+
+    void MarkCurrentItem(std::size_t index) override {
+        // Qt chooses the list item that matches the text when the box loses the focus, as if
+        // the user had chosen it; with the current item in step with the text that is a no-op.
+        const QSignalBlocker quiet(combo_);
+        combo_.setCurrentIndex(static_cast<int>(index));
+    }
+
+  private:
+    QComboBox& combo_;
 };
 
 BoxControls::BoxControls(BoxBinding& binding) : binding_(binding) {
@@ -142,9 +158,10 @@ bool BoxControls::Arrival(Box box, QLineEdit& edit, QEvent& event) {
             }
             const Qt::KeyboardModifiers mods = key.modifiers();
             const QList<uint> typed = key.text().toUcs4();
-            switch (KindOfKeyPress(typed.isEmpty() ? U'\0' : static_cast<char32_t>(typed.front()),
-                                   {(mods & Qt::AltModifier) != 0, (mods & Qt::ControlModifier) != 0,
-                                    (mods & Qt::MetaModifier) != 0})) {
+            switch (
+                KindOfKeyPress(typed.isEmpty() ? U'\0' : static_cast<char32_t>(typed.front()),
+                               {(mods & Qt::AltModifier) != 0, (mods & Qt::ControlModifier) != 0,
+                                (mods & Qt::MetaModifier) != 0})) {
                 case KeyPressKind::NotTyped:
                     return true;
                 case KeyPressKind::BoxOwn:
@@ -219,8 +236,8 @@ bool BoxControls::Typed(Box box, QLineEdit& edit, const QKeyEvent& key) {
     if (text == key.text()) return false;  // the box types it, as its own key
     if (!typed.hint.empty()) {
         const QRect caret = edit.inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        QToolTip::showText(edit.mapToGlobal(caret.bottomLeft()),
-                           QString::fromStdString(typed.hint), &edit);
+        QToolTip::showText(edit.mapToGlobal(caret.bottomLeft()), QString::fromStdString(typed.hint),
+                           &edit);
     }
     // In place of the selection, as the key would have typed, and one step of the box's undo.
     if (!text.isEmpty()) edit.insert(text);
@@ -235,26 +252,15 @@ void BoxControls::BindEdit(Box box, QLineEdit& edit) {
             [this, box](const QString& text) { binding_.UserEdit(box, text.toStdString()); });
 }
 
-void BoxControls::BindQtyCombo(QComboBox& combo) {
+QtyListView& BoxControls::BindQtyCombo(QComboBox& combo) {
     // What is typed stays as typed: no completion from the list, and Enter adds nothing to it.
     combo.setCompleter(nullptr);
     combo.setInsertPolicy(QComboBox::NoInsert);
     QLineEdit& edit = *combo.lineEdit();
     Attach(Box::Qty, edit);
     qtyCombo_ = &combo;
-    connect(&edit, &QLineEdit::textEdited, this, [this, &combo](const QString& text) {
-        // Qt chooses the list item that matches the typed text when the box loses the focus, as
-        // if the user had chosen it; keeping the current item in step with the text makes that a
-        // no-op, so typing "5" and leaving the box is one edit, not an edit and a choice.
-        // Qt 6.4: a later Qt no longer needs this when, without it, typing a listed quantity and
-        // leaving the box still recalculates once (main_window_test checks it).
-        const int match = combo.findText(text, Qt::MatchFixedString);
-        if (match >= 0 && match != combo.currentIndex()) {
-            const QSignalBlocker quiet(combo);
-            combo.setCurrentIndex(match);
-        }
-        binding_.UserEdit(Box::Qty, text.toStdString());
-    });
+    connect(&edit, &QLineEdit::textEdited, this,
+            [this](const QString& text) { binding_.UserEdit(Box::Qty, text.toStdString()); });
     connect(&combo, &QComboBox::textActivated, this,
             [this](const QString& item) { binding_.ChooseQtyItem(item.toStdString()); });
     new FocusedWheel(combo);  // owned by the combo
@@ -263,6 +269,8 @@ void BoxControls::BindQtyCombo(QComboBox& combo) {
     // Qt 6.4: a later Qt no longer needs this when, without it, AT-SPI names the edit field of the
     // quantity "Quantity" (tests/e2e/screen_reader_session.py).
     edit.setAccessibleName(combo.accessibleName());
+    qtyList_ = std::make_unique<ComboListView>(combo);
+    return *qtyList_;
 }
 
 void BoxControls::BindRateKeys(QLineEdit& rateBox) {
@@ -301,6 +309,14 @@ bool BoxControls::eventFilter(QObject* watched, QEvent* event) {
                              (key.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
         if (QLineEdit* edit = BoxEditOf(watched); edit != nullptr && menuKey) {
             OpenContextMenu(*edit);
+            return true;
+        }
+        // Up and Down step through the quantity's list from the quantity shown; Alt+Down opens
+        // the list, as the drop-down does.
+        const bool step = (key.key() == Qt::Key_Up || key.key() == Qt::Key_Down) &&
+                          (key.modifiers() & Qt::AltModifier) == 0;
+        if (step && BoxOf(watched) == Box::Qty) {
+            binding_.StepQty(key.key() == Qt::Key_Down ? 1 : -1);
             return true;
         }
     } else if (type == QEvent::KeyRelease) {

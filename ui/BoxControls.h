@@ -34,9 +34,10 @@ class BoxControls : public QObject {
     // method's commit and an accessibility insert arrive at once.
     void BindEdit(Box box, QLineEdit& edit);
     // The quantity's editable drop-down: its typed edits are user edits, a choice from its list
-    // (by the popup, the arrow keys or the wheel of a box that has the focus) is the choice of a
-    // list item.
-    void BindQtyCombo(QComboBox& combo);
+    // (by the popup or the wheel of a box that has the focus) is the choice of a list item, and
+    // Up and Down step through the list (BoxBinding::StepQty). Returns its list, for the binding
+    // to keep in step with the text.
+    QtyListView& BindQtyCombo(QComboBox& combo);
     // Every key released in the rate box is its key-up; watches every press in the application.
     void BindRateKeys(QLineEdit& rateBox);
 
@@ -45,6 +46,7 @@ class BoxControls : public QObject {
 
   private:
     class LineEditView;
+    class ComboListView;
     void Attach(Box box, QLineEdit& edit);
     // Text that arrives at once in place of the characters from `start` to `end`; an empty text
     // deletes them, as an edit.
@@ -67,6 +69,7 @@ class BoxControls : public QObject {
     std::array<QLineEdit*, kBoxCount> editable_{};
     QObject* rateBox_ = nullptr;
     QComboBox* qtyCombo_ = nullptr;
+    std::unique_ptr<ComboListView> qtyList_;
 };
 
 }  // namespace corvalin

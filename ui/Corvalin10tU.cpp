@@ -47,7 +47,7 @@ TMainForm::TMainForm(Report report)
         const QString name = QString::fromLatin1(DesignedName(box));
         QWidget* control = nullptr;
         if (auto* combo = ui_->ClientArea->findChild<QComboBox*>(name)) {
-            boxes_.BindQtyCombo(*combo);
+            window_.AttachQtyList(boxes_.BindQtyCombo(*combo));
             control = combo;
         } else {
             auto* const edit = ui_->ClientArea->findChild<QLineEdit*>(name);
@@ -55,7 +55,7 @@ TMainForm::TMainForm(Report report)
             control = edit;
         }
         if (previous != nullptr) QWidget::setTabOrder(previous, control);
-        if (first == nullptr) first = control;
+        if (box == MainWindow::FirstFocus()) first = control;
         previous = control;
     }
     boxes_.BindRateKeys(*ui_->VatRateBox);
@@ -90,8 +90,9 @@ void TMainForm::LoadDesign() {
     // The designed size is the smallest the window can take; it opens wide enough for everyday
     // amounts, as far as the screen allows.
     const design::Bounds& designed = design::kMainForm.bounds;
-    const int height = menuBar()->sizeHint().height() + designed.height;
-    setMinimumSize(designed.width, height);
+    const Size least = MainWindow::LeastClientSize();
+    const int height = menuBar()->sizeHint().height() + least.height;
+    setMinimumSize(least.width, height);
     resize(OpeningWidth(), height);
     // The design's place on the screen, which uic does not apply to a window.
     new DesignedPlacement(*this, QPoint(designed.left, designed.top));  // owned by the window
@@ -105,7 +106,8 @@ int TMainForm::OpeningWidth() const {
         return WidthToShowPolished(*ui_->ClientArea->findChild<const QWidget*>(text(box.name)),
                                    text(sample));
     };
-    return corvalin::OpeningClientWidth(sampleWidth, screen()->availableGeometry().width());
+    return corvalin::OpeningClientWidth(sampleWidth, screen()->availableGeometry().width(),
+                                        std::nullopt);
 }
 
 void TMainForm::SetAboutForm(TAboutForm& aboutForm) {
@@ -140,12 +142,10 @@ void TMainForm::About1Click() {
 bool TMainForm::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::LocaleChange:
-            Dispatch([this] { window_.Boxes().SetDecimalSeparator(SystemDecimalSeparator()); });
+            Dispatch([this] { window_.LocaleChanged(SystemDecimalSeparator()); });
             break;
         case QEvent::WindowActivate:
-            // The price box has the focus from the start; on the first activation its whole text
-            // is selected, ready to be typed over.
-            if (!std::exchange(activatedBefore_, true)) ui_->ExVatPriceBox->selectAll();
+            window_.WindowActivated();
             break;
         case QEvent::WindowDeactivate:
             window_.WindowDeactivated();

@@ -63,7 +63,6 @@ class TMainForm : public QMainWindow {
     MainWindow window_;
     BoxControls boxes_;
     QPointer<TAboutForm> aboutForm_;
-    bool activatedBefore_ = false;
 };
 
 }  // namespace corvalin

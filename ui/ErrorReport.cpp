@@ -31,14 +31,15 @@ std::vector<QMessageBox*>& OpenReports() {
 }  // namespace
 
 void ErrorReport(const std::exception& failure) {
-    const QString text = QString::fromStdString(WithFullStop(failure.what()));
     if (QCoreApplication::instance() == nullptr) {
         // Without an application there is no message box; the failure still must not vanish.
-        std::cerr << text.toStdString() << '\n';
+        ReportOnStandardError(failure);
         return;
     }
-    const QString caption = QString::fromStdString(
-        ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
+    const ReportWords words =
+        WordsOfReport(failure, QCoreApplication::applicationFilePath().toStdString());
+    const QString text = QString::fromStdString(words.sentence);
+    const QString caption = QString::fromStdString(words.caption);
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, MainWindow());
     // A message quotes what the user typed, which must never be read as markup.
     box.setTextFormat(Qt::PlainText);

@@ -3,8 +3,10 @@
 
 #include <array>
 #include <exception>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BoxBinding.h"
@@ -37,6 +39,7 @@ class FakeControl : public BoxView {
         cursor = 0;
         selection = {};
     }
+    void SelectAll() override { selection = {0, text.size()}; }
 
     // The user's edit, as the control reports it.
     void Type(const std::string& typed) {
@@ -132,6 +135,52 @@ TEST_F(BoxBindingTest, AChoiceFromTheQuantityListRecalculates) {
     binding.ChooseQtyItem("5");
     EXPECT_EQ((*this)[Box::SubTotal].text, "15");
     EXPECT_EQ(calculator.Text(Box::Qty), "5");
+}
+
+// The quantity's list as a toolkit keeps it: a current item of its own.
+struct FakeQtyList : corvalin::QtyListView {
+    void MarkCurrentItem(std::size_t index) override { current = index; }
+    std::optional<std::size_t> current;
+};
+
+// Down and Up step through the listed quantities from the one the box shows, however it got
+// there, and the list's current item follows the box's text, so the list opens at it.
+TEST_F(BoxBindingTest, UpAndDownStepFromTheQuantityShownAndTheListFollowsTheText) {
+    constexpr std::string_view kItems[] = {"1", "2", "3", "5", "10"};
+    FakeQtyList list;
+    binding.AttachQtyList(kItems, list);
+    EXPECT_EQ(list.current, 0u);  // "1", the first text
+    binding.UserEdit(Box::ExVatPrice, "2");
+    struct Step {
+        const char* typed;  // nullptr: no typing before the step
+        int step;
+        const char* shown;
+        std::optional<std::size_t> current;
+    };
+    const Step steps[] = {
+        {nullptr, 1, "2", 1},  // from the first item
+        {"4", 1, "5", 3},      // a typed quantity between two items
+        {"4", -1, "3", 2},
+        {"12", 1, "12", 2},  // beyond the list: Down leaves it, and the list where it was
+        {"12", -1, "10", 4},
+        {"1.5", 1, "2", 1},  // between items by a decimal
+        {"", 1, "1", 0},     // no quantity stands before the list
+        {"", -1, "", 0},
+        {nullptr, -1, "", 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.typed ? s.typed : "(no typing)") + " " + std::to_string(s.step));
+        if (s.typed != nullptr) (*this)[Box::Qty].Type(s.typed);
+        binding.StepQty(s.step);
+        EXPECT_EQ((*this)[Box::Qty].text, s.shown);
+        EXPECT_EQ(calculator.Text(Box::Qty), s.shown);
+        EXPECT_EQ(list.current, s.current);
+    }
+    // A stepped quantity is a choice: the figures follow it.
+    (*this)[Box::Qty].Type("2");
+    binding.StepQty(1);
+    EXPECT_EQ((*this)[Box::SubTotal].text, "6");
+    EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(BoxBindingTest, ARateTakesEffectOnTheReleaseOfAKeyThatWasNotPressedUnderAReport) {
@@ -237,7 +286,7 @@ TEST_F(BoxBindingTest, AnArrivalReplacesTheFigureOrTheSelectedPartOfIt) {
         const char* arrived;
         const char* result;  // nullptr: refused
     } cases[] = {
-        {"19.99", {5, 5}, "5.00", "5.00"},  // the cursor at the end
+        {"19.99", {5, 5}, "5.00", "5.00"},                      // the cursor at the end
         {"19.99", {0, 0}, "\xE2\x82\xAC 1,234.56", "1234.56"},  // at the start
         {"12345", {1, 3}, "9", "1945"},
         {"19.99", {3, 5}, "5", "19.5"},
@@ -351,14 +400,14 @@ TEST(KindOfKeyPress, TellsTypingFromEditingAndAccessKeys) {
         {U'5', {}, KeyPressKind::Judged},
         {U'x', {}, KeyPressKind::Judged},
         {U'\u20AC', {true, true, false}, KeyPressKind::Judged},  // AltGr+E where it is Ctrl+Alt
-        {U'a', {true, false, false}, KeyPressKind::NotTyped},     // Alt+A: About, types nothing
-        {U'\b', {}, KeyPressKind::BoxOwn},                        // Backspace
-        {U'\x16', {false, true, false}, KeyPressKind::BoxOwn},    // Ctrl+V
-        {U'\x7F', {false, true, false}, KeyPressKind::BoxOwn},    // Ctrl+Backspace
-        {U'\u0085', {}, KeyPressKind::BoxOwn},                    // a C1 control
-        {U'\0', {}, KeyPressKind::BoxOwn},                        // a cursor key types nothing
-        {U'v', {false, true, false}, KeyPressKind::BoxOwn},       // Ctrl+V with its letter
-        {U'v', {false, false, true}, KeyPressKind::BoxOwn},       // the logo key's
+        {U'a', {true, false, false}, KeyPressKind::NotTyped},    // Alt+A: About, types nothing
+        {U'\b', {}, KeyPressKind::BoxOwn},                       // Backspace
+        {U'\x16', {false, true, false}, KeyPressKind::BoxOwn},   // Ctrl+V
+        {U'\x7F', {false, true, false}, KeyPressKind::BoxOwn},   // Ctrl+Backspace
+        {U'\u0085', {}, KeyPressKind::BoxOwn},                   // a C1 control
+        {U'\0', {}, KeyPressKind::BoxOwn},                       // a cursor key types nothing
+        {U'v', {false, true, false}, KeyPressKind::BoxOwn},      // Ctrl+V with its letter
+        {U'v', {false, false, true}, KeyPressKind::BoxOwn},      // the logo key's
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KindOfKeyPress(c.character, c.held), c.kind)
@@ -378,8 +427,12 @@ TEST(CursorAfterFilter, KeepsTheCharactersAfterItCountedInCharactersNotBytes) {
         {"1x2", 2, "12", 1},
         {"12x", 3, "12", 2},
         {"x12", 1, "12", 0},
-        {"1\xE2\x82\xAC" "2", 4, "12", 1},  // "1€|2": one character after the cursor
-        {"1\xE2\x82\xAC" "2", 1, "12", 0},  // "1|€2": two
+        {"1\xE2\x82\xAC"
+         "2",
+         4, "12", 1},  // "1€|2": one character after the cursor
+        {"1\xE2\x82\xAC"
+         "2",
+         1, "12", 0},  // "1|€2": two
         {"abc", 0, "", 0},
         {"12", 9, "12", 2},
     };

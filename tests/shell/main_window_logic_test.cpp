@@ -40,8 +40,8 @@ class MainWindowLogicTest : public testing::Test {
     TemporaryWorkingDirectory directory_;
     std::vector<std::string> reports_;
     FakeTimer timer_;
-    MainWindow window_{[this](const std::exception& failure) { reports_.emplace_back(failure.what()); },
-                       timer_};
+    MainWindow window_{
+        [this](const std::exception& failure) { reports_.emplace_back(failure.what()); }, timer_};
 };
 
 TEST_F(MainWindowLogicTest, CreatedItNamesTheVersionAndShowsTheSavedRate) {
@@ -61,6 +61,55 @@ TEST_F(MainWindowLogicTest, CreatedItNamesTheVersionAndShowsTheSavedRate) {
     EXPECT_EQ(window_.VersionText(), "Version " + number);
     EXPECT_EQ(window_.Boxes().Text(Box::VatRate), "17.5");
     EXPECT_TRUE(reports_.empty());
+}
+
+// A box's view that records the selections asked of it.
+class SelectedView : public BoxView {
+  public:
+    std::string Text() const override { return text; }
+    Selection Selected() const override { return selection; }
+    bool Typing() const override { return false; }
+    void ShowText(const std::string& shown, std::size_t) override { text = shown; }
+    void ShowEdited(const std::string& shown, std::size_t) override { text = shown; }
+    void ShowFromStart() override { selection = {}; }
+    void SelectAll() override { selection = {0, text.size()}; }
+    std::string text;
+    Selection selection;
+};
+
+// The window opens ready for a price to be typed over the one shown; a later return to the window
+// leaves the user's selection alone.
+TEST_F(MainWindowLogicTest, TheFirstActivationSelectsTheFirstBoxWholeAndNoLaterOne) {
+    EXPECT_EQ(MainWindow::FirstFocus(), Box::ExVatPrice);
+    window_.FormCreate();
+    SelectedView price;
+    window_.Binding().Attach(Box::ExVatPrice, price);
+    price.text = "12.5";
+    window_.Binding().UserEdit(Box::ExVatPrice, price.text);
+    window_.WindowActivated();
+    EXPECT_EQ(price.selection.start, 0u);
+    EXPECT_EQ(price.selection.end, 4u);
+    price.selection = {2, 2};
+    window_.WindowDeactivated();
+    window_.WindowActivated();
+    EXPECT_EQ(price.selection.start, 2u);
+    EXPECT_EQ(price.selection.end, 2u);
+}
+
+// A change of the user's locale changes the decimal mark that the boxes read and write.
+TEST_F(MainWindowLogicTest, ALocaleChangeTakesItsDecimalSeparator) {
+    window_.FormCreate();
+    window_.LocaleChanged(',');
+    window_.Binding().UserEdit(Box::ExVatPrice, "1,5");
+    window_.Binding().UserEdit(Box::Qty, "3");
+    EXPECT_EQ(window_.Boxes().Text(Box::SubTotal), "4,5");
+    EXPECT_TRUE(reports_.empty());
+}
+
+// The designed size is the least: below it a column would be cut.
+TEST_F(MainWindowLogicTest, TheLeastSizeIsTheDesignedOne) {
+    EXPECT_EQ(MainWindow::LeastClientSize(),
+              (Size{design::kMainForm.bounds.width, design::kMainForm.bounds.height}));
 }
 
 TEST_F(MainWindowLogicTest, AboutShowsTheBoxThenItsTitleAndVersion) {
@@ -141,7 +190,8 @@ TEST_F(MainWindowLogicTest, TabFollowsTheReadingOrderAndTheDesignAgrees) {
                                              Box::Vat,        Box::TotalPrice, Box::VatRate};
     EXPECT_EQ(MainWindow::TabOrder(), reading);
     std::vector<Box> designed;
-    for (const std::string_view name : design::kMainForm.tabOrder) designed.push_back(*BoxNamed(name));
+    for (const std::string_view name : design::kMainForm.tabOrder)
+        designed.push_back(*BoxNamed(name));
     EXPECT_EQ(designed, std::vector<Box>(reading.begin(), reading.end()));
     // The results are read-only, not disabled: the design gives them no way to refuse the focus.
     EXPECT_TRUE(MainWindow::Designed("SubTotalBox").readOnly);
@@ -152,11 +202,12 @@ TEST_F(MainWindowLogicTest, TabFollowsTheReadingOrderAndTheDesignAgrees) {
 // a screen reader and the label's access key find the box by the label before it; then the rest.
 TEST_F(MainWindowLogicTest, EachBoxIsMadeRightAfterItsLabelInTabOrder) {
     std::vector<std::string_view> made;
-    for (const design::Control* control : MainWindow::CreationOrder()) made.push_back(control->name);
-    const std::vector<std::string_view> expected{
-        "Label1",        "ExVatPriceBox", "Label3", "QtyCombo", "Label4", "SubTotalBox",
-        "Label6",        "VatBox",        "Label7", "TotalPriceBox", "Label8", "VatRateBox",
-        "Label2",        "Label5",        "Label9"};
+    for (const design::Control* control : MainWindow::CreationOrder())
+        made.push_back(control->name);
+    const std::vector<std::string_view> expected{"Label1", "ExVatPriceBox", "Label3", "QtyCombo",
+                                                 "Label4", "SubTotalBox",   "Label6", "VatBox",
+                                                 "Label7", "TotalPriceBox", "Label8", "VatRateBox",
+                                                 "Label2", "Label5",        "Label9"};
     EXPECT_EQ(made, expected);
     EXPECT_EQ(made.size(), design::kMainForm.controls.size());
 }

@@ -31,10 +31,12 @@ TEST(OpeningWidth, IsTheLeastAtWhichEveryBoxShowsItsSample) {
     EXPECT_EQ(OpeningSample(Box::Vat), "1234567.8901");
     EXPECT_EQ(OpeningSample(Box::Qty), "1234");
 
-    // On a narrower screen, as wide as it leaves room for; never narrower than designed.
-    EXPECT_EQ(OpeningClientWidth(sampleWidth, width + 100), width);
-    EXPECT_EQ(OpeningClientWidth(sampleWidth, 700), 700 - 32);
-    EXPECT_EQ(OpeningClientWidth(sampleWidth, 400), design::kMainForm.bounds.width);
+    // On a narrower screen, as wide as it leaves room for beside the frame the program knows, or
+    // beside a window manager's, which it can't; never narrower than designed.
+    EXPECT_EQ(OpeningClientWidth(sampleWidth, width + 100, std::nullopt), width);
+    EXPECT_EQ(OpeningClientWidth(sampleWidth, 700, std::nullopt), 700 - 32);
+    EXPECT_EQ(OpeningClientWidth(sampleWidth, 700, 16), 700 - 16);
+    EXPECT_EQ(OpeningClientWidth(sampleWidth, 400, 16), design::kMainForm.bounds.width);
 
     // Where the designed boxes show their samples already, the window opens as designed.
     EXPECT_EQ(OpeningClientWidth([](const design::Control&, std::string_view) { return 1; }),

@@ -1,6 +1,7 @@
 // The words of a report: the full-stop rule of its sentence and its caption.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "ReportText.h"
@@ -67,5 +68,17 @@ INSTANTIATE_TEST_SUITE_P(
                       CaptionCase{"a_non_ASCII_letter", "/opt/\xc3\x89TAT", "\xc3\x89tat"},
                       kBackslash),
     [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Both front ends take a report's caption and sentence from this one call.
+TEST(WordsOfReport, AreTheProgramsTitleAndTheFailureEndedByAFullStop) {
+    const corvalin::ReportWords words = corvalin::WordsOfReport(
+        std::runtime_error("'x' is not a valid floating point value"), "/usr/bin/corvalin");
+    EXPECT_EQ(words.caption, "corvalin");
+    EXPECT_EQ(words.sentence, "'x' is not a valid floating point value.");
+}
 
 }  // namespace
