@@ -17,7 +17,8 @@ BoxView::Selection EditBoxView::Selected() const {
     const std::wstring text = WindowText(edit_);
     DWORD start = 0;
     DWORD end = 0;
-    SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
     start = std::min<DWORD>(start, static_cast<DWORD>(text.size()));
     end = std::min<DWORD>(std::max(start, end), static_cast<DWORD>(text.size()));
     // The box counts UTF-16 units; the binding, bytes of UTF-8.
@@ -68,13 +69,18 @@ void EditBoxView::ShowFromStart() {
     SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
 }
 
+void EditBoxView::SelectAll() {
+    SendMessageW(edit_, EM_SETSEL, 0, -1);
+}
+
 void EditBoxView::ShowWholeFromStart() const {
     // A single-line edit answers with the first character it shows.
     if (SendMessageW(edit_, EM_GETFIRSTVISIBLELINE, 0, 0) == 0) return;
     if (CutEdgesOf(edit_).Any()) return;
     DWORD start = 0;
     DWORD end = 0;
-    SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
     // The cursor at the start scrolls the text back; the selection, put back, is then in view.
     SendMessageW(edit_, EM_SETSEL, 0, 0);
     SendMessageW(edit_, EM_SCROLLCARET, 0, 0);

@@ -22,6 +22,7 @@ class EditBoxView : public BoxView {
     void ShowText(const std::string& text, std::size_t cursor) override;
     void ShowEdited(const std::string& text, std::size_t cursor) override;
     void ShowFromStart() override;
+    void SelectAll() override;
 
     // A paste into the box, as text arriving at once: true when there was text to paste.
     bool Paste(BoxBinding& binding, Box box) const;

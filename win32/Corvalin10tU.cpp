@@ -87,13 +87,24 @@ TMainForm::~TMainForm() {
 }
 
 int TMainForm::OpeningClientWidth() {
+    // The frame is the program's own here, known before the window is shown; the work area is
+    // the one of the monitor at the designed place.
+    RECT frame{};
+    AdjustWindowRectExForDpi(&frame, kStyle, TRUE, 0, scale_.dpi);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    const POINT designed{scale_(kDesign.bounds.left), scale_(kDesign.bounds.top)};
+    GetMonitorInfoW(MonitorFromPoint(designed, MONITOR_DEFAULTTONEAREST), &monitor);
+    const int workArea = (monitor.rcWork.right - monitor.rcWork.left) * USER_DEFAULT_SCREEN_DPI /
+                         static_cast<int>(scale_.dpi);
     return corvalin::OpeningClientWidth(
         [this](const design::Control& box, std::string_view sample) {
             const HFONT font = controls_.FontOf(box);
             return box.kind == design::Kind::DropDown
                        ? DropDownCtrl::DesignedWidthFor(font, Wide(sample), scale_)
                        : EditCtrl::DesignedWidthFor(font, Wide(sample), scale_);
-        });
+        },
+        workArea, scale_.DesignedAtLeast(frame.right - frame.left));
 }
 
 void TMainForm::CreateControls() {
@@ -194,8 +205,8 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(Handle(), nullptr, TRUE);
             return 0;
         case WM_GETMINMAXINFO: {
-            // The designed size is the least the window takes.
-            RECT frame{0, 0, scale_(kDesign.bounds.width), scale_(kDesign.bounds.height)};
+            const Size least = MainWindow::LeastClientSize();
+            RECT frame{0, 0, scale_(least.width), scale_(least.height)};
             AdjustWindowRectExForDpi(&frame, kStyle, TRUE, 0, scale_.dpi);
             auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
             limits->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
@@ -221,7 +232,7 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETTINGCHANGE:
             if (lParam != 0 &&
                 std::wstring_view(reinterpret_cast<const wchar_t*>(lParam)) == L"intl") {
-                Dispatch([this] { window_.Boxes().SetDecimalSeparator(SystemDecimalSeparator()); });
+                Dispatch([this] { window_.LocaleChanged(SystemDecimalSeparator()); });
             }
             break;
         case WM_DPICHANGED:

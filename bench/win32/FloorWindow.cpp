@@ -100,20 +100,20 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
             GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &extent);
             return static_cast<int>(extent.cx) + 2 * (2 + 2 + 1);
         },
-        GetSystemMetrics(SM_CXMAXIMIZED));
+        GetSystemMetrics(SM_CXMAXIMIZED), std::nullopt);
     SelectObject(screen, before);
     ReleaseDC(nullptr, screen);
     RECT frame{0, 0, width, 159};
     AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, TRUE, 0);
-    const HWND window = CreateWindowExW(0, L"FloorWindow", title.c_str(), WS_OVERLAPPEDWINDOW,
-                                        190, 220, frame.right - frame.left,
-                                        frame.bottom - frame.top, nullptr, menu, instance, nullptr);
+    const HWND window = CreateWindowExW(0, L"FloorWindow", title.c_str(), WS_OVERLAPPEDWINDOW, 190,
+                                        220, frame.right - frame.left, frame.bottom - frame.top,
+                                        nullptr, menu, instance, nullptr);
     for (const Placed& placed : kControls) {
-        const HWND control =
-            CreateWindowExW(placed.exStyle, placed.className,
-                            placed.text, placed.style, placed.left, placed.top, placed.width,
-                            placed.height, window, nullptr, instance, nullptr);
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(placed.large ? large : small), FALSE);
+        const HWND control = CreateWindowExW(placed.exStyle, placed.className, placed.text,
+                                             placed.style, placed.left, placed.top, placed.width,
+                                             placed.height, window, nullptr, instance, nullptr);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(placed.large ? large : small),
+                     FALSE);
     }
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
