@@ -162,6 +162,10 @@ void BoxBinding::StepQty(int step) {
     ChooseQtyItem(std::string(*item));
 }
 
+void BoxBinding::QtyWheel(bool away, bool boxFocused) {
+    if (boxFocused) StepQty(away ? -1 : 1);
+}
+
 void BoxBinding::FollowQtyList() {
     if (qtyList_ == nullptr) return;
     const std::string& text = calculator_.Text(Box::Qty);

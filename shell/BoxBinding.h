@@ -144,6 +144,10 @@ class BoxBinding {
     // quantity after the one shown (SteppedQtyItem), or nothing. The toolkit's own stepping is
     // left out.
     void StepQty(int step);
+    // The mouse wheel over the quantity box, turned away from the user (`away`) or towards: it
+    // steps as Up or Down does, but only while the box has the keyboard, so that a wheel turned
+    // to scroll past the window changes no quantity.
+    void QtyWheel(bool away, bool boxFocused);
 
     // The keys, for the rate box's key-up (see KeyReleaseRule): every press in the program, and
     // every release in the rate box.

@@ -15,6 +15,14 @@ struct CutEdges {
     bool Any() const noexcept { return left || right; }
 };
 
+// The distance between a single-line box's frame and its text on either side, in designed pixels:
+// what Qt's line edit keeps by itself (Qt 6.4, a private constant of QLineEdit), and what a Win32
+// box is given, so that a figure fits the same boxes on both. A cut figure's marks stand in it.
+inline constexpr int kBoxTextMargin = 2;
+
+// What stands at a left cut edge: an ellipsis, as at the right one (RightCutMark begins with it).
+inline constexpr std::string_view kLeftCutMark = "\u2026";
+
 // Whether a text `textWidth` pixels wide shows whole in a text area `areaWidth` wide: then it has
 // neither marks nor a tooltip.
 constexpr bool FitsWhole(int textWidth, int areaWidth) noexcept {

@@ -17,9 +17,9 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include "Accessibility.h"
-#include "FocusedWheel.h"
 #include "ReadableBox.h"
 
 namespace corvalin {
@@ -263,7 +263,8 @@ QtyListView& BoxControls::BindQtyCombo(QComboBox& combo) {
             [this](const QString& text) { binding_.UserEdit(Box::Qty, text.toStdString()); });
     connect(&combo, &QComboBox::textActivated, this,
             [this](const QString& item) { binding_.ChooseQtyItem(item.toStdString()); });
-    new FocusedWheel(combo);  // owned by the combo
+    // The wheel does not move the focus into the box (BoxBinding::QtyWheel).
+    if (combo.focusPolicy() == Qt::WheelFocus) combo.setFocusPolicy(Qt::StrongFocus);
     // On Linux a screen reader reads an editable drop-down's edit field, not the drop-down, and
     // would announce the quantity by its number alone.
     // Qt 6.4: a later Qt no longer needs this when, without it, AT-SPI names the edit field of the
@@ -319,6 +320,10 @@ bool BoxControls::eventFilter(QObject* watched, QEvent* event) {
             binding_.StepQty(key.key() == Qt::Key_Down ? 1 : -1);
             return true;
         }
+    } else if (type == QEvent::Wheel && watched == qtyCombo_) {
+        const QPoint turned = static_cast<const QWheelEvent&>(*event).angleDelta();
+        if (turned.y() != 0) binding_.QtyWheel(turned.y() > 0, qtyCombo_->hasFocus());
+        return true;
     } else if (type == QEvent::KeyRelease) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
         if (watched == rateBox_) {

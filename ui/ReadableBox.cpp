@@ -21,9 +21,9 @@ namespace corvalin {
 namespace {
 
 // Qt keeps this margin between the edit area and the text on either side.
-// Qt 6.4: a private constant of QLineEdit; a later Qt that changes it shows in
+// Qt 6.4: QLineEdit keeps kBoxTextMargin by itself; a later Qt that changes it shows in
 // a_result_too_long_for_its_box_shows_its_first_digits_and_the_whole_text_as_a_tip.
-constexpr int kLineEditTextMargin = 2;
+constexpr int kLineEditTextMargin = kBoxTextMargin;
 // Qt's cursor rectangle starts this far left of the cursor's line (Qt 6.4, QWidgetLineControl).
 constexpr int kCursorRectOffset = 5;
 // How far the digits fade out at a cut edge, in window pixels.
@@ -101,7 +101,8 @@ class CutMark : public QObject {
         box_.setToolTip(fits_ ? QString() : box_.text());
         textWidth_ = fits_ ? 0 : width;
         // A figure's exponent stands in the right mark, after the ellipsis.
-        rightWords_ = fits_ ? QString() : QString::fromStdString(RightCutMark(box_.text().toStdString()));
+        rightWords_ =
+            fits_ ? QString() : QString::fromStdString(RightCutMark(box_.text().toStdString()));
         MeasureToCursor();
     }
 
@@ -133,14 +134,14 @@ class CutMark : public QObject {
         const QColor base = box_.palette().color(box_.backgroundRole());
         const QColor text = box_.palette().color(box_.foregroundRole());
         const qreal ratio = box_.devicePixelRatioF();
-        const MarksDrawnFor wanted{height, base.rgba(), text.rgba(), ratio, box_.font(),
-                                   rightWords_};
+        const MarksDrawnFor wanted{height, base.rgba(), text.rgba(),
+                                   ratio,  box_.font(), rightWords_};
         if (wanted == marksDrawnFor_) return;
         marksDrawnFor_ = wanted;
         marksRatio_ = ratio;
-        const QString ellipsis(QChar(0x2026));
+        const QString leftWords = QString::fromUtf8(kLeftCutMark.data(), kLeftCutMark.size());
         rightMark_ = QPixmap::fromImage(Mark(rightWords_, height, base, text, ratio));
-        QImage left = Mark(ellipsis, height, base, text, ratio).mirrored(true, false);
+        QImage left = Mark(leftWords, height, base, text, ratio).mirrored(true, false);
         left.setDevicePixelRatio(ratio);
         // Mirrored, the ellipsis reads the same.
         leftMark_ = QPixmap::fromImage(left);
@@ -213,8 +214,8 @@ int WidthToShow(const QComboBox& box, const QString& text) {
     option.initFrom(&box);
     option.editable = true;
     option.frame = box.hasFrame();
-    const QRect field =
-        box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box);
+    const QRect field = box.style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                    QStyle::SC_ComboBoxEditField, &box);
     // The drop-down's edit field is a box without a frame of its own inside that field.
     return box.fontMetrics().horizontalAdvance(text) + 2 * kLineEditTextMargin + box.width() -
            field.width();

@@ -180,6 +180,14 @@ TEST_F(BoxBindingTest, UpAndDownStepFromTheQuantityShownAndTheListFollowsTheText
     (*this)[Box::Qty].Type("2");
     binding.StepQty(1);
     EXPECT_EQ((*this)[Box::SubTotal].text, "6");
+    // The wheel steps as the keys do, away from the user as Up, but only in a box with the
+    // keyboard.
+    binding.QtyWheel(true, false);
+    EXPECT_EQ((*this)[Box::Qty].text, "3");
+    binding.QtyWheel(true, true);
+    EXPECT_EQ((*this)[Box::Qty].text, "2");
+    binding.QtyWheel(false, true);
+    EXPECT_EQ((*this)[Box::Qty].text, "3");
     EXPECT_TRUE(reports.empty());
 }
 
