@@ -42,7 +42,8 @@ HBITMAP LoadLogo(const wchar_t* name) {
 TAboutForm::TAboutForm(HWND owner) : owner_(owner) {}
 
 void TAboutForm::CreateBox() {
-    background_ = CreateSolidBrush(ColourRef(kDesign.background.value_or(design::Colour{192, 192, 192})));
+    background_ =
+        CreateSolidBrush(ColourRef(kDesign.background.value_or(design::Colour{192, 192, 192})));
     Register(kClassName, background_);
     CreateForm(kClassName, Wide(kDesign.caption).c_str(), kStyle, kExStyle, nullptr);
     SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner_));
@@ -86,15 +87,14 @@ void TAboutForm::CreateControls() {
             label->control.id = DesignedId(kDesign, designed);
             label->control.Create(Handle(), Wide(designed.text), scale_,
                                   fonts_.Get(designed.font, kDesign.font));
-            if (designed.name == "ProgramLabel") programLabel_ = label.get();
-            if (designed.name == "VersionLabel") versionLabel_ = label.get();
+            if (designed.name == kProgramLabel) programLabel_ = label.get();
+            if (designed.name == kVersionLabel) versionLabel_ = label.get();
             labels_.push_back(std::move(label));
         }
     }
     if (programLabel_ == nullptr || versionLabel_ == nullptr || memoDesign_ == nullptr) {
         throw std::logic_error("The About box's design lacks its title, version or note");
     }
-
 }
 
 void TAboutForm::Layout() {
@@ -123,13 +123,16 @@ void TAboutForm::Spread(Label& label) {
     GetClientRect(Handle(), &client);
     RECT at{};
     GetWindowRect(label.control.Handle(), &at);
-    const int width = scale_(kCentredLabelWidth);
+    const int designedLeft = CentredLabelLeft(
+        MulDiv(client.right, USER_DEFAULT_SCREEN_DPI, static_cast<int>(scale_.dpi)));
+    const int left = scale_(designedLeft);
     // Centred across its whole width, whatever alignment its design gives it.
     const HWND handle = label.control.Handle();
     SetWindowLongPtrW(handle, GWL_STYLE,
                       (GetWindowLongPtrW(handle, GWL_STYLE) & ~LONG_PTR{SS_TYPEMASK}) | SS_CENTER);
-    SetWindowPos(handle, nullptr, client.right / 2 - width / 2, scale_(label.designed->bounds.top),
-                 width, at.bottom - at.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    SetWindowPos(handle, nullptr, left, scale_(label.designed->bounds.top),
+                 scale_(designedLeft + kCentredLabelWidth) - left, at.bottom - at.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     InvalidateRect(handle, nullptr, TRUE);
     label.spread = true;
 }
@@ -162,9 +165,9 @@ void TAboutForm::Show() {
 }
 
 void TAboutForm::PaintLogo(HDC canvas, const design::Control& image) {
-    // From the picture of twice the size wherever a pixel of the design is more than one pixel of
-    // the screen: sharp at 2x, smoothly scaled in between.
-    const HBITMAP logo = scale_.dpi > USER_DEFAULT_SCREEN_DPI && logo2x_ != nullptr ? logo2x_ : logo_;
+    const double ratio = static_cast<double>(scale_.dpi) / USER_DEFAULT_SCREEN_DPI;
+    const HBITMAP logo =
+        LogoFor(ratio) == LogoPicture::Double && logo2x_ != nullptr ? logo2x_ : logo_;
     if (logo == nullptr) return;
     BITMAP size{};
     GetObjectW(logo, sizeof size, &size);
@@ -174,7 +177,7 @@ void TAboutForm::PaintLogo(HDC canvas, const design::Control& image) {
     SetStretchBltMode(canvas, HALFTONE);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     GdiAlphaBlend(canvas, at.left, at.top, at.right - at.left, at.bottom - at.top, source, 0, 0,
-               size.bmWidth, size.bmHeight, blend);
+                  size.bmWidth, size.bmHeight, blend);
     SelectObject(source, before);
     DeleteDC(source);
 }
@@ -195,7 +198,7 @@ void TAboutForm::FormPaint(HDC canvas) {
                 FillRect(canvas, &band, brush);
                 DeleteObject(brush);
             }
-        } else if (designed.name == "Image1") {
+        } else if (designed.name == kLogoImage) {
             PaintLogo(canvas, designed);
         }
     }

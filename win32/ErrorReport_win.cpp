@@ -43,10 +43,9 @@ LRESULT CALLBACK CentreOverOwner(int code, WPARAM wParam, LPARAM lParam) {
             monitor.cbSize = sizeof monitor;
             GetMonitorInfoW(MonitorFromWindow(reportOwner, MONITOR_DEFAULTTONEAREST), &monitor);
             const RECT& work = monitor.rcWork;
-            const Point at = FittedPosition(
-                {(owner.left + owner.right - size.width) / 2,
-                 (owner.top + owner.bottom - size.height) / 2},
-                size, {work.left, work.top, work.right - work.left, work.bottom - work.top});
+            const Point at = CentredOver(
+                {owner.left, owner.top, owner.right - owner.left, owner.bottom - owner.top}, size,
+                {work.left, work.top, work.right - work.left, work.bottom - work.top});
             SetWindowPos(box, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         return 0;
@@ -65,8 +64,9 @@ bool ReportIsOpen() {
 }
 
 void ErrorReport(const std::exception& failure) {
-    const std::wstring text = Wide(WithFullStop(failure.what()));
-    const std::wstring caption = Wide(ApplicationTitle(Narrow(ExecutablePath())));
+    const ReportWords words = WordsOfReport(failure, Narrow(ExecutablePath()));
+    const std::wstring text = Wide(words.sentence);
+    const std::wstring caption = Wide(words.caption);
     const HWND owner = reportOwner != nullptr && IsWindow(reportOwner) ? reportOwner : nullptr;
     centring = SetWindowsHookExW(WH_CBT, CentreOverOwner, nullptr, GetCurrentThreadId());
     ++openReports;
