@@ -15,7 +15,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "Application.h"
+#include "Application_qt.h"
 #include "Corvalin10tU.h"
 #include "FloorWindow.h"
 

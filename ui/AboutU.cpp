@@ -11,8 +11,8 @@
 
 #include "AboutBox.h"
 #include "Designs.h"
-#include "Look.h"
-#include "WindowPlacement.h"
+#include "Look_qt.h"
+#include "WindowPlacement_qt.h"
 #include "ui_AboutForm.h"
 
 namespace corvalin {

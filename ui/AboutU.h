@@ -8,7 +8,7 @@
 
 #include "AboutBox.h"
 #include "Dispatch.h"
-#include "ErrorReport.h"
+#include "ErrorReport_qt.h"
 
 namespace Ui {
 class AboutForm;

@@ -19,8 +19,8 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
-#include "Accessibility.h"
-#include "ReadableBox.h"
+#include "Accessibility_qt.h"
+#include "ReadableBox_qt.h"
 
 namespace corvalin {
 

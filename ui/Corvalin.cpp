@@ -9,13 +9,13 @@
 #include <QApplication>
 
 #include "AboutU.h"
-#include "Application.h"
+#include "Application_qt.h"
 #include "Corvalin10tU.h"
 #include "Dispatch.h"
-#include "DisplayCheck.h"
-#include "ErrorReport.h"
-#include "QuitSignals.h"
-#include "StartupProbe.h"
+#include "DisplayCheck_qt.h"
+#include "ErrorReport_qt.h"
+#include "QuitSignals_qt.h"
+#include "StartupProbe_qt.h"
 
 int main(int argc, char* argv[]) {
     using namespace corvalin;

@@ -13,15 +13,15 @@
 #include <QScreen>
 
 #include "AboutU.h"
-#include "ClientArea.h"
+#include "ClientArea_qt.h"
 #include "Designs.h"
 #include "Dispatch.h"
-#include "Look.h"
+#include "Look_qt.h"
 #include "OpeningWidth.h"
-#include "ReadableBox.h"
-#include "SystemDecimalSeparator.h"
-#include "TextBaseline.h"
-#include "WindowPlacement.h"
+#include "ReadableBox_qt.h"
+#include "SystemDecimalSeparator_qt.h"
+#include "TextBaseline_qt.h"
+#include "WindowPlacement_qt.h"
 #include "ui_MainForm.h"
 
 namespace corvalin {

@@ -7,8 +7,8 @@
 #include <QString>
 
 #include "BoxControls.h"
-#include "ErrorReport.h"
-#include "EventTimer.h"
+#include "ErrorReport_qt.h"
+#include "EventTimer_qt.h"
 #include "MainWindow.h"
 
 class QPainter;

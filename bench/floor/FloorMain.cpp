@@ -4,7 +4,7 @@
 #include <QMainWindow>
 
 #include "FloorWindow.h"
-#include "StartupProbe.h"
+#include "StartupProbe_qt.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

@@ -87,7 +87,7 @@ FloorBoxes BuildFloorWindow(QMainWindow& window) {
                        sample.data(), static_cast<qsizetype>(sample.size()))) +
                    frame;
         },
-        window.screen()->availableGeometry().width());
+        window.screen()->availableGeometry().width(), std::nullopt);
     window.setGeometry(190, 220, width, 180);
     return boxes;
 }

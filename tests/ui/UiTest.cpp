@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "ErrorReport.h"
+#include "ErrorReport_qt.h"
 
 namespace corvalin::test {
 

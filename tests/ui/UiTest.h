@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "Application.h"
+#include "Application_qt.h"
 #include "Dispatch.h"
 #include "temporary_directory.h"
 

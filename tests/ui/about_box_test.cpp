@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 
 #include "AboutU.h"
-#include "Application.h"
+#include "Application_qt.h"
 #include "Corvalin10tU.h"
 #include "Designs.h"
 #include "UiTest.h"

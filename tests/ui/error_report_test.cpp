@@ -12,7 +12,7 @@
 #include <QScreen>
 
 #include "Corvalin10tU.h"
-#include "ErrorReport.h"
+#include "ErrorReport_qt.h"
 #include "UiTest.h"
 
 using corvalin::test::Find;

@@ -1,4 +1,4 @@
-#include "ReadableBox.h"
+#include "ReadableBox_qt.h"
 
 #include <algorithm>
 #include <cmath>

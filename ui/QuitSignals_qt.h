@@ -14,7 +14,7 @@ namespace corvalin {
 // SIGHUP. While an object of this class lives, each of them runs `quit` from the event loop instead
 // of ending the process where it stands, so the program ends by its own way out and saves the
 // rate. The handler only tells the event loop; all the work happens there. One object at a time.
-// The signals are POSIX's: QuitSignals_posix.cpp (a self-pipe, installed with sigaction). The
+// The signals are POSIX's: QuitSignals_qt_posix.cpp (a self-pipe, installed with sigaction). The
 // Windows program is the Win32 one (win32/), which ends a session by its own messages.
 class QuitSignals : public QObject {
   public:

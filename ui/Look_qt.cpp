@@ -1,4 +1,4 @@
-#include "Look.h"
+#include "Look_qt.h"
 
 #include <algorithm>
 #include <cmath>

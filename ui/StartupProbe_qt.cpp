@@ -1,4 +1,4 @@
-#include "StartupProbe.h"
+#include "StartupProbe_qt.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The display check on Linux and other POSIX systems: the windows need an X or Wayland display,
 // or a Qt platform named outright.
-#include "DisplayCheck.h"
+#include "DisplayCheck_qt.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "TextBaseline.h"
+#include "TextBaseline_qt.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "SystemDecimalSeparator.h"
+#include "SystemDecimalSeparator_qt.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "ClientArea.h"
+#include "ClientArea_qt.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "ErrorReport.h"
+#include "ErrorReport_qt.h"
 
 #include <algorithm>
 #include <iostream>

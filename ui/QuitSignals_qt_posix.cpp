@@ -1,6 +1,6 @@
 // Quitting on a signal on Linux and other POSIX systems: the handler writes a byte into a pipe
 // that the event loop watches (the self-pipe), installed with sigaction.
-#include "QuitSignals.h"
+#include "QuitSignals_qt.h"
 
 #include <fcntl.h>
 #include <unistd.h>

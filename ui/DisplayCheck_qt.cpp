@@ -1,4 +1,4 @@
-#include "DisplayCheck.h"
+#include "DisplayCheck_qt.h"
 
 #include <cstdio>
 #include <cstdlib>

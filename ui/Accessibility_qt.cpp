@@ -1,4 +1,4 @@
-#include "Accessibility.h"
+#include "Accessibility_qt.h"
 
 #include <algorithm>
 #include <utility>

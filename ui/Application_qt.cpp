@@ -1,7 +1,7 @@
-#include "Application.h"
+#include "Application_qt.h"
 
-#include "Accessibility.h"
-#include "Look.h"
+#include "Accessibility_qt.h"
+#include "Look_qt.h"
 
 // Q_INIT_RESOURCE declares a function of the global namespace, so it is called from out here.
 static void InitCorvalinResources() {

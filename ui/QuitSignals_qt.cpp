@@ -1,6 +1,6 @@
-// What quitting asks of the program beyond the signals (QuitSignals_posix.cpp): saving the rate
+// What quitting asks of the program beyond the signals (QuitSignals_qt_posix.cpp): saving the rate
 // when the desktop's session manager asks for it.
-#include "QuitSignals.h"
+#include "QuitSignals_qt.h"
 
 #include <optional>
 #include <string>
@@ -8,7 +8,7 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 
-#include "ErrorReport.h"
+#include "ErrorReport_qt.h"
 #include "Errors.h"
 
 namespace corvalin {

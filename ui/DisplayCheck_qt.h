@@ -9,7 +9,7 @@ namespace corvalin {
 inline constexpr char kNeedsDisplay[] = "Corvalin needs a graphical display: ";
 
 // Why the windows cannot be shown, when the environment names no display and no Qt platform.
-// The environment is POSIX's: DisplayCheck_posix.cpp.
+// The environment is POSIX's: DisplayCheck_qt_posix.cpp.
 std::optional<std::string> MissingDisplay();
 
 // Qt 6.4: a failure to start the platform aborts the process after several lines; a later Qt no

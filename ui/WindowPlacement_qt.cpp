@@ -1,4 +1,4 @@
-#include "WindowPlacement.h"
+#include "WindowPlacement_qt.h"
 
 #include <QEvent>
 #include <QGuiApplication>
