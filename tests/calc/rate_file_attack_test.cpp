@@ -31,27 +31,14 @@
 #include <unistd.h>
 #endif
 
-#include "FileOperations.h"
-#include "RateFile.h"
 #include "ReplaceFile.h"
 #include "fake_file_operations.h"
 #include "rate_file_fixture.h"
-#include "temporary_directory.h"
 
 namespace corvalin {
 namespace {
 
-namespace fs = std::filesystem;
-using testing_support::Entries;
-using testing_support::FakeFileOperations;
-using testing_support::Intruder;
-using testing_support::Intrusion;
-using testing_support::kUntouched;
-using testing_support::RateFileTest;
-using testing_support::ReadBytes;
-using testing_support::SaveFailure;
-using testing_support::Step;
-using testing_support::WriteBytes;
+using namespace testing_support;
 
 using RateFileAttack = RateFileTest;
 
@@ -322,10 +309,6 @@ struct OwnerCase {
     int refusal;
     std::optional<std::string> reason;  // nothing: saved
 };
-
-void PrintTo(const OwnerCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class KeptOwnerTest : public RateFileTest, public testing::WithParamInterface<OwnerCase> {};
 

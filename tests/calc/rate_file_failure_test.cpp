@@ -25,28 +25,14 @@
 #include <unistd.h>
 #endif
 
-#include "Calculator.h"
-#include "FileOperations.h"
-#include "RateFile.h"
 #include "ReplaceFile.h"
 #include "fake_file_operations.h"
 #include "rate_file_fixture.h"
-#include "temporary_directory.h"
 
 namespace corvalin {
 namespace {
 
-namespace fs = std::filesystem;
-using testing_support::AgeNewFiles;
-using testing_support::Entries;
-using testing_support::FakeFileOperations;
-using testing_support::kUntouched;
-using testing_support::RateFileTest;
-using testing_support::ReadBytes;
-using testing_support::SaveFailure;
-using testing_support::Step;
-using testing_support::StepName;
-using testing_support::WriteBytes;
+using namespace testing_support;
 
 using RateFileFailure = RateFileTest;
 
@@ -188,10 +174,6 @@ struct ModeCase {
     std::optional<std::string> reason;  // nothing: saved
 };
 
-void PrintTo(const ModeCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class KeptModeTest : public RateFileTest, public testing::WithParamInterface<ModeCase> {};
 
 // Where modes cannot change (ENOSYS, EOPNOTSUPP, EPERM) the save goes on if the file has the mode
@@ -254,10 +236,6 @@ struct FuseCase {
     std::optional<std::string> reason;  // nothing: saved
 };
 
-void PrintTo(const FuseCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class FuseFileSystemTest : public RateFileTest, public testing::WithParamInterface<FuseCase> {};
 
 TEST_P(FuseFileSystemTest, IsReadAndSavedToOrKeepsTheOldFile) {
@@ -315,10 +293,6 @@ struct FolderCase {
     DirectoryState state;
     std::string reason;
 };
-
-void PrintTo(const FolderCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class FolderStateTest : public RateFileTest, public testing::WithParamInterface<FolderCase> {};
 

@@ -13,31 +13,16 @@
 #include <string_view>
 #include <system_error>
 
-#include "Calculator.h"
-#include "Errors.h"
 #include "NumberToText.h"
-#include "RateFile.h"
 #include "case_name.h"
 #include "fake_file_operations.h"
 #include "generated_bytes.h"
 #include "rate_file_fixture.h"
-#include "temporary_directory.h"
 
 namespace corvalin {
 namespace {
 
-namespace fs = std::filesystem;
-using testing_support::CaseName;
-using testing_support::Entries;
-using testing_support::FakeFileOperations;
-using testing_support::Intruder;
-using testing_support::Intrusion;
-using testing_support::kUntouched;
-using testing_support::RateFileTest;
-using testing_support::ReadBytes;
-using testing_support::Step;
-using testing_support::WriteBytes;
-using testing_support::WriteGeneratedFile;
+using namespace testing_support;
 
 using RateFileLoad = RateFileTest;
 

@@ -17,28 +17,14 @@
 #include <sys/stat.h>
 #endif
 
-#include "FileOperations.h"
-#include "RateFile.h"
 #include "ReplaceFile.h"
 #include "fake_file_operations.h"
 #include "rate_file_fixture.h"
-#include "temporary_directory.h"
 
 namespace corvalin {
 namespace {
 
-namespace fs = std::filesystem;
-using testing_support::AgeNewFiles;
-using testing_support::Entries;
-using testing_support::FakeFileOperations;
-using testing_support::RateFileTest;
-using testing_support::ReadBytes;
-using testing_support::SaveFailure;
-using testing_support::Step;
-using testing_support::WriteBytes;
-#ifdef _WIN32
-using testing_support::UnderWine;
-#endif
+using namespace testing_support;
 
 using RateFileReplacement = RateFileTest;
 

@@ -7,23 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "Calculator.h"
-#include "Errors.h"
 #include "NumberToText.h"
-#include "RateFile.h"
 #include "rate_file_fixture.h"
-#include "temporary_directory.h"
 
 namespace corvalin {
 namespace {
 
-namespace fs = std::filesystem;
-using testing_support::Entries;
-using testing_support::kUntouched;
-using testing_support::RateFileTest;
-using testing_support::ReadBytes;
-using testing_support::TemporaryWorkingDirectory;
-using testing_support::WriteBytes;
+using namespace testing_support;
 
 using RateFileSave = RateFileTest;
 

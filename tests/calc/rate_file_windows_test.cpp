@@ -8,36 +8,18 @@
 #include <string>
 #include <vector>
 
-// Without its min and max macros, which would stand in for std::numeric_limits' functions.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-// After windows.h, which it needs.
-#include <aclapi.h>
-#include <sddl.h>
-
-#include "FileOperations.h"
-#include "RateFile.h"
 #include "fake_file_operations.h"
 #include "rate_file_fixture.h"
-#include "temporary_directory.h"
+
+// After windows.h, which they need (rate_file_fixture.h includes it, without its min and max
+// macros).
+#include <aclapi.h>
+#include <sddl.h>
 
 namespace corvalin {
 namespace {
 
-namespace fs = std::filesystem;
-using testing_support::Entries;
-using testing_support::FakeFileOperations;
-using testing_support::Intruder;
-using testing_support::Intrusion;
-using testing_support::kUntouched;
-using testing_support::RateFileTest;
-using testing_support::ReadBytes;
-using testing_support::SaveFailure;
-using testing_support::Step;
-using testing_support::UnderWine;
-using testing_support::WriteBytes;
+using namespace testing_support;
 
 using RateFileWindows = RateFileTest;
 
