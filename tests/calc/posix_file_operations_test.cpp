@@ -48,12 +48,14 @@ struct Window {
         calculator.SetVatRate(7);
     }
     Calculator calculator{Ignore};
+    FileOperations files;  // the program's own
 };
 
 // The message of a failed save, or "" when it succeeded.
 std::string SaveFailure(Calculator& calculator) {
+    FileOperations files;
     try {
-        SaveRate(calculator);
+        SaveRate(calculator, files);
     } catch (const EInOutError& failure) {
         return failure.what();
     }
@@ -72,7 +74,7 @@ TEST(WorkingFolder, RemovedWhileTheProgramRunsReadsNoRateAndFailsTheSaveWithItsR
     fs::remove(inside);
 
     Window window;
-    LoadRate(window.calculator);
+    LoadRate(window.calculator, window.files);
     EXPECT_EQ(window.calculator.VatRate(), 7.0);
     EXPECT_EQ(SaveFailure(window.calculator), SavedBecause(FileError::FolderGone));
     EXPECT_FALSE(fs::exists(inside));
@@ -100,7 +102,7 @@ TEST(WorkingFolder, WithoutSearchPermissionReadsNoRateAndFailsTheSaveWithItsReas
     WriteBytes("Vat.dat", "17.5\r\n");
     const int failed = WithoutSearchPermission(directory.Path(), [] {
         Window window;
-        LoadRate(window.calculator);
+        LoadRate(window.calculator, window.files);
         if (window.calculator.VatRate() != 7.0) return 1;  // read a rate
         const std::string saved = SaveFailure(window.calculator);
         if (saved != SavedBecause(std::make_error_code(std::errc::permission_denied))) return 2;
@@ -126,7 +128,7 @@ TEST(LinkChain, OfTheLongestAllowedLengthIsFollowed) {
     const TemporaryWorkingDirectory directory;
     MakeLinkChain(FoundFile::kMaxLinks);
     Window window;
-    LoadRate(window.calculator);
+    LoadRate(window.calculator, window.files);
     EXPECT_EQ(window.calculator.VatRate(), 17.5);
     EXPECT_EQ(SaveFailure(window.calculator), "");
     EXPECT_EQ(ReadBytes("rate.txt"), "20\r\n");
@@ -137,7 +139,7 @@ TEST(LinkChain, OneLinkLongerIsNotFollowed) {
     const TemporaryWorkingDirectory directory;
     MakeLinkChain(FoundFile::kMaxLinks + 1);
     Window window;
-    LoadRate(window.calculator);
+    LoadRate(window.calculator, window.files);
     EXPECT_EQ(window.calculator.VatRate(), 7.0);
     EXPECT_EQ(SaveFailure(window.calculator),
               SavedBecause(std::make_error_code(std::errc::too_many_symbolic_link_levels)));

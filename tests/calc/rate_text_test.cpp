@@ -588,7 +588,8 @@ TEST_P(SavedRateTest, ARateTypedInTheBoxIsSavedAsTheseBytesAlone) {
     const testing_support::TemporaryWorkingDirectory directory;
     Calculator calculator([](const std::exception& failure) { ADD_FAILURE() << failure.what(); });
     calculator.UserEdit(Box::VatRate, GetParam().typed);
-    SaveRate(calculator);
+    FileOperations files;
+    SaveRate(calculator, files);
     EXPECT_EQ(testing_support::ReadBytes(kRateFileName), GetParam().bytes);
     EXPECT_EQ(testing_support::Entries(directory.Path()), std::vector<std::string>{kRateFileName});
 }

@@ -454,7 +454,8 @@ TEST(PlantedFile, InAStickyFolderIsReportedAsUnreadableAndKept) {
         const int result = As(kTheUser, [&] {
             Calculator calculator([](const std::exception&) {});
             calculator.SetVatRate(7);
-            const std::optional<EInOutError> failure = LoadRate(calculator);
+            FileOperations files;
+            const std::optional<EInOutError> failure = LoadRate(calculator, files);
             if (c.read) {
                 if (failure || calculator.VatRate() != 5) return 1;
                 return 0;
