@@ -125,8 +125,9 @@ BENCHMARK(BM_ReadRateLongestNumber);
 void LoadFrom(benchmark::State& state, const char* kind) {
     const WorkingDirectory inside(Files()[kind]);
     Calculator calculator = MakeCalculator();
+    FileOperations files;
     for (auto _ : state) {
-        LoadRate(calculator);
+        LoadRate(calculator, files);
         benchmark::DoNotOptimize(calculator.VatRate());
     }
     state.counters["file_bytes"] = static_cast<double>(fs::file_size(kRateFileName));
@@ -161,7 +162,8 @@ void BM_SaveRate(benchmark::State& state) {
     const WorkingDirectory inside(Files()["save"]);
     Calculator calculator = MakeCalculator();
     calculator.Assign(Box::VatRate, "17.5");
-    for (auto _ : state) SaveRate(calculator);
+    FileOperations files;
+    for (auto _ : state) SaveRate(calculator, files);
 }
 BENCHMARK(BM_SaveRate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -210,7 +212,8 @@ void SaveBeside(benchmark::State& state, const PlantedFolder& planted) {
     const WorkingDirectory inside(planted.Path());
     Calculator calculator = MakeCalculator();
     calculator.Assign(Box::VatRate, "17.5");
-    for (auto _ : state) SaveRate(calculator);
+    FileOperations files;
+    for (auto _ : state) SaveRate(calculator, files);
     state.counters["planted"] = kPlantedFiles;
 }
 

@@ -88,11 +88,6 @@ std::optional<double> ReadStoredRate(FileOperations& files) {
     }
 }
 
-std::optional<EInOutError> LoadRate(Calculator& calculator) {
-    FileOperations files;
-    return LoadRate(calculator, files);
-}
-
 std::optional<EInOutError> LoadRate(Calculator& calculator, FileOperations& files) {
     std::optional<double> rate;
     try {
@@ -102,11 +97,6 @@ std::optional<EInOutError> LoadRate(Calculator& calculator, FileOperations& file
     }
     if (rate) calculator.SetVatRate(*rate);
     return std::nullopt;
-}
-
-void SaveRate(Calculator& calculator) {
-    FileOperations files;
-    SaveRate(calculator, files);
 }
 
 void SaveRate(Calculator& calculator, FileOperations& files) {

@@ -27,9 +27,8 @@ std::optional<double> ReadStoredRate(FileOperations& files);
 
 // ReadStoredRate into calculator.SetVatRate(). No file, or one that holds no number, leaves the
 // rate as it was, silently. A file that could not be read leaves it as it was too, and its failure
-// is returned, not thrown: the window opens all the same.
-std::optional<EInOutError> LoadRate(Calculator& calculator);
-// The same, through the given file operations (a test watches or fails them there).
+// is returned, not thrown: the window opens all the same. Through the given file operations (a test
+// watches or fails them there).
 std::optional<EInOutError> LoadRate(Calculator& calculator, FileOperations& files);
 
 // VatRate = TextToNumber(rate box text, calculator.DecimalSeparator()) (throws EConvertError before
@@ -38,7 +37,6 @@ std::optional<EInOutError> LoadRate(Calculator& calculator, FileOperations& file
 // system's reason>."). Where the file holds the new rate but something after the rename failed
 // (the folder's flush to the disk, the removal of the old file), it throws EInOutError("The VAT
 // rate was saved to Vat.dat, but <what failed>.").
-void SaveRate(Calculator& calculator);
 void SaveRate(Calculator& calculator, FileOperations& files);
 
 }  // namespace corvalin

@@ -19,8 +19,9 @@ int main(int argc, char** argv) {
     const std::string_view command = argc > 1 ? argv[1] : "";
     Calculator calculator(
         [](const std::exception& failure) { std::printf("reported: %s\n", failure.what()); });
+    FileOperations files;
     if (command == "load" && argc == 2) {
-        if (const auto failure = LoadRate(calculator)) {
+        if (const auto failure = LoadRate(calculator, files)) {
             std::printf("reported: %s\n", failure->what());
         } else {
             std::printf("%s\n", NumberToText(calculator.VatRate(), '.').c_str());
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     if (command == "save" && argc == 3) {
         calculator.Assign(Box::VatRate, argv[2]);
         try {
-            SaveRate(calculator);
+            SaveRate(calculator, files);
             std::printf("saved\n");
         } catch (const std::exception& failure) {
             std::printf("reported: %s\n", failure.what());
