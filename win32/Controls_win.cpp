@@ -210,8 +210,8 @@ void SetBoxMargins(HWND box);
 }  // namespace
 
 void EditCtrl::Create(HWND parent, std::wstring_view text, Scale scale, HFONT font) {
-    DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
-    if (tabStop) style |= WS_TABSTOP;
+    // Every box takes the focus, a result too, to be read and copied from the keyboard.
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
     if (readOnly) style |= ES_READONLY;
     if (multiLine) style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
     const DWORD exStyle = multiLine ? 0 : WS_EX_CLIENTEDGE;
@@ -367,7 +367,6 @@ LRESULT CALLBACK EditCtrl::Subclass(HWND window, UINT message, WPARAM wParam, LP
                                     UINT_PTR, DWORD_PTR data) {
     auto& edit = *reinterpret_cast<EditCtrl*>(data);
     if (LRESULT answer = 0; edit.Saw(window, message, wParam, lParam, answer)) return answer;
-    if (message == WM_KEYDOWN && edit.onKeyDown) edit.onKeyDown(wParam);
     if (edit.onPaste && IsShiftInsert(message, wParam)) {
         SendMessageW(window, WM_PASTE, 0, 0);
         return 0;
@@ -496,14 +495,20 @@ int DropDownCtrl::DesignedWidthFor(HFONT font, std::wstring_view text, Scale sca
     return scale.DesignedAtLeast(TextExtent(font, text).cx + beside);
 }
 
+namespace {
+// The open list shows this many items, each this high in designed pixels.
+constexpr int kVisibleListItems = 8;
+constexpr int kListItemHeight = 20;
+}  // namespace
+
 void DropDownCtrl::PlaceDropDown(Scale scale) const {
     const RECT at = scale(bounds);
     const int boxHeight = at.bottom - at.top;
     // The field's height is the box's less its edges; the window's height includes the list.
     const int edges = 2 * GetSystemMetricsForDpi(SM_CYEDGE, scale.dpi) + 2;
     SendMessageW(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), boxHeight - edges);
-    SendMessageW(Handle(), CB_SETITEMHEIGHT, 0, scale(itemHeight));
-    const int listHeight = visibleItems * scale(itemHeight) + 2;
+    SendMessageW(Handle(), CB_SETITEMHEIGHT, 0, scale(kListItemHeight));
+    const int listHeight = kVisibleListItems * scale(kListItemHeight) + 2;
     SetWindowPos(Handle(), nullptr, at.left, at.top, at.right - at.left, boxHeight + listHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }

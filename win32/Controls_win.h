@@ -139,13 +139,11 @@ class EditCtrl : public Control {
   public:
     bool readOnly = false;
     bool multiLine = false;
-    bool tabStop = true;
     // A single-line box whose text does not fit shows an ellipsis at each edge where the text is
     // cut, so that a cut figure can't be read as a shorter number.
     bool marksCutEdges = false;
     std::function<void()> onChange;                   // EN_CHANGE, after any change of text
     std::function<void(WPARAM key)> onKeyUp;          // a key released in the box
-    std::function<void(WPARAM key)> onKeyDown;        // a key pressed in the box
     std::function<void()> onKillFocus;                // EN_KILLFOCUS: the box lost the focus
     std::function<void()> onSetFocus;                 // EN_SETFOCUS: the box took the focus
     // A paste (Ctrl+V, Shift+Insert, the context menu): true when the handler took it, which
@@ -170,8 +168,6 @@ class EditCtrl : public Control {
 // An editable drop-down list (CBS_DROPDOWN).
 class DropDownCtrl : public Control {
   public:
-    int visibleItems = 8;
-    int itemHeight = 20;  // at 96 dpi
     std::function<void()> onEditChange;                      // the user changed the text
     std::function<void(std::wstring item)> onItemChosen;     // a list item was chosen
     std::function<void()> onKillFocus;                       // the box lost the focus
