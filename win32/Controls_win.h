@@ -11,7 +11,7 @@
 
 #include <windows.h>
 
-#include "CutFigure.h"
+#include "CutMarks_win.h"
 #include "Designs.h"
 #include "TypedKeys_win.h"
 
@@ -134,17 +134,13 @@ class StaticCtrl : public Control {
     SIZE Extent(HFONT font, std::wstring_view text) const;
 };
 
-// Which edges of a single-line edit box cut its text, measured the one way that both its marks and
-// its tooltip follow.
-CutEdges CutEdgesOf(HWND edit);
-
 // A single-line edit box, or a multi-line one (a memo).
 class EditCtrl : public Control {
   public:
     bool readOnly = false;
     bool multiLine = false;
-    // A single-line box whose text does not fit shows an ellipsis at each edge where the text is
-    // cut, so that a cut figure can't be read as a shorter number.
+    // A single-line box whose text does not fit marks the edges where the text is cut
+    // (CutMarks_win.h).
     bool marksCutEdges = false;
     std::function<void()> onChange;                   // EN_CHANGE, after any change of text
     std::function<void(WPARAM key)> onKeyUp;          // a key released in the box
@@ -164,9 +160,7 @@ class EditCtrl : public Control {
 
   private:
     static LRESULT CALLBACK Subclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
-    // Paints the marks over the box just painted; whether there were any.
-    bool PaintCutMarks() const;
-    bool marksShown_ = false;
+    CutMarks marks_;
 };
 
 // An editable drop-down list (CBS_DROPDOWN).
