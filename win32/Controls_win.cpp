@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -68,7 +69,7 @@ SIZE TextExtent(HFONT font, std::wstring_view text) {
     return extent;
 }
 
-// --- FontSet --------------------------------------------------------------------------------
+// --- FontSet -------------------------------------------------------------------------------------
 
 FontSet::~FontSet() {
     Release();
@@ -90,16 +91,15 @@ HFONT FontSet::Get(const design::Font& font, const design::Font& windowFont) {
     const auto key = std::make_tuple(std::string(chosen.family), chosen.pixelHeight, chosen.bold);
     if (const auto found = fonts_.find(key); found != fonts_.end()) return found->second;
     // A negative height asks for the character height, as the design gives it.
-    const HFONT made = CreateFontW(-scale_(chosen.pixelHeight), 0, 0, 0,
-                                   chosen.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                   CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                                   Wide(chosen.family).c_str());
+    const HFONT made =
+        CreateFontW(-scale_(chosen.pixelHeight), 0, 0, 0, chosen.bold ? FW_BOLD : FW_NORMAL, FALSE,
+                    FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, Wide(chosen.family).c_str());
     fonts_.emplace(key, made);
     return made;
 }
 
-// --- Control --------------------------------------------------------------------------------
+// --- Control -------------------------------------------------------------------------------------
 
 Control::~Control() {
     if (const auto found = Wrappers().find(handle_);
@@ -132,10 +132,11 @@ bool Control::Saw(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESU
     return result != 0;
 }
 
-LRESULT CALLBACK Control::Watched(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                  UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK Control::Watched(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR data) {
     LRESULT answer = 0;
-    if (reinterpret_cast<Control*>(data)->Saw(window, message, wParam, lParam, answer)) return answer;
+    if (reinterpret_cast<Control*>(data)->Saw(window, message, wParam, lParam, answer))
+        return answer;
     if (message == WM_NCDESTROY) RemoveWindowSubclass(window, Watched, 1);
     return DefSubclassProc(window, message, wParam, lParam);
 }
@@ -163,7 +164,7 @@ HBRUSH Control::ControlColour(HDC dc) {
     return brush_;
 }
 
-// --- StaticCtrl -----------------------------------------------------------------------------
+// --- StaticCtrl ----------------------------------------------------------------------------------
 
 SIZE StaticCtrl::Extent(HFONT font, std::wstring_view text) const {
     if (!accessKey) return TextExtent(font, text);
@@ -193,14 +194,163 @@ void StaticCtrl::FitToText(Scale scale) const {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// --- EditCtrl -------------------------------------------------------------------------------
+// --- TooltipCtrl ---------------------------------------------------------------------------------
+
+void TooltipCtrl::SetTip(HWND tool, const std::wstring& tip) {
+    const bool known = std::find(tools_.begin(), tools_.end(), tool) != tools_.end();
+    if (!known && tip.empty()) return;
+    if (handle_ == nullptr) {
+        handle_ =
+            CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                            WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, parent_, nullptr, Instance(), nullptr);
+    }
+    TOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.hwnd = parent_;
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.lpszText = const_cast<wchar_t*>(tip.c_str());
+    if (!known) {
+        info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        SendMessageW(handle_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        tools_.push_back(tool);
+        return;
+    }
+    SendMessageW(handle_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+// --- BoxCtrl: what the edit box and the drop-down share ------------------------------------------
 
 namespace {
+
 // The text's distance from a single-line box's border on each side, in designed pixels, as the Qt
 // boxes keep it.
 constexpr int kBoxMargin = 2;
-void SetBoxMargins(HWND box);
+
+void SetBoxMargins(HWND box) {
+    const int margin = Scale{GetDpiForWindow(box)}(kBoxMargin);
+    SendMessageW(box, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
+}
+
+// Shift+Insert pastes as Ctrl+V does, but an edit control may paste it within its own key
+// handling, without the WM_PASTE a paste handler waits for: it is turned into one.
+bool IsShiftInsert(UINT message, WPARAM key) {
+    return message == WM_KEYDOWN && key == VK_INSERT && GetKeyState(VK_SHIFT) < 0 &&
+           GetKeyState(VK_CONTROL) >= 0;
+}
+
+// The clipboard's text; none where it holds no text or cannot be opened.
+std::optional<std::wstring> ClipboardText(HWND owner) {
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(owner)) return std::nullopt;
+    std::wstring text;
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* locked = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = locked;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
 }  // namespace
+
+std::string BoxCtrl::Text() const {
+    return Narrow(WindowText(field_));
+}
+
+BoxView::Selection BoxCtrl::Selected() const {
+    const std::wstring text = WindowText(field_);
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(field_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    start = std::min<DWORD>(start, static_cast<DWORD>(text.size()));
+    end = std::min<DWORD>(std::max(start, end), static_cast<DWORD>(text.size()));
+    // The box counts UTF-16 units; the binding, bytes of UTF-8.
+    return {Narrow(std::wstring_view(text).substr(0, start)).size(),
+            Narrow(std::wstring_view(text).substr(0, end)).size()};
+}
+
+bool BoxCtrl::Typing() const {
+    return GetFocus() == field_ && !readOnly;
+}
+
+void BoxCtrl::ShowText(const std::string& text, std::size_t cursor) {
+    const std::wstring shown = Wide(text);
+    writing_ = true;
+    SetWindowTextW(Handle(), shown.c_str());
+    writing_ = false;
+    PutCursor(text, cursor);
+    UpdateTip();
+}
+
+void BoxCtrl::ShowEdited(const std::string& text, std::size_t cursor) {
+    const std::wstring shown = Wide(text);
+    // Through the control's own editing, which it can undo: the whole text replaced in one step,
+    // so that one Ctrl+Z gives back the text as it was before.
+    writing_ = true;
+    SendMessageW(field_, EM_SETSEL, 0, -1);
+    SendMessageW(field_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(shown.c_str()));
+    writing_ = false;
+    PutCursor(text, cursor);
+    UpdateTip();
+}
+
+void BoxCtrl::PutCursor(const std::string& text, std::size_t cursor) const {
+    const auto at = static_cast<WPARAM>(Wide(std::string_view(text).substr(0, cursor)).size());
+    SendMessageW(field_, EM_SETSEL, at, static_cast<LPARAM>(at));
+    SendMessageW(field_, EM_SCROLLCARET, 0, 0);
+}
+
+void BoxCtrl::ShowFromStart() {
+    // The cursor at the start scrolls the text back to its first character.
+    SendMessageW(field_, EM_SETSEL, 0, 0);
+    SendMessageW(field_, EM_SCROLLCARET, 0, 0);
+}
+
+void BoxCtrl::Relaid() {
+    // A single-line edit answers with the first character it shows.
+    if (SendMessageW(field_, EM_GETFIRSTVISIBLELINE, 0, 0) != 0 && !CutEdgesOf(field_).Any()) {
+        DWORD start = 0;
+        DWORD end = 0;
+        SendMessageW(field_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        // The cursor at the start scrolls the text back; the selection, put back, is then in view.
+        ShowFromStart();
+        SendMessageW(field_, EM_SETSEL, start, static_cast<LPARAM>(end));
+        SendMessageW(field_, EM_SCROLLCARET, 0, 0);
+    }
+    UpdateTip();
+}
+
+void BoxCtrl::UpdateTip() const {
+    if (tips == nullptr) return;
+    const std::wstring text = WindowText(field_);
+    tips->SetTip(field_, CutEdgesOf(field_).Any() ? text : std::wstring());
+}
+
+void BoxCtrl::Changed() {
+    // The box's own write: the binding knows its text already.
+    if (writing_) return;
+    UpdateTip();
+    if (onEdited) onEdited(Text());
+}
+
+bool BoxCtrl::Pasted(HWND field, UINT message, WPARAM wParam) {
+    if (!onPaste) return false;
+    if (IsShiftInsert(message, wParam)) {
+        SendMessageW(field, WM_PASTE, 0, 0);
+        return true;
+    }
+    if (message != WM_PASTE) return false;
+    const std::optional<std::wstring> arrived = ClipboardText(field);
+    if (!arrived) return false;
+    onPaste(Narrow(*arrived));
+    return true;
+}
+
+// --- EditCtrl ------------------------------------------------------------------------------------
 
 void EditCtrl::Create(HWND parent, std::wstring_view text, Scale scale, HFONT font) {
     // Every box takes the focus, a result too, to be read and copied from the keyboard.
@@ -212,6 +362,7 @@ void EditCtrl::Create(HWND parent, std::wstring_view text, Scale scale, HFONT fo
     Adopt(CreateWindowExW(exStyle, WC_EDITW, std::wstring(text).c_str(), style, at.left, at.top,
                           at.right - at.left, at.bottom - at.top, parent, ChildId(id), Instance(),
                           nullptr));
+    AdoptField(Handle());
     SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (!multiLine) SetBoxMargins(Handle());
     SetWindowSubclass(Handle(), Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
@@ -232,36 +383,16 @@ int EditCtrl::DesignedWidthFor(HFONT font, std::wstring_view text, Scale scale) 
 }
 
 void EditCtrl::Command(WORD code) {
-    if (code == EN_CHANGE && onChange) onChange();
+    if (code == EN_CHANGE) Changed();
     if (code == EN_KILLFOCUS && onKillFocus) onKillFocus();
     if (code == EN_SETFOCUS && onSetFocus) onSetFocus();
 }
-
-namespace {
-
-// Shift+Insert pastes as Ctrl+V does, but an edit control may paste it within its own key
-// handling, without the WM_PASTE a paste handler waits for: it is turned into one.
-bool IsShiftInsert(UINT message, WPARAM key) {
-    return message == WM_KEYDOWN && key == VK_INSERT && GetKeyState(VK_SHIFT) < 0 &&
-           GetKeyState(VK_CONTROL) >= 0;
-}
-
-void SetBoxMargins(HWND box) {
-    const int margin = Scale{GetDpiForWindow(box)}(kBoxMargin);
-    SendMessageW(box, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
-}
-
-}  // namespace
 
 LRESULT CALLBACK EditCtrl::Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                     UINT_PTR, DWORD_PTR data) {
     auto& edit = *reinterpret_cast<EditCtrl*>(data);
     if (LRESULT answer = 0; edit.Saw(window, message, wParam, lParam, answer)) return answer;
-    if (edit.onPaste && IsShiftInsert(message, wParam)) {
-        SendMessageW(window, WM_PASTE, 0, 0);
-        return 0;
-    }
-    if (message == WM_PASTE && edit.onPaste && edit.onPaste()) return 0;
+    if (edit.Pasted(window, message, wParam)) return 0;
     const LRESULT result = edit.typing.Saw(window, message, wParam, lParam)
                                ? 0
                                : DefSubclassProc(window, message, wParam, lParam);
@@ -275,25 +406,28 @@ LRESULT CALLBACK EditCtrl::Subclass(HWND window, UINT message, WPARAM wParam, LP
     return result;
 }
 
-// --- DropDownCtrl ---------------------------------------------------------------------------
+// --- DropDownCtrl --------------------------------------------------------------------------------
 
 void DropDownCtrl::Create(HWND parent, std::span<const std::string_view> items,
                           std::wstring_view text, Scale scale, HFONT font) {
     items_ = items;
     const RECT at = scale(bounds);
-    Adopt(CreateWindowExW(0, WC_COMBOBOXW, L"",
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN |
-                              CBS_AUTOHSCROLL,
-                          at.left, at.top, at.right - at.left, at.bottom - at.top, parent,
-                          ChildId(id), Instance(), nullptr));
+    Adopt(CreateWindowExW(
+        0, WC_COMBOBOXW, L"",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, at.left,
+        at.top, at.right - at.left, at.bottom - at.top, parent, ChildId(id), Instance(), nullptr));
     Watch();
     SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SetWindowTextW(Handle(), std::wstring(text).c_str());
     // The item heights are the list's to set once it is made; they decide the box's height.
     PlaceDropDown(scale);
-    SetWindowSubclass(EditHandle(), FieldSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    GetComboBoxInfo(Handle(), &info);
+    AdoptField(info.hwndItem);
+    SetWindowSubclass(Field(), FieldSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
     // The field keeps the margins every single-line box keeps.
-    SetBoxMargins(EditHandle());
+    SetBoxMargins(Field());
 }
 
 void DropDownCtrl::FillList() {
@@ -308,7 +442,7 @@ void DropDownCtrl::FollowTypedText() const {
     // The arrow keys step from the list's current item, which typing leaves where it was: the item
     // the text names, if any, becomes the current one first, so Down after "1" chooses "2". The
     // text stays as it is (the item's text is the same).
-    const std::wstring text = WindowText(EditHandle());
+    const std::wstring text = WindowText(Field());
     const LRESULT match = SendMessageW(Handle(), CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                        reinterpret_cast<LPARAM>(text.c_str()));
     if (match != CB_ERR && match != SendMessageW(Handle(), CB_GETCURSEL, 0, 0)) {
@@ -322,11 +456,7 @@ LRESULT CALLBACK DropDownCtrl::FieldSubclass(HWND window, UINT message, WPARAM w
     // The field, which has the keyboard, is the box a screen reader names when it is entered.
     if (LRESULT answer = 0; dropDown.Saw(window, message, wParam, lParam, answer)) return answer;
     if (message == WM_KEYDOWN && (wParam == VK_DOWN || wParam == VK_UP)) dropDown.FollowTypedText();
-    if (dropDown.onPaste && IsShiftInsert(message, wParam)) {
-        SendMessageW(window, WM_PASTE, 0, 0);
-        return 0;
-    }
-    if (message == WM_PASTE && dropDown.onPaste && dropDown.onPaste()) return 0;
+    if (dropDown.Pasted(window, message, wParam)) return 0;
     if (dropDown.typing.Saw(window, message, wParam, lParam)) return 0;
     if (message == WM_NCDESTROY) RemoveWindowSubclass(window, FieldSubclass, 0);
     const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
@@ -341,34 +471,28 @@ void DropDownCtrl::Command(WORD code) {
         // Entered, the field's whole text is selected, ready to be typed over, as a box entered
         // by Tab is; left, it shows no selection, as a box left shows none (wine's field keeps
         // its selection highlighted while the user works in another box).
-        SendMessageW(EditHandle(), EM_SETSEL, 0, -1);
+        SendMessageW(Field(), EM_SETSEL, 0, -1);
         if (onSetFocus) onSetFocus();
     } else if (code == CBN_KILLFOCUS) {
-        SendMessageW(EditHandle(), EM_SETSEL, static_cast<WPARAM>(-1), 0);
+        SendMessageW(Field(), EM_SETSEL, static_cast<WPARAM>(-1), 0);
         if (onKillFocus) onKillFocus();
     } else if (code == CBN_DROPDOWN) {
         FillList();
-    } else if (code == CBN_EDITCHANGE && onEditChange) {
-        onEditChange();
+    } else if (code == CBN_EDITCHANGE) {
+        Changed();
     } else if (code == CBN_SELCHANGE && onItemChosen) {
         // The edit field takes the item's text only after this notification: the item is read
         // from the list.
         const LRESULT chosen = SendMessageW(Handle(), CB_GETCURSEL, 0, 0);
         if (chosen == CB_ERR) return;
-        const LRESULT length = SendMessageW(Handle(), CB_GETLBTEXTLEN, static_cast<WPARAM>(chosen), 0);
+        const LRESULT length =
+            SendMessageW(Handle(), CB_GETLBTEXTLEN, static_cast<WPARAM>(chosen), 0);
         std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
         SendMessageW(Handle(), CB_GETLBTEXT, static_cast<WPARAM>(chosen),
                      reinterpret_cast<LPARAM>(item.data()));
         item.resize(static_cast<std::size_t>(length));
         onItemChosen(std::move(item));
     }
-}
-
-HWND DropDownCtrl::EditHandle() const {
-    COMBOBOXINFO info{};
-    info.cbSize = sizeof info;
-    GetComboBoxInfo(Handle(), &info);
-    return info.hwndItem;
 }
 
 int DropDownCtrl::DesignedWidthFor(HFONT font, std::wstring_view text, Scale scale) {
@@ -395,31 +519,6 @@ void DropDownCtrl::PlaceDropDown(Scale scale) const {
     const int listHeight = kVisibleListItems * scale(kListItemHeight) + 2;
     SetWindowPos(Handle(), nullptr, at.left, at.top, at.right - at.left, boxHeight + listHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-// --- TooltipCtrl ----------------------------------------------------------------------------
-
-void TooltipCtrl::SetTip(HWND tool, const std::wstring& tip) {
-    const bool known = std::find(tools_.begin(), tools_.end(), tool) != tools_.end();
-    if (!known && tip.empty()) return;
-    if (handle_ == nullptr) {
-        handle_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                  WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent_, nullptr,
-                                  Instance(), nullptr);
-    }
-    TOOLINFOW info{};
-    info.cbSize = sizeof info;
-    info.hwnd = parent_;
-    info.uId = reinterpret_cast<UINT_PTR>(tool);
-    info.lpszText = const_cast<wchar_t*>(tip.c_str());
-    if (!known) {
-        info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        SendMessageW(handle_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
-        tools_.push_back(tool);
-        return;
-    }
-    SendMessageW(handle_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 }  // namespace corvalin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include <windows.h>
 
+#include "BoxBinding.h"
 #include "CutMarks_win.h"
 #include "Designs.h"
 #include "TypedKeys_win.h"
@@ -18,8 +20,11 @@
 // A thin layer over the Win32 controls: one wrapper per kind of control. A wrapper's fields are set
 // before Create(); its events are std::function members. Windows sends a control's notifications
 // (WM_COMMAND, WM_CTLCOLOR...) to its parent; the parent passes them back here (Form::Route in
-// Form_win.h), so each wrapper handles its own.
+// Form_win.h), so each wrapper handles its own. The window itself is Form_win.h's; the marks of a
+// cut figure, CutMarks_win.h's.
 namespace corvalin {
+
+// --- Helpers -------------------------------------------------------------------------------------
 
 // The designs are laid out at 96 pixels per inch; a window shows them at its own DPI.
 struct Scale {
@@ -48,6 +53,8 @@ inline int DesignedId(const design::Form& form, const design::Control& control) 
     return kFirstControlId + static_cast<int>(&control - form.controls.data());
 }
 
+// --- Fonts ---------------------------------------------------------------------------------------
+
 // The fonts of one window at its DPI, made when first asked for and released with the set.
 class FontSet {
   public:
@@ -67,6 +74,8 @@ class FontSet {
     Scale scale_;
     std::map<std::tuple<std::string, int, bool>, HFONT> fonts_;
 };
+
+// --- The control base ----------------------------------------------------------------------------
 
 class Control {
   public:
@@ -117,6 +126,8 @@ class Control {
     bool named_ = false;
 };
 
+// --- Label ---------------------------------------------------------------------------------------
+
 // A static label; it paints its own background.
 class StaticCtrl : public Control {
   public:
@@ -134,64 +145,7 @@ class StaticCtrl : public Control {
     SIZE Extent(HFONT font, std::wstring_view text) const;
 };
 
-// A single-line edit box, or a multi-line one (a memo).
-class EditCtrl : public Control {
-  public:
-    bool readOnly = false;
-    bool multiLine = false;
-    // A single-line box whose text does not fit marks the edges where the text is cut
-    // (CutMarks_win.h).
-    bool marksCutEdges = false;
-    std::function<void()> onChange;                   // EN_CHANGE, after any change of text
-    std::function<void(WPARAM key)> onKeyUp;          // a key released in the box
-    std::function<void()> onKillFocus;                // EN_KILLFOCUS: the box lost the focus
-    std::function<void()> onSetFocus;                 // EN_SETFOCUS: the box took the focus
-    // A paste (Ctrl+V, Shift+Insert, the context menu): true when the handler took it, which
-    // the box then does not paste itself.
-    std::function<bool()> onPaste;
-    // The characters typed, before the box takes them.
-    KeyFilter typing;
-
-    void Create(HWND parent, std::wstring_view text, Scale scale, HFONT font);
-    void Command(WORD code) override;
-    // The width, in designed pixels, of a single-line box that shows `text` whole in `font` at
-    // `scale`: the text, its margins and the box's frame.
-    static int DesignedWidthFor(HFONT font, std::wstring_view text, Scale scale);
-
-  private:
-    static LRESULT CALLBACK Subclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
-    CutMarks marks_;
-};
-
-// An editable drop-down list (CBS_DROPDOWN).
-class DropDownCtrl : public Control {
-  public:
-    std::function<void()> onEditChange;                      // the user changed the text
-    std::function<void(std::wstring item)> onItemChosen;     // a list item was chosen
-    std::function<void()> onKillFocus;                       // the box lost the focus
-    std::function<void()> onSetFocus;                        // the box took the focus
-    std::function<bool()> onPaste;                           // as EditCtrl's, in the field
-    KeyFilter typing;                                        // the characters typed in the field
-
-    // Its list is filled when the box first takes the focus or drops its list: the keys and the
-    // mouse reach the list only after one of these, and most starts need no list at all.
-    void Create(HWND parent, std::span<const std::string_view> items, std::wstring_view text,
-                Scale scale, HFONT font);
-    void Command(WORD code) override;
-    // The edit field inside, which has the keyboard focus and the text.
-    HWND EditHandle() const;
-    // Scales the box, its list and its item heights.
-    void PlaceDropDown(Scale scale) const;
-    // As EditCtrl's: the width of a drop-down whose field shows `text` whole.
-    static int DesignedWidthFor(HFONT font, std::wstring_view text, Scale scale);
-
-  private:
-    void FillList();
-    void FollowTypedText() const;
-    static LRESULT CALLBACK FieldSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
-    std::span<const std::string_view> items_;
-    bool filled_ = false;
-};
+// --- Tooltip -------------------------------------------------------------------------------------
 
 // The tooltips of one window's controls. Most starts never need one: the tooltip window is made,
 // and a control made a tool, only when a control first has a tip to show.
@@ -206,6 +160,103 @@ class TooltipCtrl {
     HWND parent_ = nullptr;
     HWND handle_ = nullptr;
     std::vector<HWND> tools_;
+};
+
+// --- Boxes: the edit box and the drop-down -------------------------------------------------------
+
+// A box of the calculator as a control shows it: the shell's view of it (BoxView), its user's
+// edits, pastes, typed keys and moves of the focus, and the tooltip of a figure it cuts. The text
+// is written through the control itself (the edit box, or the drop-down that holds the field) and
+// read from its edit field, which has the keyboard. The box's own writes of the binding's texts are
+// not its user's edits: they raise no event.
+class BoxCtrl : public Control, public BoxView {
+  public:
+    bool readOnly = false;
+    std::function<void(std::string text)> onEdited;  // the user changed the text
+    std::function<void()> onKillFocus;               // the box lost the focus
+    std::function<void()> onSetFocus;                // the box took the focus
+    // A paste (Ctrl+V, Shift+Insert, the context menu) of the clipboard's text, which the box then
+    // does not paste itself.
+    std::function<void(std::string arrived)> onPaste;
+    // The characters typed, before the box takes them.
+    KeyFilter typing;
+    // Where the box shows its whole text while it is too narrow to show all of it; nowhere if none.
+    TooltipCtrl* tips = nullptr;
+
+    // The edit field, which has the keyboard focus and the text.
+    HWND Field() const noexcept { return field_; }
+
+    std::string Text() const override;
+    Selection Selected() const override;
+    bool Typing() const override;
+    void ShowText(const std::string& text, std::size_t cursor) override;
+    void ShowEdited(const std::string& text, std::size_t cursor) override;
+    void ShowFromStart() override;
+
+    // After the box has been laid out anew: a text that fits now is shown from its first
+    // character, and only a cut one has a tooltip. The edit control keeps the scroll it had while
+    // narrower, which would leave a figure that fits cut at its start, with no tooltip since it
+    // fits.
+    void Relaid();
+
+  protected:
+    void AdoptField(HWND field) { field_ = field; }
+    // The control's notification that the field's text has changed.
+    void Changed();
+    // From the field's subclass procedure, before the field handles `message`: true when it was
+    // a paste, taken here (the message's answer is 0).
+    bool Pasted(HWND field, UINT message, WPARAM wParam);
+
+  private:
+    void UpdateTip() const;
+    // The cursor before the byte `cursor` of `text`, the text the box shows, and in view.
+    void PutCursor(const std::string& text, std::size_t cursor) const;
+    HWND field_ = nullptr;
+    // While the box writes its own text, whose notifications are not the user's.
+    bool writing_ = false;
+};
+
+// A single-line edit box, or a multi-line one (a memo, which shows no calculator's box).
+class EditCtrl : public BoxCtrl {
+  public:
+    bool multiLine = false;
+    // A single-line box whose text does not fit marks the edges where the text is cut
+    // (CutMarks_win.h).
+    bool marksCutEdges = false;
+    std::function<void(WPARAM key)> onKeyUp;  // a key released in the box
+
+    void Create(HWND parent, std::wstring_view text, Scale scale, HFONT font);
+    void Command(WORD code) override;
+    // The width, in designed pixels, of a single-line box that shows `text` whole in `font` at
+    // `scale`: the text, its margins and the box's frame.
+    static int DesignedWidthFor(HFONT font, std::wstring_view text, Scale scale);
+
+  private:
+    static LRESULT CALLBACK Subclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    CutMarks marks_;
+};
+
+// An editable drop-down list (CBS_DROPDOWN), whose edit field is the box.
+class DropDownCtrl : public BoxCtrl {
+  public:
+    std::function<void(std::wstring item)> onItemChosen;  // a list item was chosen
+
+    // Its list is filled when the box first takes the focus or drops its list: the keys and the
+    // mouse reach the list only after one of these, and most starts need no list at all.
+    void Create(HWND parent, std::span<const std::string_view> items, std::wstring_view text,
+                Scale scale, HFONT font);
+    void Command(WORD code) override;
+    // Scales the box, its list and its item heights.
+    void PlaceDropDown(Scale scale) const;
+    // As EditCtrl's: the width of a drop-down whose field shows `text` whole.
+    static int DesignedWidthFor(HFONT font, std::wstring_view text, Scale scale);
+
+  private:
+    void FillList();
+    void FollowTypedText() const;
+    static LRESULT CALLBACK FieldSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    std::span<const std::string_view> items_;
+    bool filled_ = false;
 };
 
 }  // namespace corvalin

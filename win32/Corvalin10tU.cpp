@@ -109,7 +109,7 @@ void TMainForm::CreateControls() {
         if (box == Box::Qty) {
             boxes_->BindQtyCombo(controls_.DropDown(DesignedName(box)));
         } else {
-            boxes_->BindEdit(box, controls_.Edit(DesignedName(box)));
+            boxes_->Bind(box, controls_.Edit(DesignedName(box)));
         }
     }
     boxes_->BindRateKeys(controls_.Edit(DesignedName(Box::VatRate)));
