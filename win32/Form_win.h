@@ -8,8 +8,10 @@
 
 namespace corvalin {
 
-// A top-level window whose messages go to a C++ object; the controls' notifications are passed on
-// to their wrappers.
+// A top-level window whose messages go to a C++ object: its class registered, its window procedure
+// passing the controls' notifications on to their wrappers (Route), the focus kept and moved as in
+// a dialog box, its place in the work area (beside another instance's window), and its following
+// of DPI changes and of the system's colours in high contrast.
 class Form {
   public:
     Form() = default;
