@@ -10,6 +10,7 @@
 
 #include "Controls_win.h"
 #include "Designs.h"
+#include "Form_win.h"
 #include "MainWindow.h"
 
 namespace corvalin {

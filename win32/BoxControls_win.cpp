@@ -24,13 +24,6 @@ BoxControls::~BoxControls() {
     if (keyWatcher == this) keyWatcher = nullptr;
 }
 
-EditBoxView& BoxControls::Attach(Box box, HWND textWindow, HWND field, bool readOnly) {
-    auto& view = views_[static_cast<std::size_t>(box)];
-    view = std::make_unique<EditBoxView>(textWindow, field, tips_, readOnly);
-    binding_.Attach(box, *view);
-    return *view;
-}
-
 KeyFilter BoxControls::TypingInto(Box box) {
     KeyFilter typing;
     typing.onTyped = [this, box](std::wstring_view typed, bool keypadDecimal) {
@@ -41,31 +34,25 @@ KeyFilter BoxControls::TypingInto(Box box) {
     return typing;
 }
 
-void BoxControls::BindEdit(Box box, EditCtrl& edit) {
-    EditBoxView& view = Attach(box, edit.Handle(), edit.Handle(), edit.readOnly);
-    edit.onChange = [this, box, &edit, &view] {
-        view.UpdateTip();
-        binding_.UserEdit(box, Narrow(WindowText(edit.Handle())));
+void BoxControls::Bind(Box box, BoxCtrl& control) {
+    boxes_[static_cast<std::size_t>(box)] = &control;
+    control.tips = &tips_;
+    binding_.Attach(box, control);
+    control.onEdited = [this, box](std::string text) { binding_.UserEdit(box, std::move(text)); };
+    control.onKillFocus = [this, box] { binding_.BoxLeft(box); };
+    control.onSetFocus = [this, box] { binding_.BoxEntered(box); };
+    if (control.readOnly) return;
+    control.onPaste = [this, box](std::string arrived) {
+        binding_.ArriveAtSelection(box, arrived);
     };
-    edit.onKillFocus = [this, box] { binding_.BoxLeft(box); };
-    edit.onSetFocus = [this, box] { binding_.BoxEntered(box); };
-    if (edit.readOnly) return;
-    edit.onPaste = [this, box, &view] { return view.Paste(binding_, box); };
-    edit.typing = TypingInto(box);
+    control.typing = TypingInto(box);
 }
 
 void BoxControls::BindQtyCombo(DropDownCtrl& combo) {
-    const HWND field = combo.EditHandle();
-    EditBoxView& view = Attach(Box::Qty, combo.Handle(), field, false);
-    combo.onEditChange = [this, field, &view] {
-        view.UpdateTip();
-        binding_.UserEdit(Box::Qty, Narrow(WindowText(field)));
-    };
+    Bind(Box::Qty, combo);
     combo.onItemChosen = [this](std::wstring item) { binding_.ChooseQtyItem(Narrow(item)); };
-    combo.onKillFocus = [this] { binding_.BoxLeft(Box::Qty); };
-    combo.onSetFocus = [this] { binding_.BoxEntered(Box::Qty); };
-    combo.onPaste = [this, &view] { return view.Paste(binding_, Box::Qty); };
-    combo.typing = TypingInto(Box::Qty);
+    combo.onStep = [this](int step) { binding_.StepQty(step); };
+    combo.onWheel = [this](bool away, bool focused) { binding_.QtyWheel(away, focused); };
 }
 
 void BoxControls::BindRateKeys(EditCtrl& rateBox) {
@@ -78,10 +65,8 @@ void BoxControls::BindRateKeys(EditCtrl& rateBox) {
 }
 
 void BoxControls::Relaid() {
-    for (const auto& view : views_) {
-        if (!view) continue;
-        view->ShowWholeFromStart();
-        view->UpdateTip();
+    for (BoxCtrl* const box : boxes_) {
+        if (box != nullptr) box->Relaid();
     }
 }
 

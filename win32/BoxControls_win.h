@@ -1,13 +1,11 @@
 #pragma once
 
 #include <array>
-#include <memory>
 #include <string_view>
 
 #include <windows.h>
 
 #include "BoxBinding.h"
-#include "BoxViews_win.h"
 #include "Calculator.h"
 #include "Controls_win.h"
 #include "TypedKeys_win.h"
@@ -27,10 +25,10 @@ class BoxControls {
     BoxControls(const BoxControls&) = delete;
     BoxControls& operator=(const BoxControls&) = delete;
 
-    // A typed, cut or undone edit is one user edit, a paste arrives at once, each typed character
-    // is the binding's to take, change or drop, and the box's losing the focus is its leaving. A
-    // read-only box only shows its figure.
-    void BindEdit(Box box, EditCtrl& edit);
+    // `control` shows `box`: a typed, cut or undone edit is one user edit, a paste arrives at
+    // once, each typed character is the binding's to take, change or drop, and the box's losing
+    // the focus is its leaving. A read-only box only shows its figure.
+    void Bind(Box box, BoxCtrl& control);
     // The same for the quantity's drop-down, whose list choices are the choice of a list item.
     void BindQtyCombo(DropDownCtrl& combo);
     // Every key released in the rate box is its key-up; watches every press the program takes
@@ -42,14 +40,13 @@ class BoxControls {
     void Relaid();
 
   private:
-    EditBoxView& Attach(Box box, HWND textWindow, HWND field, bool readOnly);
     KeyFilter TypingInto(Box box);
     static LRESULT CALLBACK SeeKeyPress(int code, WPARAM wParam, LPARAM lParam);
 
     BoxBinding& binding_;
     TooltipCtrl tips_;
     HintBalloon hints_;
-    std::array<std::unique_ptr<EditBoxView>, kBoxCount> views_;
+    std::array<BoxCtrl*, kBoxCount> boxes_{};
     HWND rateBox_ = nullptr;
     HHOOK keyPresses_ = nullptr;
 };

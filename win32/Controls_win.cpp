@@ -3,16 +3,14 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
 #include "AccessibleName_win.h"
-#include "FittedPosition.h"
 #include "SystemColours_win.h"
 #include "Text_win.h"
-#include "resource-ids.h"
 
 namespace corvalin {
 
@@ -24,10 +22,6 @@ namespace {
 std::unordered_map<HWND, Control*>& Wrappers() {
     static std::unordered_map<HWND, Control*> wrappers;
     return wrappers;
-}
-
-HINSTANCE Instance() {
-    return GetModuleHandleW(nullptr);
 }
 
 // A child window takes its identifier where a top-level window takes its menu.
@@ -75,7 +69,7 @@ SIZE TextExtent(HFONT font, std::wstring_view text) {
     return extent;
 }
 
-// --- FontSet --------------------------------------------------------------------------------
+// --- FontSet -------------------------------------------------------------------------------------
 
 FontSet::~FontSet() {
     Release();
@@ -97,16 +91,15 @@ HFONT FontSet::Get(const design::Font& font, const design::Font& windowFont) {
     const auto key = std::make_tuple(std::string(chosen.family), chosen.pixelHeight, chosen.bold);
     if (const auto found = fonts_.find(key); found != fonts_.end()) return found->second;
     // A negative height asks for the character height, as the design gives it.
-    const HFONT made = CreateFontW(-scale_(chosen.pixelHeight), 0, 0, 0,
-                                   chosen.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                   CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                                   Wide(chosen.family).c_str());
+    const HFONT made =
+        CreateFontW(-scale_(chosen.pixelHeight), 0, 0, 0, chosen.bold ? FW_BOLD : FW_NORMAL, FALSE,
+                    FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, Wide(chosen.family).c_str());
     fonts_.emplace(key, made);
     return made;
 }
 
-// --- Control --------------------------------------------------------------------------------
+// --- Control -------------------------------------------------------------------------------------
 
 Control::~Control() {
     if (const auto found = Wrappers().find(handle_);
@@ -139,10 +132,11 @@ bool Control::Saw(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESU
     return result != 0;
 }
 
-LRESULT CALLBACK Control::Watched(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                  UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK Control::Watched(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR data) {
     LRESULT answer = 0;
-    if (reinterpret_cast<Control*>(data)->Saw(window, message, wParam, lParam, answer)) return answer;
+    if (reinterpret_cast<Control*>(data)->Saw(window, message, wParam, lParam, answer))
+        return answer;
     if (message == WM_NCDESTROY) RemoveWindowSubclass(window, Watched, 1);
     return DefSubclassProc(window, message, wParam, lParam);
 }
@@ -170,7 +164,7 @@ HBRUSH Control::ControlColour(HDC dc) {
     return brush_;
 }
 
-// --- StaticCtrl -----------------------------------------------------------------------------
+// --- StaticCtrl ----------------------------------------------------------------------------------
 
 SIZE StaticCtrl::Extent(HFONT font, std::wstring_view text) const {
     if (!accessKey) return TextExtent(font, text);
@@ -200,324 +194,16 @@ void StaticCtrl::FitToText(Scale scale) const {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// --- EditCtrl -------------------------------------------------------------------------------
-
-namespace {
-// The text's distance from a single-line box's border on each side, in designed pixels, as the Qt
-// boxes keep it.
-constexpr int kBoxMargin = 2;
-void SetBoxMargins(HWND box);
-}  // namespace
-
-void EditCtrl::Create(HWND parent, std::wstring_view text, Scale scale, HFONT font) {
-    DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
-    if (tabStop) style |= WS_TABSTOP;
-    if (readOnly) style |= ES_READONLY;
-    if (multiLine) style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
-    const DWORD exStyle = multiLine ? 0 : WS_EX_CLIENTEDGE;
-    const RECT at = scale(bounds);
-    Adopt(CreateWindowExW(exStyle, WC_EDITW, std::wstring(text).c_str(), style, at.left, at.top,
-                          at.right - at.left, at.bottom - at.top, parent, ChildId(id), Instance(),
-                          nullptr));
-    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (!multiLine) SetBoxMargins(Handle());
-    SetWindowSubclass(Handle(), Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
-}
-
-namespace {
-
-// What a single-line box takes beside its text on each side: its sunken edge, the pixel the edit
-// control keeps inside it, and the box's margin.
-int EditFrameWidth(Scale scale) {
-    return 2 * (GetSystemMetricsForDpi(SM_CXEDGE, scale.dpi) + 1 + scale(kBoxMargin));
-}
-
-}  // namespace
-
-int EditCtrl::DesignedWidthFor(HFONT font, std::wstring_view text, Scale scale) {
-    return scale.DesignedAtLeast(TextExtent(font, text).cx + EditFrameWidth(scale));
-}
-
-void EditCtrl::Command(WORD code) {
-    if (code == EN_CHANGE && onChange) onChange();
-    if (code == EN_KILLFOCUS && onKillFocus) onKillFocus();
-    if (code == EN_SETFOCUS && onSetFocus) onSetFocus();
-}
-
-namespace {
-
-// The messages after which a box may show another part of its text. The box scrolls what it has
-// painted, marks included, so a box showing marks is painted again whole after any of them.
-bool MayMoveText(UINT message) {
-    switch (message) {
-        case WM_CHAR: case WM_KEYDOWN: case WM_SETTEXT: case WM_PASTE: case WM_CUT: case WM_CLEAR:
-        case WM_UNDO: case WM_LBUTTONDOWN: case WM_MOUSEMOVE: case WM_SIZE: case WM_SETFONT:
-        case EM_SETSEL: case EM_REPLACESEL: case EM_SCROLLCARET: case EM_UNDO:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// Shift+Insert pastes as Ctrl+V does, but an edit control may paste it within its own key
-// handling, without the WM_PASTE a paste handler waits for: it is turned into one.
-bool IsShiftInsert(UINT message, WPARAM key) {
-    return message == WM_KEYDOWN && key == VK_INSERT && GetKeyState(VK_SHIFT) < 0 &&
-           GetKeyState(VK_CONTROL) >= 0;
-}
-
-void SetBoxMargins(HWND box) {
-    const int margin = Scale{GetDpiForWindow(box)}(kBoxMargin);
-    SendMessageW(box, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
-}
-
-// Where a character starts in the box, which may be outside it.
-int StartOfCharacter(HWND box, int index) {
-    const LRESULT at = SendMessageW(box, EM_POSFROMCHAR, static_cast<WPARAM>(index), 0);
-    return static_cast<int>(static_cast<short>(LOWORD(at)));
-}
-
-HFONT FontOf(HWND box) {
-    return reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
-}
-
-// Where the text's last character ends in the box.
-int TextEnd(HWND box, const std::wstring& text) {
-    const int last = static_cast<int>(text.size()) - 1;
-    return StartOfCharacter(box, last) +
-           TextExtent(FontOf(box), std::wstring_view(text).substr(text.size() - 1)).cx;
-}
-
-}  // namespace
-
-CutEdges CutEdgesOf(HWND edit) {
-    const std::wstring text = WindowText(edit);
-    if (text.empty()) return {};
-    RECT area{};
-    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
-    return CutOf(TextExtent(FontOf(edit), text).cx, StartOfCharacter(edit, 0), TextEnd(edit, text),
-                 area.left, area.right);
-}
-
-bool EditCtrl::PaintCutMarks() const {
-    const HWND box = Handle();
-    const CutEdges cut = CutEdgesOf(box);
-    if (!cut.Any()) return false;
-    const bool cutLeft = cut.left;
-    const bool cutRight = cut.right;
-    const int length = GetWindowTextLengthW(box);
-    RECT area{};
-    SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
-    const auto font = FontOf(box);
-    const auto startOf = [box](int index) { return StartOfCharacter(box, index); };
-    const std::wstring text = WindowText(box);
-    const int end = TextEnd(box, text);
-
-    const HDC dc = GetDC(box);
-    // The box's own colours, as its parent gives them to it.
-    const UINT ask = readOnly || !IsWindowEnabled(box) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
-    auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(box), ask,
-                                                       reinterpret_cast<WPARAM>(dc),
-                                                       reinterpret_cast<LPARAM>(box)));
-    if (brush == nullptr) brush = GetSysColorBrush(readOnly ? COLOR_3DFACE : COLOR_WINDOW);
-    const HGDIOBJ before = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    const std::wstring_view ellipsis = L"\u2026";
-    const int width = TextExtent(font, ellipsis).cx + 2;
-    // A figure in exponent form keeps its exponent in sight beside the right mark.
-    const std::wstring rightMark = cutRight ? Wide(RightCutMark(Narrow(text))) : std::wstring();
-    const int rightWidth = TextExtent(font, rightMark).cx + 2;
-    // A patch covers whole characters, so no part of a digit is left beside the ellipsis to be
-    // read as another digit.
-    const auto x = [&](int index) { return index >= length ? end : startOf(index); };
-    const auto at = [&](int pixel) {
-        const LPARAM point = MAKELPARAM(pixel, (area.top + area.bottom) / 2);
-        return static_cast<int>(LOWORD(SendMessageW(box, EM_CHARFROMPOS, 0, point)));
-    };
-    const auto mark = [&](RECT patch, std::wstring_view shown, RECT dots, UINT align) {
-        FillRect(dc, &patch, brush);
-        DrawTextW(dc, shown.data(), static_cast<int>(shown.size()), &dots,
-                  align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    };
-    HideCaret(box);
-    if (cutLeft) {
-        int covered = at(area.left + width);
-        if (x(covered) < area.left + width) ++covered;
-        const int right = std::max<int>(area.left + width, std::min<int>(x(covered), area.right));
-        mark({area.left, area.top, right, area.bottom}, ellipsis,
-             {area.left, area.top, area.left + width, area.bottom}, DT_CENTER);
-    }
-    if (cutRight) {
-        int covered = at(area.right - rightWidth);
-        if (covered > 0 && x(covered) > area.right - rightWidth) --covered;
-        // A mark wider than the box (a long exponent in the rate box) is cut at its left, so that
-        // the exponent stays.
-        const int markLeft = std::max<int>(area.left, area.right - rightWidth);
-        const int left = std::max<int>(area.left, std::min<int>(markLeft, x(covered)));
-        mark({left, area.top, area.right, area.bottom}, rightMark,
-             {markLeft, area.top, area.right - 1, area.bottom}, DT_RIGHT);
-    }
-    ShowCaret(box);
-    SelectObject(dc, before);
-    ReleaseDC(box, dc);
-    return true;
-}
-
-LRESULT CALLBACK EditCtrl::Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                    UINT_PTR, DWORD_PTR data) {
-    auto& edit = *reinterpret_cast<EditCtrl*>(data);
-    if (LRESULT answer = 0; edit.Saw(window, message, wParam, lParam, answer)) return answer;
-    if (message == WM_KEYDOWN && edit.onKeyDown) edit.onKeyDown(wParam);
-    if (edit.onPaste && IsShiftInsert(message, wParam)) {
-        SendMessageW(window, WM_PASTE, 0, 0);
-        return 0;
-    }
-    if (message == WM_PASTE && edit.onPaste && edit.onPaste()) return 0;
-    const LRESULT result = edit.typing.Saw(window, message, wParam, lParam)
-                               ? 0
-                               : DefSubclassProc(window, message, wParam, lParam);
-    // A new font brings the margins the system derives from it, which can be wider than the
-    // narrow rate box affords: "17.5" would not fit where the same box of the Qt window shows it.
-    if (message == WM_SETFONT && !edit.multiLine) SetBoxMargins(window);
-    if (edit.marksCutEdges) {
-        if (message == WM_PAINT) {
-            edit.marksShown_ = edit.PaintCutMarks();
-        } else if (edit.marksShown_ && MayMoveText(message)) {
-            InvalidateRect(window, nullptr, TRUE);
-        }
-    }
-    // After the box has handled the release itself, as a handler of the key-up expects.
-    if (message == WM_KEYUP && edit.onKeyUp) edit.onKeyUp(wParam);
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, Subclass, 0);
-    return result;
-}
-
-// --- DropDownCtrl ---------------------------------------------------------------------------
-
-void DropDownCtrl::Create(HWND parent, std::span<const std::string_view> items,
-                          std::wstring_view text, Scale scale, HFONT font) {
-    items_ = items;
-    const RECT at = scale(bounds);
-    Adopt(CreateWindowExW(0, WC_COMBOBOXW, L"",
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN |
-                              CBS_AUTOHSCROLL,
-                          at.left, at.top, at.right - at.left, at.bottom - at.top, parent,
-                          ChildId(id), Instance(), nullptr));
-    Watch();
-    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    SetWindowTextW(Handle(), std::wstring(text).c_str());
-    // The item heights are the list's to set once it is made; they decide the box's height.
-    PlaceDropDown(scale);
-    SetWindowSubclass(EditHandle(), FieldSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
-    // The field keeps the margins every single-line box keeps.
-    SetBoxMargins(EditHandle());
-}
-
-void DropDownCtrl::FillList() {
-    if (std::exchange(filled_, true)) return;
-    // The text stays as it is: adding items changes neither it nor the selection.
-    for (const std::string_view item : items_) {
-        SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
-    }
-}
-
-void DropDownCtrl::FollowTypedText() const {
-    // The arrow keys step from the list's current item, which typing leaves where it was: the item
-    // the text names, if any, becomes the current one first, so Down after "1" chooses "2". The
-    // text stays as it is (the item's text is the same).
-    const std::wstring text = WindowText(EditHandle());
-    const LRESULT match = SendMessageW(Handle(), CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                       reinterpret_cast<LPARAM>(text.c_str()));
-    if (match != CB_ERR && match != SendMessageW(Handle(), CB_GETCURSEL, 0, 0)) {
-        SendMessageW(Handle(), CB_SETCURSEL, static_cast<WPARAM>(match), 0);
-    }
-}
-
-LRESULT CALLBACK DropDownCtrl::FieldSubclass(HWND window, UINT message, WPARAM wParam,
-                                             LPARAM lParam, UINT_PTR, DWORD_PTR data) {
-    auto& dropDown = *reinterpret_cast<DropDownCtrl*>(data);
-    // The field, which has the keyboard, is the box a screen reader names when it is entered.
-    if (LRESULT answer = 0; dropDown.Saw(window, message, wParam, lParam, answer)) return answer;
-    if (message == WM_KEYDOWN && (wParam == VK_DOWN || wParam == VK_UP)) dropDown.FollowTypedText();
-    if (dropDown.onPaste && IsShiftInsert(message, wParam)) {
-        SendMessageW(window, WM_PASTE, 0, 0);
-        return 0;
-    }
-    if (message == WM_PASTE && dropDown.onPaste && dropDown.onPaste()) return 0;
-    if (dropDown.typing.Saw(window, message, wParam, lParam)) return 0;
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, FieldSubclass, 0);
-    const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
-    // The drop-down passes its font on to the field, which then takes margins of the font's own.
-    if (message == WM_SETFONT) SetBoxMargins(window);
-    return result;
-}
-
-void DropDownCtrl::Command(WORD code) {
-    if (code == CBN_SETFOCUS) {
-        FillList();
-        // Entered, the field's whole text is selected, ready to be typed over, as a box entered
-        // by Tab is; left, it shows no selection, as a box left shows none (wine's field keeps
-        // its selection highlighted while the user works in another box).
-        SendMessageW(EditHandle(), EM_SETSEL, 0, -1);
-        if (onSetFocus) onSetFocus();
-    } else if (code == CBN_KILLFOCUS) {
-        SendMessageW(EditHandle(), EM_SETSEL, static_cast<WPARAM>(-1), 0);
-        if (onKillFocus) onKillFocus();
-    } else if (code == CBN_DROPDOWN) {
-        FillList();
-    } else if (code == CBN_EDITCHANGE && onEditChange) {
-        onEditChange();
-    } else if (code == CBN_SELCHANGE && onItemChosen) {
-        // The edit field takes the item's text only after this notification: the item is read
-        // from the list.
-        const LRESULT chosen = SendMessageW(Handle(), CB_GETCURSEL, 0, 0);
-        if (chosen == CB_ERR) return;
-        const LRESULT length = SendMessageW(Handle(), CB_GETLBTEXTLEN, static_cast<WPARAM>(chosen), 0);
-        std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
-        SendMessageW(Handle(), CB_GETLBTEXT, static_cast<WPARAM>(chosen),
-                     reinterpret_cast<LPARAM>(item.data()));
-        item.resize(static_cast<std::size_t>(length));
-        onItemChosen(std::move(item));
-    }
-}
-
-HWND DropDownCtrl::EditHandle() const {
-    COMBOBOXINFO info{};
-    info.cbSize = sizeof info;
-    GetComboBoxInfo(Handle(), &info);
-    return info.hwndItem;
-}
-
-int DropDownCtrl::DesignedWidthFor(HFONT font, std::wstring_view text, Scale scale) {
-    // The field stands one pixel inside the drop-down's sunken edges, beside its button, and
-    // keeps a box's margins (the field's own edges are the drop-down's).
-    const int beside = 2 * GetSystemMetricsForDpi(SM_CXEDGE, scale.dpi) + 2 +
-                       GetSystemMetricsForDpi(SM_CXVSCROLL, scale.dpi) + 2 * scale(kBoxMargin);
-    return scale.DesignedAtLeast(TextExtent(font, text).cx + beside);
-}
-
-void DropDownCtrl::PlaceDropDown(Scale scale) const {
-    const RECT at = scale(bounds);
-    const int boxHeight = at.bottom - at.top;
-    // The field's height is the box's less its edges; the window's height includes the list.
-    const int edges = 2 * GetSystemMetricsForDpi(SM_CYEDGE, scale.dpi) + 2;
-    SendMessageW(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), boxHeight - edges);
-    SendMessageW(Handle(), CB_SETITEMHEIGHT, 0, scale(itemHeight));
-    const int listHeight = visibleItems * scale(itemHeight) + 2;
-    SetWindowPos(Handle(), nullptr, at.left, at.top, at.right - at.left, boxHeight + listHeight,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-// --- TooltipCtrl ----------------------------------------------------------------------------
+// --- TooltipCtrl ---------------------------------------------------------------------------------
 
 void TooltipCtrl::SetTip(HWND tool, const std::wstring& tip) {
     const bool known = std::find(tools_.begin(), tools_.end(), tool) != tools_.end();
     if (!known && tip.empty()) return;
     if (handle_ == nullptr) {
-        handle_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                  WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent_, nullptr,
-                                  Instance(), nullptr);
+        handle_ =
+            CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                            WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, parent_, nullptr, Instance(), nullptr);
     }
     TOOLINFOW info{};
     info.cbSize = sizeof info;
@@ -533,208 +219,333 @@ void TooltipCtrl::SetTip(HWND tool, const std::wstring& tip) {
     SendMessageW(handle_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
-// --- Form -----------------------------------------------------------------------------------
+// --- BoxCtrl: what the edit box and the drop-down share ------------------------------------------
 
-Form::~Form() {
-    if (handle_ != nullptr && IsWindow(handle_)) {
-        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
-        DestroyWindow(handle_);
+namespace {
+
+void SetBoxMargins(HWND box) {
+    const int margin = Scale{GetDpiForWindow(box)}(kBoxTextMargin);
+    SendMessageW(box, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
+}
+
+// Shift+Insert pastes as Ctrl+V does, but an edit control may paste it within its own key
+// handling, without the WM_PASTE a paste handler waits for: it is turned into one.
+bool IsShiftInsert(UINT message, WPARAM key) {
+    return message == WM_KEYDOWN && key == VK_INSERT && GetKeyState(VK_SHIFT) < 0 &&
+           GetKeyState(VK_CONTROL) >= 0;
+}
+
+// The clipboard's text; none where it holds no text or cannot be opened.
+std::optional<std::wstring> ClipboardText(HWND owner) {
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(owner)) return std::nullopt;
+    std::wstring text;
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* locked = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = locked;
+            GlobalUnlock(data);
+        }
     }
+    CloseClipboard();
+    return text;
 }
 
-void Form::Register(const wchar_t* className, HBRUSH background) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = Procedure;
-    windowClass.hInstance = Instance();
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = background;
-    windowClass.lpszClassName = className;
-    // The program's icon, from the executable's resources.
-    windowClass.hIcon = LoadIconW(Instance(), MAKEINTRESOURCEW(CORVALIN_ICON));
-    // And its small one, the size the title bar and the taskbar show, from the icon's own small
-    // picture: left to the system, it is scaled down from the large one when the class is made.
-    windowClass.hIconSm = static_cast<HICON>(
-        LoadImageW(Instance(), MAKEINTRESOURCEW(CORVALIN_ICON), IMAGE_ICON,
-                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-    RegisterClassExW(&windowClass);
+}  // namespace
+
+std::string BoxCtrl::Text() const {
+    return Narrow(WindowText(field_));
 }
 
-void Form::CreateForm(const wchar_t* className, const wchar_t* caption, DWORD style,
-                      DWORD exStyle, HMENU menu) {
-    CreateWindowExW(exStyle, className, caption, style, CW_USEDEFAULT, CW_USEDEFAULT,
-                    CW_USEDEFAULT, CW_USEDEFAULT, nullptr, menu, Instance(), this);
+BoxView::Selection BoxCtrl::Selected() const {
+    const std::wstring text = WindowText(field_);
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(field_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    start = std::min<DWORD>(start, static_cast<DWORD>(text.size()));
+    end = std::min<DWORD>(std::max(start, end), static_cast<DWORD>(text.size()));
+    // The box counts UTF-16 units; the binding, bytes of UTF-8.
+    return {Narrow(std::wstring_view(text).substr(0, start)).size(),
+            Narrow(std::wstring_view(text).substr(0, end)).size()};
+}
+
+bool BoxCtrl::Typing() const {
+    return GetFocus() == field_ && !readOnly;
+}
+
+void BoxCtrl::ShowText(const std::string& text, std::size_t cursor) {
+    const std::wstring shown = Wide(text);
+    writing_ = true;
+    SetWindowTextW(Handle(), shown.c_str());
+    writing_ = false;
+    PutCursor(text, cursor);
+    UpdateTip();
+}
+
+void BoxCtrl::ShowEdited(const std::string& text, std::size_t cursor) {
+    const std::wstring shown = Wide(text);
+    // Through the control's own editing, which it can undo: the whole text replaced in one step,
+    // so that one Ctrl+Z gives back the text as it was before.
+    writing_ = true;
+    SendMessageW(field_, EM_SETSEL, 0, -1);
+    SendMessageW(field_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(shown.c_str()));
+    writing_ = false;
+    PutCursor(text, cursor);
+    UpdateTip();
+}
+
+void BoxCtrl::PutCursor(const std::string& text, std::size_t cursor) const {
+    const auto at = static_cast<WPARAM>(Wide(std::string_view(text).substr(0, cursor)).size());
+    SendMessageW(field_, EM_SETSEL, at, static_cast<LPARAM>(at));
+    SendMessageW(field_, EM_SCROLLCARET, 0, 0);
+}
+
+void BoxCtrl::ShowFromStart() {
+    // The cursor at the start scrolls the text back to its first character.
+    SendMessageW(field_, EM_SETSEL, 0, 0);
+    SendMessageW(field_, EM_SCROLLCARET, 0, 0);
+}
+
+void BoxCtrl::SelectAll() {
+    SendMessageW(field_, EM_SETSEL, 0, -1);
+}
+
+void BoxCtrl::Relaid() {
+    // A single-line edit answers with the first character it shows.
+    if (SendMessageW(field_, EM_GETFIRSTVISIBLELINE, 0, 0) != 0 && !CutEdgesOf(field_).Any()) {
+        DWORD start = 0;
+        DWORD end = 0;
+        SendMessageW(field_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        // The cursor at the start scrolls the text back; the selection, put back, is then in view.
+        ShowFromStart();
+        SendMessageW(field_, EM_SETSEL, start, static_cast<LPARAM>(end));
+        SendMessageW(field_, EM_SCROLLCARET, 0, 0);
+    }
+    UpdateTip();
+}
+
+void BoxCtrl::UpdateTip() const {
+    if (tips == nullptr) return;
+    const std::wstring text = WindowText(field_);
+    tips->SetTip(field_, CutEdgesOf(field_).Any() ? text : std::wstring());
+}
+
+void BoxCtrl::Changed() {
+    // The box's own write: the binding knows its text already.
+    if (writing_) return;
+    UpdateTip();
+    if (onEdited) onEdited(Text());
+}
+
+bool BoxCtrl::Pasted(HWND field, UINT message, WPARAM wParam) {
+    if (!onPaste) return false;
+    if (IsShiftInsert(message, wParam)) {
+        SendMessageW(field, WM_PASTE, 0, 0);
+        return true;
+    }
+    if (message != WM_PASTE) return false;
+    const std::optional<std::wstring> arrived = ClipboardText(field);
+    if (!arrived) return false;
+    onPaste(Narrow(*arrived));
+    return true;
+}
+
+// --- EditCtrl ------------------------------------------------------------------------------------
+
+void EditCtrl::Create(HWND parent, std::wstring_view text, Scale scale, HFONT font) {
+    // Every box takes the focus, a result too, to be read and copied from the keyboard.
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
+    if (readOnly) style |= ES_READONLY;
+    if (multiLine) style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+    const DWORD exStyle = multiLine ? 0 : WS_EX_CLIENTEDGE;
+    const RECT at = scale(bounds);
+    Adopt(CreateWindowExW(exStyle, WC_EDITW, std::wstring(text).c_str(), style, at.left, at.top,
+                          at.right - at.left, at.bottom - at.top, parent, ChildId(id), Instance(),
+                          nullptr));
+    AdoptField(Handle());
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (!multiLine) SetBoxMargins(Handle());
+    SetWindowSubclass(Handle(), Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
 namespace {
 
-// Posted at a window's first activation, for its first control to take the focus after the paint.
-constexpr UINT kEnterFirstControl = WM_APP + 1;
+// What a single-line box takes beside its text on each side: its sunken edge, the pixel the edit
+// control keeps inside it, and the box's margin.
+int EditFrameWidth(Scale scale) {
+    return 2 * (GetSystemMetricsForDpi(SM_CXEDGE, scale.dpi) + 1 + scale(kBoxTextMargin));
+}
 
 }  // namespace
 
-void Form::Activated(bool active) {
-    if (!active) {
-        const HWND focus = GetFocus();
-        if (focus != nullptr && IsChild(handle_, focus)) focused_ = focus;
-    } else if (!std::exchange(activatedBefore_, true)) {
-        PostMessageW(handle_, kEnterFirstControl, 0, 0);
-    } else if (IsWindow(focused_)) {
-        SetFocus(focused_);
+int EditCtrl::DesignedWidthFor(HFONT font, std::wstring_view text, Scale scale) {
+    return scale.DesignedAtLeast(TextExtent(font, text).cx + EditFrameWidth(scale));
+}
+
+void EditCtrl::Command(WORD code) {
+    if (code == EN_CHANGE) Changed();
+    if (code == EN_KILLFOCUS && onKillFocus) onKillFocus();
+    if (code == EN_SETFOCUS && onSetFocus) onSetFocus();
+}
+
+LRESULT CALLBACK EditCtrl::Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR, DWORD_PTR data) {
+    auto& edit = *reinterpret_cast<EditCtrl*>(data);
+    if (LRESULT answer = 0; edit.Saw(window, message, wParam, lParam, answer)) return answer;
+    if (edit.Pasted(window, message, wParam)) return 0;
+    const LRESULT result = edit.typing.Saw(window, message, wParam, lParam)
+                               ? 0
+                               : DefSubclassProc(window, message, wParam, lParam);
+    // A new font brings the margins the system derives from it, which can be wider than the
+    // narrow rate box affords: "17.5" would not fit where the same box of the Qt window shows it.
+    if (message == WM_SETFONT && !edit.multiLine) SetBoxMargins(window);
+    if (edit.marksCutEdges) edit.marks_.After(window, message, edit.readOnly);
+    // After the box has handled the release itself, as a handler of the key-up expects.
+    if (message == WM_KEYUP && edit.onKeyUp) edit.onKeyUp(wParam);
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, Subclass, 0);
+    return result;
+}
+
+// --- DropDownCtrl --------------------------------------------------------------------------------
+
+void DropDownCtrl::Create(HWND parent, std::span<const std::string_view> items,
+                          std::wstring_view text, Scale scale, HFONT font) {
+    items_ = items;
+    const RECT at = scale(bounds);
+    Adopt(CreateWindowExW(
+        0, WC_COMBOBOXW, L"",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, at.left,
+        at.top, at.right - at.left, at.bottom - at.top, parent, ChildId(id), Instance(), nullptr));
+    Watch();
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetWindowTextW(Handle(), std::wstring(text).c_str());
+    // The item heights are the list's to set once it is made; they decide the box's height.
+    PlaceDropDown(scale);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    GetComboBoxInfo(Handle(), &info);
+    AdoptField(info.hwndItem);
+    SetWindowSubclass(Field(), FieldSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
+    // The wheel over the box's button reaches the box, not the field.
+    SetWindowSubclass(Handle(), BoxSubclass, 2, reinterpret_cast<DWORD_PTR>(this));
+    // The field keeps the margins every single-line box keeps.
+    SetBoxMargins(Field());
+}
+
+void DropDownCtrl::FillList() {
+    if (std::exchange(filled_, true)) return;
+    // The text stays as it is: adding items changes neither it nor the selection.
+    for (const std::string_view item : items_) {
+        SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
     }
 }
 
-LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_ACTIVATE && focused_ != nullptr) {
-        Activated(LOWORD(wParam) != WA_INACTIVE);
-        return 0;
-    }
-    if (message == kEnterFirstControl) {
-        // Unless a click has put the focus in a control already.
-        if (GetActiveWindow() == handle_ && !IsChild(handle_, GetFocus())) {
-            SetFocus(focused_);
-            SendMessageW(focused_, EM_SETSEL, 0, -1);
-        }
-        return 0;
-    }
-    if (message == WM_NEXTDLGCTL) {
-        // A label's access key moves the focus to the label, then on to the control after it, as
-        // in a dialog box; an edit box's whole text selected, as Tab selects it.
-        const HWND to = LOWORD(lParam) != 0
-                            ? reinterpret_cast<HWND>(wParam)
-                            : GetNextDlgTabItem(handle_, GetFocus(), wParam != 0 ? TRUE : FALSE);
-        if (to == nullptr) return 0;
-        SetFocus(to);
-        if ((SendMessageW(to, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0) {
-            SendMessageW(to, EM_SETSEL, 0, -1);
-        }
-        return 0;
-    }
-    return DefWindowProcW(handle_, message, wParam, lParam);
+void DropDownCtrl::MarkCurrentItem(std::size_t index) {
+    current_ = index;
+    // Only an open list shows it: the drop-down's own current item would rewrite the field, and
+    // select its text, under the user's typing.
+    if (SendMessageW(Handle(), CB_GETDROPPEDSTATE, 0, 0) != FALSE) ShowCurrentItem();
 }
 
-void Form::PlaceInWorkArea(const design::Bounds& designed, Scale scale, const Frame& frameKind) {
-    RECT frame{0, 0, scale(designed.width), scale(designed.height)};
-    AdjustWindowRectExForDpi(&frame, frameKind.style, frameKind.hasMenu ? TRUE : FALSE,
-                             frameKind.exStyle, scale.dpi);
-    const POINT wanted{scale(designed.left), scale(designed.top)};
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromPoint(wanted, MONITOR_DEFAULTTONEAREST), &monitor);
-    const RECT& work = monitor.rcWork;
-    const Rect area{work.left, work.top, work.right - work.left, work.bottom - work.top};
-    // Never wider than the work area.
-    const Size size{std::min<int>(frame.right - frame.left, area.width), frame.bottom - frame.top};
-    Point at = FittedPosition({wanted.x, wanted.y}, size, area);
-    if (frameKind.besideOthers) {
-        const int step = 2 * GetSystemMetricsForDpi(SM_CYCAPTION, scale.dpi);
-        // Each step passes one window; a work area filled to its corner starts again at its top
-        // left. Bounded, as windows may be opened without end.
-        for (int steps = 0; steps < 32 && AnotherStandsAt(at, step / 2); ++steps) {
-            const Point next = FittedPosition({at.x + step, at.y + step}, size, area);
-            at = next == at ? Point{area.x, area.y} : next;
-        }
-    }
-    SetWindowPos(handle_, nullptr, at.x, at.y, size.width, size.height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+void DropDownCtrl::ShowCurrentItem() const {
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    if (!current_ || !filled_ || !GetComboBoxInfo(Handle(), &info)) return;
+    SendMessageW(info.hwndList, LB_SETCURSEL, static_cast<WPARAM>(*current_), 0);
 }
 
-bool Form::AnotherStandsAt(Point at, int within) const {
-    wchar_t className[64]{};
-    GetClassNameW(handle_, className, 64);
-    // Only the windows of this class, which the system finds by their class without a look at
-    // every other program's windows.
-    for (HWND window = FindWindowExW(nullptr, nullptr, className, nullptr); window != nullptr;
-         window = FindWindowExW(nullptr, window, className, nullptr)) {
-        RECT frame{};
-        if (window == handle_ || !IsWindowVisible(window) || !GetWindowRect(window, &frame)) continue;
-        if (std::abs(frame.left - at.x) < within && std::abs(frame.top - at.y) < within) return true;
+bool DropDownCtrl::Stepped(UINT message, WPARAM wParam) const {
+    if (SendMessageW(Handle(), CB_GETDROPPEDSTATE, 0, 0) != FALSE) return false;
+    if (message == WM_KEYDOWN && (wParam == VK_DOWN || wParam == VK_UP) && onStep) {
+        onStep(wParam == VK_DOWN ? 1 : -1);
+        return true;
+    }
+    if (message == WM_MOUSEWHEEL && onWheel) {
+        const int turned = GET_WHEEL_DELTA_WPARAM(wParam);
+        if (turned != 0) onWheel(turned > 0, GetFocus() == Field());
+        return true;
     }
     return false;
 }
 
-void Form::TakeSuggestedRect(LPARAM lParam) {
-    const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-    SetWindowPos(handle_, nullptr, suggested->left, suggested->top,
-                 suggested->right - suggested->left, suggested->bottom - suggested->top,
+LRESULT CALLBACK DropDownCtrl::BoxSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR, DWORD_PTR data) {
+    const auto& dropDown = *reinterpret_cast<const DropDownCtrl*>(data);
+    if (dropDown.Stepped(message, wParam)) return 0;
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, BoxSubclass, 2);
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK DropDownCtrl::FieldSubclass(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    auto& dropDown = *reinterpret_cast<DropDownCtrl*>(data);
+    // The field, which has the keyboard, is the box a screen reader names when it is entered.
+    if (LRESULT answer = 0; dropDown.Saw(window, message, wParam, lParam, answer)) return answer;
+    if (dropDown.Stepped(message, wParam)) return 0;
+    if (dropDown.Pasted(window, message, wParam)) return 0;
+    if (dropDown.typing.Saw(window, message, wParam, lParam)) return 0;
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, FieldSubclass, 0);
+    const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    // The drop-down passes its font on to the field, which then takes margins of the font's own.
+    if (message == WM_SETFONT) SetBoxMargins(window);
+    return result;
+}
+
+void DropDownCtrl::Command(WORD code) {
+    if (code == CBN_SETFOCUS) {
+        FillList();
+        // Entered, the field's whole text is selected, ready to be typed over, as a box entered
+        // by Tab is; left, it shows no selection, as a box left shows none (wine's field keeps
+        // its selection highlighted while the user works in another box).
+        SendMessageW(Field(), EM_SETSEL, 0, -1);
+        if (onSetFocus) onSetFocus();
+    } else if (code == CBN_KILLFOCUS) {
+        SendMessageW(Field(), EM_SETSEL, static_cast<WPARAM>(-1), 0);
+        if (onKillFocus) onKillFocus();
+    } else if (code == CBN_DROPDOWN) {
+        FillList();
+        ShowCurrentItem();
+    } else if (code == CBN_EDITCHANGE) {
+        Changed();
+    } else if (code == CBN_SELCHANGE && onItemChosen) {
+        // The edit field takes the item's text only after this notification: the item is read
+        // from the list.
+        const LRESULT chosen = SendMessageW(Handle(), CB_GETCURSEL, 0, 0);
+        if (chosen == CB_ERR) return;
+        const LRESULT length =
+            SendMessageW(Handle(), CB_GETLBTEXTLEN, static_cast<WPARAM>(chosen), 0);
+        std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
+        SendMessageW(Handle(), CB_GETLBTEXT, static_cast<WPARAM>(chosen),
+                     reinterpret_cast<LPARAM>(item.data()));
+        item.resize(static_cast<std::size_t>(length));
+        onItemChosen(std::move(item));
+    }
+}
+
+int DropDownCtrl::DesignedWidthFor(HFONT font, std::wstring_view text, Scale scale) {
+    // The field stands one pixel inside the drop-down's sunken edges, beside its button, and
+    // keeps a box's margins (the field's own edges are the drop-down's).
+    const int beside = 2 * GetSystemMetricsForDpi(SM_CXEDGE, scale.dpi) + 2 +
+                       GetSystemMetricsForDpi(SM_CXVSCROLL, scale.dpi) + 2 * scale(kBoxTextMargin);
+    return scale.DesignedAtLeast(TextExtent(font, text).cx + beside);
+}
+
+namespace {
+// The open list shows this many items, each this high in designed pixels.
+constexpr int kVisibleListItems = 8;
+constexpr int kListItemHeight = 20;
+}  // namespace
+
+void DropDownCtrl::PlaceDropDown(Scale scale) const {
+    const RECT at = scale(bounds);
+    const int boxHeight = at.bottom - at.top;
+    // The field's height is the box's less its edges; the window's height includes the list.
+    const int edges = 2 * GetSystemMetricsForDpi(SM_CYEDGE, scale.dpi) + 2;
+    SendMessageW(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), boxHeight - edges);
+    SendMessageW(Handle(), CB_SETITEMHEIGHT, 0, scale(kListItemHeight));
+    const int listHeight = kVisibleListItems * scale(kListItemHeight) + 2;
+    SetWindowPos(Handle(), nullptr, at.left, at.top, at.right - at.left, boxHeight + listHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    InvalidateRect(handle_, nullptr, TRUE);
-}
-
-void Form::HideAccessKeys() {
-    BOOL alwaysShown = FALSE;
-    SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &alwaysShown, 0);
-    if (alwaysShown != FALSE) return;
-    SendMessageW(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEACCEL), 0);
-}
-
-void Form::SeeAccessKeyUse(const MSG& message) {
-    if (message.message != WM_SYSKEYDOWN || message.wParam != VK_MENU) return;
-    if ((SendMessageW(handle_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) == 0) return;
-    SendMessageW(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL), 0);
-}
-
-bool Form::Route(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    switch (message) {
-        case WM_COMMAND:
-            if (Control* const control = Control::FromHandle(reinterpret_cast<HWND>(lParam))) {
-                control->Command(HIWORD(wParam));
-                result = 0;
-                return true;
-            }
-            return false;
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLOREDIT:
-            if (Control* const control = Control::FromHandle(reinterpret_cast<HWND>(lParam))) {
-                if (const HBRUSH brush = control->ControlColour(reinterpret_cast<HDC>(wParam))) {
-                    result = reinterpret_cast<LRESULT>(brush);
-                    return true;
-                }
-            }
-            return false;
-        default:
-            return false;
-    }
-}
-
-bool Form::FollowColours(UINT message, WPARAM wParam) {
-    switch (message) {
-        case WM_SYSCOLORCHANGE:
-        case WM_SETTINGCHANGE:
-        case WM_THEMECHANGED: {
-            // A change of the system's colours shows at once while they are in use.
-            const bool changed = ReadColourSetting();
-            if (changed || (message == WM_SYSCOLORCHANGE && UsesSystemColours())) {
-                RedrawWindow(handle_, nullptr, nullptr,
-                             RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
-            }
-            return false;
-        }
-        case WM_ERASEBKGND: {
-            if (!UsesSystemColours()) return false;
-            RECT client{};
-            GetClientRect(handle_, &client);
-            FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_BTNFACE));
-            return true;
-        }
-        default:
-            return false;
-    }
-}
-
-LRESULT CALLBACK Form::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* const form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        form->handle_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    }
-    auto* const form = reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    if (form->FollowColours(message, wParam)) return 1;
-    LRESULT routed = 0;
-    if (Route(message, wParam, lParam, routed)) return routed;
-    return form->HandleMessage(message, wParam, lParam);
 }
 
 }  // namespace corvalin

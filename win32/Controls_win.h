@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -11,16 +12,19 @@
 
 #include <windows.h>
 
-#include "CutFigure.h"
+#include "BoxBinding.h"
+#include "CutMarks_win.h"
 #include "Designs.h"
-#include "FittedPosition.h"
 #include "TypedKeys_win.h"
 
 // A thin layer over the Win32 controls: one wrapper per kind of control. A wrapper's fields are set
 // before Create(); its events are std::function members. Windows sends a control's notifications
-// (WM_COMMAND, WM_CTLCOLOR...) to its parent; the parent passes them back here (Form::Route), so
-// each wrapper handles its own.
+// (WM_COMMAND, WM_CTLCOLOR...) to its parent; the parent passes them back here (Form::Route in
+// Form_win.h), so each wrapper handles its own. The window itself is Form_win.h's; the marks of a
+// cut figure, CutMarks_win.h's.
 namespace corvalin {
+
+// --- Helpers -------------------------------------------------------------------------------------
 
 // The designs are laid out at 96 pixels per inch; a window shows them at its own DPI.
 struct Scale {
@@ -37,12 +41,19 @@ COLORREF ColourRef(const design::Colour& colour);
 // The size of `text` in `font`, in pixels.
 SIZE TextExtent(HFONT font, std::wstring_view text);
 
+// The program's module, whose resources and window classes these are.
+inline HINSTANCE Instance() {
+    return GetModuleHandleW(nullptr);
+}
+
 // Each control's identifier is its place in its window's design, so that another process (a
 // test's probe) finds a box by its designed name.
 inline constexpr int kFirstControlId = 1000;
 inline int DesignedId(const design::Form& form, const design::Control& control) {
     return kFirstControlId + static_cast<int>(&control - form.controls.data());
 }
+
+// --- Fonts ---------------------------------------------------------------------------------------
 
 // The fonts of one window at its DPI, made when first asked for and released with the set.
 class FontSet {
@@ -63,6 +74,8 @@ class FontSet {
     Scale scale_;
     std::map<std::tuple<std::string, int, bool>, HFONT> fonts_;
 };
+
+// --- The control base ----------------------------------------------------------------------------
 
 class Control {
   public:
@@ -113,6 +126,8 @@ class Control {
     bool named_ = false;
 };
 
+// --- Label ---------------------------------------------------------------------------------------
+
 // A static label; it paints its own background.
 class StaticCtrl : public Control {
   public:
@@ -130,74 +145,7 @@ class StaticCtrl : public Control {
     SIZE Extent(HFONT font, std::wstring_view text) const;
 };
 
-// Which edges of a single-line edit box cut its text, measured the one way that both its marks and
-// its tooltip follow.
-CutEdges CutEdgesOf(HWND edit);
-
-// A single-line edit box, or a multi-line one (a memo).
-class EditCtrl : public Control {
-  public:
-    bool readOnly = false;
-    bool multiLine = false;
-    bool tabStop = true;
-    // A single-line box whose text does not fit shows an ellipsis at each edge where the text is
-    // cut, so that a cut figure can't be read as a shorter number.
-    bool marksCutEdges = false;
-    std::function<void()> onChange;                   // EN_CHANGE, after any change of text
-    std::function<void(WPARAM key)> onKeyUp;          // a key released in the box
-    std::function<void(WPARAM key)> onKeyDown;        // a key pressed in the box
-    std::function<void()> onKillFocus;                // EN_KILLFOCUS: the box lost the focus
-    std::function<void()> onSetFocus;                 // EN_SETFOCUS: the box took the focus
-    // A paste (Ctrl+V, Shift+Insert, the context menu): true when the handler took it, which
-    // the box then does not paste itself.
-    std::function<bool()> onPaste;
-    // The characters typed, before the box takes them.
-    KeyFilter typing;
-
-    void Create(HWND parent, std::wstring_view text, Scale scale, HFONT font);
-    void Command(WORD code) override;
-    // The width, in designed pixels, of a single-line box that shows `text` whole in `font` at
-    // `scale`: the text, its margins and the box's frame.
-    static int DesignedWidthFor(HFONT font, std::wstring_view text, Scale scale);
-
-  private:
-    static LRESULT CALLBACK Subclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
-    // Paints the marks over the box just painted; whether there were any.
-    bool PaintCutMarks() const;
-    bool marksShown_ = false;
-};
-
-// An editable drop-down list (CBS_DROPDOWN).
-class DropDownCtrl : public Control {
-  public:
-    int visibleItems = 8;
-    int itemHeight = 20;  // at 96 dpi
-    std::function<void()> onEditChange;                      // the user changed the text
-    std::function<void(std::wstring item)> onItemChosen;     // a list item was chosen
-    std::function<void()> onKillFocus;                       // the box lost the focus
-    std::function<void()> onSetFocus;                        // the box took the focus
-    std::function<bool()> onPaste;                           // as EditCtrl's, in the field
-    KeyFilter typing;                                        // the characters typed in the field
-
-    // Its list is filled when the box first takes the focus or drops its list: the keys and the
-    // mouse reach the list only after one of these, and most starts need no list at all.
-    void Create(HWND parent, std::span<const std::string_view> items, std::wstring_view text,
-                Scale scale, HFONT font);
-    void Command(WORD code) override;
-    // The edit field inside, which has the keyboard focus and the text.
-    HWND EditHandle() const;
-    // Scales the box, its list and its item heights.
-    void PlaceDropDown(Scale scale) const;
-    // As EditCtrl's: the width of a drop-down whose field shows `text` whole.
-    static int DesignedWidthFor(HFONT font, std::wstring_view text, Scale scale);
-
-  private:
-    void FillList();
-    void FollowTypedText() const;
-    static LRESULT CALLBACK FieldSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
-    std::span<const std::string_view> items_;
-    bool filled_ = false;
-};
+// --- Tooltip -------------------------------------------------------------------------------------
 
 // The tooltips of one window's controls. Most starts never need one: the tooltip window is made,
 // and a control made a tool, only when a control first has a tip to show.
@@ -214,67 +162,115 @@ class TooltipCtrl {
     std::vector<HWND> tools_;
 };
 
-// A top-level window whose messages go to a C++ object; the controls' notifications are passed on
-// to their wrappers.
-class Form {
-  public:
-    Form() = default;
-    Form(const Form&) = delete;
-    Form& operator=(const Form&) = delete;
-    virtual ~Form();
+// --- Boxes: the edit box and the drop-down -------------------------------------------------------
 
-    HWND Handle() const noexcept { return handle_; }
+// A box of the calculator as a control shows it: the shell's view of it (BoxView), its user's
+// edits, pastes, typed keys and moves of the focus, and the tooltip of a figure it cuts. The text
+// is written through the control itself (the edit box, or the drop-down that holds the field) and
+// read from its edit field, which has the keyboard. The box's own writes of the binding's texts are
+// not its user's edits: they raise no event.
+class BoxCtrl : public Control, public BoxView {
+  public:
+    bool readOnly = false;
+    std::function<void(std::string text)> onEdited;  // the user changed the text
+    std::function<void()> onKillFocus;               // the box lost the focus
+    std::function<void()> onSetFocus;                // the box took the focus
+    // A paste (Ctrl+V, Shift+Insert, the context menu) of the clipboard's text, which the box then
+    // does not paste itself.
+    std::function<void(std::string arrived)> onPaste;
+    // The characters typed, before the box takes them.
+    KeyFilter typing;
+    // Where the box shows its whole text while it is too narrow to show all of it; nowhere if none.
+    TooltipCtrl* tips = nullptr;
+
+    // The edit field, which has the keyboard focus and the text.
+    HWND Field() const noexcept { return field_; }
+
+    std::string Text() const override;
+    Selection Selected() const override;
+    bool Typing() const override;
+    void ShowText(const std::string& text, std::size_t cursor) override;
+    void ShowEdited(const std::string& text, std::size_t cursor) override;
+    void ShowFromStart() override;
+    void SelectAll() override;
+
+    // After the box has been laid out anew: a text that fits now is shown from its first
+    // character, and only a cut one has a tooltip. The edit control keeps the scroll it had while
+    // narrower, which would leave a figure that fits cut at its start, with no tooltip since it
+    // fits.
+    void Relaid();
 
   protected:
-    static void Register(const wchar_t* className, HBRUSH background);
-    void CreateForm(const wchar_t* className, const wchar_t* caption, DWORD style, DWORD exStyle,
-                    HMENU menu);
-    // The window's own handling; falls back to a dialog box's moves between controls
-    // (WM_NEXTDLGCTL), which the dialog keys send, and to DefWindowProc.
-    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    // The frame a window is made with, which decides its size around the client area.
-    struct Frame {
-        DWORD style = 0;
-        DWORD exStyle = 0;
-        bool hasMenu = false;
-        // Whether the window steps aside from another window of its class (another instance's)
-        // standing where it would open, so that neither hides the other.
-        bool besideOthers = false;
-    };
-    // Gives the window the designed client size at `scale` (its width no more than the work
-    // area's), at the designed place or the nearest place where it is whole on its monitor's work
-    // area; one that steps aside from others goes down and right of them by twice a caption's
-    // height, as far as the work area allows.
-    void PlaceInWorkArea(const design::Bounds& designed, Scale scale, const Frame& frame);
-    // After WM_DPICHANGED has laid the controls out anew: the window takes the rectangle Windows
-    // suggests for the new scale (`lParam`), and is painted again whole.
-    void TakeSuggestedRect(LPARAM lParam);
-    // The labels' access keys are not underlined until the user presses Alt, as Windows shows
-    // them, unless the user has asked to see them always; a message on its way from the queue to
-    // the window shows them when it is Alt.
-    void HideAccessKeys();
-    void SeeAccessKeyUse(const MSG& message);
-    // The window keeps its focus as a dialog box does: the control that had it when the window
-    // was left has it again when the window is activated again. At the first activation `first`
-    // takes it, its whole text selected, once the window has been painted: under wine giving a
-    // control the focus costs as much as a tenth of a start. The keys typed meanwhile wait in the
-    // queue behind it.
-    void EnterOnFirstActivation(HWND first) { focused_ = first; }
+    void AdoptField(HWND field) { field_ = field; }
+    // The control's notification that the field's text has changed.
+    void Changed();
+    // From the field's subclass procedure, before the field handles `message`: true when it was
+    // a paste, taken here (the message's answer is 0).
+    bool Pasted(HWND field, UINT message, WPARAM wParam);
 
   private:
-    void Activated(bool active);
-    // Whether another visible window of this one's class has its frame's top left corner within
-    // `within` pixels of `at`.
-    bool AnotherStandsAt(Point at, int within) const;
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static bool Route(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-    // Follows the system's colours in and out of high contrast (SystemColours_win.h): true when
-    // the message has been handled (the background erased in the system's face colour).
-    bool FollowColours(UINT message, WPARAM wParam);
-    HWND handle_ = nullptr;
-    // The control that takes the focus when the window is activated.
-    HWND focused_ = nullptr;
-    bool activatedBefore_ = false;
+    void UpdateTip() const;
+    // The cursor before the byte `cursor` of `text`, the text the box shows, and in view.
+    void PutCursor(const std::string& text, std::size_t cursor) const;
+    HWND field_ = nullptr;
+    // While the box writes its own text, whose notifications are not the user's.
+    bool writing_ = false;
+};
+
+// A single-line edit box, or a multi-line one (a memo, which shows no calculator's box).
+class EditCtrl : public BoxCtrl {
+  public:
+    bool multiLine = false;
+    // A single-line box whose text does not fit marks the edges where the text is cut
+    // (CutMarks_win.h).
+    bool marksCutEdges = false;
+    std::function<void(WPARAM key)> onKeyUp;  // a key released in the box
+
+    void Create(HWND parent, std::wstring_view text, Scale scale, HFONT font);
+    void Command(WORD code) override;
+    // The width, in designed pixels, of a single-line box that shows `text` whole in `font` at
+    // `scale`: the text, its margins and the box's frame.
+    static int DesignedWidthFor(HFONT font, std::wstring_view text, Scale scale);
+
+  private:
+    static LRESULT CALLBACK Subclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    CutMarks marks_;
+};
+
+// An editable drop-down list (CBS_DROPDOWN), whose edit field is the box.
+class DropDownCtrl : public BoxCtrl, public QtyListView {
+  public:
+    std::function<void(std::wstring item)> onItemChosen;  // a list item was chosen
+    // Up (-1) or Down (1) without Alt while the list is closed: the binding steps, not the
+    // drop-down (BoxBinding::StepQty).
+    std::function<void(int step)> onStep;
+    // The wheel over the box or its field, turned away from the user or towards, and whether the
+    // box has the keyboard (BoxBinding::QtyWheel).
+    std::function<void(bool away, bool focused)> onWheel;
+
+    // Its list is filled when the box first takes the focus or drops its list: the keys and the
+    // mouse reach the list only after one of these, and most starts need no list at all.
+    void Create(HWND parent, std::span<const std::string_view> items, std::wstring_view text,
+                Scale scale, HFONT font);
+    void Command(WORD code) override;
+    // Scales the box, its list and its item heights.
+    void PlaceDropDown(Scale scale) const;
+    // The item the list opens at; the field's text is left alone, as the item's is the same.
+    void MarkCurrentItem(std::size_t index) override;
+    // As EditCtrl's: the width of a drop-down whose field shows `text` whole.
+    static int DesignedWidthFor(HFONT font, std::wstring_view text, Scale scale);
+
+  private:
+    void FillList();
+    // The list's highlight on the current item, once the list is there.
+    void ShowCurrentItem() const;
+    // Whether `message` to the box or its field was a step or a turn of the wheel, taken here.
+    bool Stepped(UINT message, WPARAM wParam) const;
+    static LRESULT CALLBACK FieldSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    static LRESULT CALLBACK BoxSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    std::span<const std::string_view> items_;
+    bool filled_ = false;
+    std::optional<std::size_t> current_;
 };
 
 }  // namespace corvalin

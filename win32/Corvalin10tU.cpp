@@ -118,13 +118,19 @@ void TMainForm::CreateControls() {
     boxes_ = std::make_unique<BoxControls>(window_.Binding(), Handle());
     for (const Box box : MainWindow::TabOrder()) {
         if (box == Box::Qty) {
-            boxes_->BindQtyCombo(controls_.DropDown(DesignedName(box)));
+            DropDownCtrl& combo = controls_.DropDown(DesignedName(box));
+            boxes_->BindQtyCombo(combo);
+            window_.AttachQtyList(combo);
         } else {
-            boxes_->BindEdit(box, controls_.Edit(DesignedName(box)));
+            boxes_->Bind(box, controls_.Edit(DesignedName(box)));
         }
     }
     boxes_->BindRateKeys(controls_.Edit(DesignedName(Box::VatRate)));
-    EnterOnFirstActivation(controls_.Edit(DesignedName(MainWindow::TabOrder().front())).Handle());
+    EnterOnFirstActivation(controls_.Edit(DesignedName(MainWindow::FirstFocus())).Handle());
+}
+
+void TMainForm::FirstControlEntered() {
+    window_.WindowActivated();
 }
 
 void TMainForm::LayOut(Scale scale, int clientWidth) {

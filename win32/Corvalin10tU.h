@@ -8,6 +8,7 @@
 #include "BoxControls_win.h"
 #include "Controls_win.h"
 #include "DesignedControls_win.h"
+#include "Form_win.h"
 #include "MainWindow.h"
 #include "WindowTimer_win.h"
 
@@ -43,6 +44,7 @@ class TMainForm : public Form {
 
   protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void FirstControlEntered() override;
 
   private:
     template <class Handler>

@@ -51,8 +51,6 @@ void DesignedControls::Make(HWND parent, const design::Control& designed, std::w
         auto edit = std::make_unique<EditCtrl>();
         edit->bounds = Placed(designed);
         edit->readOnly = designed.readOnly;
-        // A result takes the focus too, to be read and copied from the keyboard.
-        edit->tabStop = true;
         edit->marksCutEdges = true;
         edit->background = designed.base;
         edit->textColour = designed.textColour;
