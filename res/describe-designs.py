@@ -109,11 +109,17 @@ def describe(path):
         if widget.get("class") == "QComboBox":
             items += [item.find("property/string").text for item in widget.findall("item")]
     tab_order = [stop.text for stop in root.findall("tabstops/tabstop")]
+    # The menu bar's menus, each with its commands: (name, title, [(name, text, shortcut)]).
     menu = []
     bar = form.find("widget[@class='QMenuBar']")
     if bar is not None:
-        actions = {action.get("name"): text_of(action, "text") for action in form.findall("action")}
-        menu = [(entry.get("name"), actions[entry.get("name")]) for entry in bar.findall("addaction")]
+        actions = {action.get("name"): (text_of(action, "text"), text_of(action, "shortcut"))
+                   for action in form.findall("action")}
+        menus = {m.get("name"): m for m in bar.findall("widget[@class='QMenu']")}
+        for entry in bar.findall("addaction"):
+            pulled = menus[entry.get("name")]
+            menu.append((pulled.get("name"), text_of(pulled, "title"),
+                         [(a.get("name"),) + actions[a.get("name")] for a in pulled.findall("addaction")]))
 
     lines.append(f"inline constexpr Control k{name}Controls[] = {{")
     lines += controls
@@ -123,9 +129,14 @@ def describe(path):
     if items:
         lines.append(f"inline constexpr std::string_view k{name}Items[] = {{"
                      + ", ".join(cpp_string(item) for item in items) + "};")
+    for menu_name, _, commands in menu:
+        lines.append(f"inline constexpr MenuItem k{name}{menu_name}Items[] = {{"
+                     + ", ".join(f"{{{cpp_string(n)}, {cpp_string(t)}, {cpp_string(k)}}}"
+                                 for n, t, k in commands) + "};")
     if menu:
-        lines.append(f"inline constexpr MenuItem k{name}Menu[] = {{"
-                     + ", ".join(f"{{{cpp_string(n)}, {cpp_string(t)}}}" for n, t in menu) + "};")
+        lines.append(f"inline constexpr Menu k{name}Menu[] = {{"
+                     + ", ".join(f"{{{cpp_string(n)}, {cpp_string(t)}, k{name}{n}Items}}"
+                                 for n, t, _ in menu) + "};")
     lines.append(
         f"inline constexpr Form k{name}{{{cpp_string(name)}, {{{left}, {top}, {width}, {height}}}, "
         f"{cpp_string(text_of(form, 'windowTitle'))}, {font_of(form)}, "
@@ -183,9 +194,18 @@ struct Control {{
     bool centred = false;
 }};
 
+// A command of a menu; `shortcut` as Qt writes a key sequence ("F1"), or empty.
 struct MenuItem {{
     std::string_view name;
     std::string_view text;
+    std::string_view shortcut;
+}};
+
+// A menu of the menu bar, which drops down its commands.
+struct Menu {{
+    std::string_view name;
+    std::string_view title;
+    std::span<const MenuItem> items;
 }};
 
 // A window: where it opens on the screen and the size of its client area (below any menu bar).
@@ -198,7 +218,7 @@ struct Form {{
     std::span<const Control> controls;
     std::span<const std::string_view> tabOrder;
     std::span<const std::string_view> items;  // the drop-down's list
-    std::span<const MenuItem> menu;
+    std::span<const Menu> menu;
 }};
 
 """

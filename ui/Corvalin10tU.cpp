@@ -61,6 +61,9 @@ TMainForm::TMainForm(Report report)
     boxes_.BindRateKeys(*ui_->VatRateBox);
 
     connect(ui_->Exit1, &QAction::triggered, this, [this] { Dispatch([this] { Exit1Click(); }); });
+    // The desktop's own key to quit a program (Ctrl+Q); the design has none, as a Windows window
+    // closes by its frame's Alt+F4.
+    ui_->Exit1->setShortcut(QKeySequence::Quit);
     connect(ui_->About1, &QAction::triggered, this,
             [this] { Dispatch([this] { About1Click(); }); });
     ui_->ClientArea->SetPaint(

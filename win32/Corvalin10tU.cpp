@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "AboutU.h"
 #include "Designs.h"
@@ -26,6 +27,18 @@ constexpr UINT_PTR kFirstCommand = 101;
 constexpr UINT_PTR kRateSaveTimer = 1;
 
 const design::Form& kDesign = design::kMainForm;
+
+// The virtual key of a shortcut that is a function key ("F1"), or 0: the design's shortcuts are
+// function keys alone.
+WPARAM FunctionKey(std::string_view shortcut) {
+    if (shortcut.size() < 2 || shortcut.size() > 3 || shortcut[0] != 'F') return 0;
+    int number = 0;
+    for (const char digit : shortcut.substr(1)) {
+        if (digit < '0' || digit > '9') return 0;
+        number = number * 10 + (digit - '0');
+    }
+    return number >= 1 && number <= 24 ? static_cast<WPARAM>(VK_F1 + number - 1) : 0;
+}
 
 // The client area's width in designed pixels, from its width in pixels at `scale`.
 int DesignedWidth(int pixels, Scale scale) {
@@ -51,11 +64,7 @@ TMainForm::TMainForm(Report report)
     background_ =
         CreateSolidBrush(ColourRef(kDesign.background.value_or(design::Colour{255, 255, 255})));
     Register(kClassName, background_);
-    HMENU menu = CreateMenu();
-    for (std::size_t i = 0; i < kDesign.menu.size(); ++i) {
-        AppendMenuW(menu, MF_STRING, kFirstCommand + i, Wide(kDesign.menu[i].text).c_str());
-    }
-    CreateForm(kClassName, Wide(kDesign.caption).c_str(), kStyle, 0, menu);
+    CreateForm(kClassName, Wide(kDesign.caption).c_str(), kStyle, 0, MakeMenu());
     SetReportOwner(Handle());
     rateSaveTimer_.SetWindow(Handle());
     scale_ = {GetDpiForWindow(Handle())};
@@ -160,6 +169,39 @@ void TMainForm::Exit1Click() {
     SendMessageW(Handle(), WM_CLOSE, 0, 0);
 }
 
+HMENU TMainForm::MakeMenu() {
+    const HMENU bar = CreateMenu();
+    UINT_PTR id = kFirstCommand;
+    for (const design::Menu& pulled : kDesign.menu) {
+        const HMENU menu = CreatePopupMenu();
+        for (const design::MenuItem& command : pulled.items) {
+            // Exit closes the window as its frame's Alt+F4 does, which Windows users know it by.
+            std::wstring text = Wide(command.text);
+            if (command.name == "Exit1") text += L"\tAlt+F4";
+            if (!command.shortcut.empty()) text += L"\t" + Wide(command.shortcut);
+            AppendMenuW(menu, MF_STRING, id++, text.c_str());
+        }
+        AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu), Wide(pulled.title).c_str());
+    }
+    return bar;
+}
+
+std::span<const design::MenuItem* const> TMainForm::Commands() {
+    static const std::vector<const design::MenuItem*> commands = [] {
+        std::vector<const design::MenuItem*> all;
+        for (const design::Menu& pulled : kDesign.menu) {
+            for (const design::MenuItem& command : pulled.items) all.push_back(&command);
+        }
+        return all;
+    }();
+    return commands;
+}
+
+void TMainForm::Command(std::string_view name) {
+    if (name == "Exit1") Dispatch([this] { Exit1Click(); });
+    if (name == "About1") Dispatch([this] { About1Click(); });
+}
+
 void TMainForm::About1Click() {
     if (aboutForm_ == nullptr) return;
     window_.About1Click(*aboutForm_);
@@ -168,6 +210,26 @@ void TMainForm::About1Click() {
 bool TMainForm::PreTranslate(MSG& message) {
     if (message.hwnd != Handle() && !IsChild(Handle(), message.hwnd)) return false;
     SeeAccessKeyUse(message);
+    const bool pressed = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+    if (pressed && message.wParam == VK_MENU) {
+        if ((message.lParam & (1 << 30)) == 0) altAlone_ = true;
+    } else if (pressed) {
+        altAlone_ = false;
+    }
+    // Alt let go after another key (Alt+Down, which drops the quantity's list down) does not
+    // open the menu bar, as it would where the control took the key without the system seeing
+    // it: a Down and an Enter more would then run the menu's first command.
+    if (message.message == WM_SYSKEYUP && message.wParam == VK_MENU && !altAlone_) return true;
+    // The commands' shortcuts, from wherever the keyboard is in the window.
+    if (message.message == WM_KEYDOWN && GetKeyState(VK_CONTROL) >= 0 &&
+        GetKeyState(VK_SHIFT) >= 0) {
+        for (const design::MenuItem* command : Commands()) {
+            if (FunctionKey(command->shortcut) == message.wParam) {
+                Command(command->name);
+                return true;
+            }
+        }
+    }
     // Tab and Shift+Tab move between the boxes that take the focus, selecting the whole text of
     // the box entered.
     return IsDialogMessageW(Handle(), &message) != FALSE;
@@ -186,10 +248,8 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             // Apart from the menu's commands, IDOK and IDCANCEL come, which the dialog keys send.
             if (const UINT_PTR id = LOWORD(wParam);
-                lParam == 0 && HIWORD(wParam) == 0 && id - kFirstCommand < kDesign.menu.size()) {
-                const std::string_view command = kDesign.menu[id - kFirstCommand].name;
-                if (command == "Exit1") Dispatch([this] { Exit1Click(); });
-                if (command == "About1") Dispatch([this] { About1Click(); });
+                lParam == 0 && HIWORD(wParam) == 0 && id - kFirstCommand < Commands().size()) {
+                Command(Commands()[id - kFirstCommand]->name);
             }
             return 0;
         case WM_TIMER:

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include <windows.h>
 
@@ -52,6 +54,11 @@ class TMainForm : public Form {
     // The client width, in designed pixels, at which every box shows an everyday amount whole.
     int OpeningClientWidth();
     void CreateControls();
+    // The menu bar of the design's menus, each command numbered by its place in Commands().
+    static HMENU MakeMenu();
+    static std::span<const design::MenuItem* const> Commands();
+    // Runs the command of that name in the design.
+    void Command(std::string_view name);
     // The controls laid out for a client area `clientWidth` designed pixels wide at `scale`.
     void LayOut(Scale scale, int clientWidth);
 
@@ -65,6 +72,8 @@ class TMainForm : public Form {
     std::unique_ptr<BoxControls> boxes_;
     TAboutForm* aboutForm_ = nullptr;
     bool saved_ = false;
+    // Whether Alt, held now or last, has been held with no other key.
+    bool altAlone_ = false;
 };
 
 }  // namespace corvalin

@@ -222,12 +222,12 @@ TEST_F(MainWindowLogicTest, EachLabelOfABoxHasAnAccessKeyOfItsOwn) {
                    : static_cast<char>(std::toupper(static_cast<unsigned char>(text[at + 1])));
     };
     std::string keys;
-    for (const design::MenuItem& item : design::kMainForm.menu) keys += accessKey(item.text);
+    for (const design::Menu& menu : design::kMainForm.menu) keys += accessKey(menu.title);
     for (const design::Control& control : design::kMainForm.controls) {
         if (control.kind != design::Kind::Label || control.buddy.empty()) continue;
         keys += accessKey(control.text);
     }
-    EXPECT_EQ(keys, "EAPQSVTR");
+    EXPECT_EQ(keys, "FHPQSVTR");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // drift apart.
 #include <QComboBox>
 #include <QDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -90,9 +91,15 @@ class DesignDescriptionTest : public QObject {
             QCOMPARE(Text(design::kMainForm.items[static_cast<std::size_t>(item)]),
                      quantity.itemText(item));
         }
+        // The menus and their commands, as uic makes them.
         QCOMPARE(design::kMainForm.menu.size(), std::size_t{2});
-        QCOMPARE(Text(design::kMainForm.menu[0].text), ui.Exit1->text());
-        QCOMPARE(Text(design::kMainForm.menu[1].text), ui.About1->text());
+        QCOMPARE(Text(design::kMainForm.menu[0].title), ui.File1->title());
+        QCOMPARE(Text(design::kMainForm.menu[1].title), ui.Help1->title());
+        QCOMPARE(design::kMainForm.menu[0].items.size(), std::size_t{1});
+        QCOMPARE(Text(design::kMainForm.menu[0].items[0].text), ui.Exit1->text());
+        QCOMPARE(Text(design::kMainForm.menu[1].items[0].text), ui.About1->text());
+        QCOMPARE(QKeySequence(Text(design::kMainForm.menu[1].items[0].shortcut)),
+                 ui.About1->shortcut());
 
         // uic chains the focus in the Tab order of the design.
         const auto& order = design::kMainForm.tabOrder;

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -19,14 +20,15 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QDropEvent>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QScreen>
 #include <QSet>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QToolTip>
 
+#include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
 #include <QWheelEvent>
@@ -75,9 +77,9 @@ void TypeOver(QLineEdit& box, const QString& text) {
     QTest::keyClicks(&box, text);
 }
 
-// The pixels the frame lines set in a client area `clientWidth` wide. Each line runs up to, not including, its
-// end point; but every line ends on another (the outline is closed, the columns end on its bottom
-// line), so together they set every point of every line, its ends included.
+// The pixels the frame lines set in a client area `clientWidth` wide. Each line runs up to, not
+// including, its end point; but every line ends on another (the outline is closed, the columns end
+// on its bottom line), so together they set every point of every line, its ends included.
 bool OnFrameLine(int x, int y, int clientWidth) {
     for (const corvalin::Line& line : corvalin::MainWindow::FramePath(clientWidth)) {
         if (x >= std::min(line.from.x, line.to.x) && x <= std::max(line.from.x, line.to.x) &&
@@ -277,7 +279,8 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
     std::unique_ptr<TMainForm> ShowMainFormAtDesignedSize() {
         auto form = ShowMainForm();
         form->resize(form->minimumSize());
-        if (!QTest::qWaitFor([&] { return form->centralWidget()->width() == corvalin::kDesignedClientWidth; }))
+        if (!QTest::qWaitFor(
+                [&] { return form->centralWidget()->width() == corvalin::kDesignedClientWidth; }))
             qWarning("the main window did not take its designed size");
         return form;
     }
@@ -427,9 +430,9 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         TypeOver(Box(*form, "ExVatPriceBox"), "100");
         QTest::keyClick(&QtyCombo(*form), Qt::Key_Down);  // quantity 2: every box shows a text
 
-        QLineEdit* const cycle[] = {QtyCombo(*form).lineEdit(),  &Box(*form, "SubTotalBox"),
-                                    &Box(*form, "VatBox"),       &Box(*form, "TotalPriceBox"),
-                                    &Box(*form, "VatRateBox"),   &Box(*form, "ExVatPriceBox")};
+        QLineEdit* const cycle[] = {QtyCombo(*form).lineEdit(), &Box(*form, "SubTotalBox"),
+                                    &Box(*form, "VatBox"),      &Box(*form, "TotalPriceBox"),
+                                    &Box(*form, "VatRateBox"),  &Box(*form, "ExVatPriceBox")};
         QTest::mouseClick(&Box(*form, "ExVatPriceBox"), Qt::LeftButton);
         for (QLineEdit* const next : cycle) {
             KeyClickOnFocus(Qt::Key_Tab);
@@ -751,8 +754,7 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         client.render(&picture);
         // The outline, corner to corner, and each column line down to the bottom line.
         for (const corvalin::Line& line : corvalin::MainWindow::FramePath(client.width())) {
-            QVERIFY(BlackAlong(picture, ratio, {line.from.x, line.from.y},
-                               {line.to.x, line.to.y}));
+            QVERIFY(BlackAlong(picture, ratio, {line.from.x, line.from.y}, {line.to.x, line.to.y}));
         }
     }
 
@@ -916,7 +918,9 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         QFETCH(const Qt::Key, key);
         auto form = ShowMainForm();
         QMenuBar& bar = *form->menuBar();
-        const QRect exitItem = bar.actionGeometry(&Find<QAction>(*form, "Exit1"));
+        QAction& file = *Find<QMenu>(*form, "File1").menuAction();
+        QAction& help = *Find<QMenu>(*form, "Help1").menuAction();
+        const QRect exitItem = bar.actionGeometry(&file);
         const QColor selection = bar.palette().color(QPalette::Highlight);
         const auto selectedPixels = [&] {
             const QImage picture = bar.grab(exitItem).toImage();
@@ -928,30 +932,39 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
             return count;
         };
         QCOMPARE(selectedPixels(), 0);
-        const QRect aboutItem = bar.actionGeometry(&Find<QAction>(*form, "About1"));
+        const QRect aboutItem = bar.actionGeometry(&help);
         const QImage aboutBefore = bar.grab(aboutItem).toImage();
 
         KeyClickOnFocus(key);
-        QCOMPARE(bar.activeAction(), &Find<QAction>(*form, "Exit1"));
+        QCOMPARE(bar.activeAction(), &file);
         // Most of the item is drawn in the selection colour.
         QVERIFY(selectedPixels() > exitItem.width() * exitItem.height() / 2);
         // With the keyboard in the bar, the other item shows its access key as well.
         QVERIFY(bar.grab(aboutItem).toImage() != aboutBefore);
 
-        // Right and Enter choose About.
+        // Right goes on to the Help menu.
         KeyClickOnFocus(Qt::Key_Right);
-        QCOMPARE(bar.activeAction(), &Find<QAction>(*form, "About1"));
+        QCOMPARE(bar.activeAction(), &help);
 
         // Escape takes the keyboard out of the bar, and the underlines with it.
         KeyClickOnFocus(Qt::Key_Escape);
         QCOMPARE(bar.activeAction(), nullptr);
         QCOMPARE(bar.grab(aboutItem).toImage(), aboutBefore);
+
+        // The key and Enter open the File menu; they run no command, so a slip quits nothing.
+        QSignalSpy commands(&Find<QAction>(*form, "Exit1"), &QAction::triggered);
+        KeyClickOnFocus(key);
+        KeyClickOnFocus(Qt::Key_Return);
+        QMenu& fileMenu = Find<QMenu>(*form, "File1");
+        QTRY_VERIFY(fileMenu.isVisible());
+        QCOMPARE(commands.count(), 0);
+        fileMenu.close();
     }
 
     void the_underlines_of_an_access_key_go_once_alt_is_let_go_and_its_command_has_run_data() {
         QTest::addColumn<bool>("altLetGoFirst");
-        QTest::newRow("Alt let go before A") << true;
-        QTest::newRow("A let go before Alt") << false;
+        QTest::newRow("Alt let go before Q") << true;
+        QTest::newRow("Q let go before Alt") << false;
     }
 
     // What reaches the screen is checked, not a fresh paint: the bar repaints one item at a time
@@ -959,27 +972,25 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
     void the_underlines_of_an_access_key_go_once_alt_is_let_go_and_its_command_has_run() {
         QFETCH(const bool, altLetGoFirst);
         auto form = ShowMainForm();
-        corvalin::TAboutForm about(fixture_->reports.Sink());
-        form->SetAboutForm(about);
         const QMenuBar& bar = *form->menuBar();
         const auto barOnScreen = [&form] { return BarOnScreen(*form); };
         const QImage before = barOnScreen();
 
         QTest::keyPress(static_cast<QWidget*>(nullptr), Qt::Key_Alt);
         QTRY_VERIFY2(barOnScreen() != before, "Alt held down underlines the access keys");
-        QTest::keyPress(static_cast<QWidget*>(nullptr), Qt::Key_A, Qt::AltModifier);
-        QTRY_VERIFY(about.isVisible());
+        QTest::keyPress(static_cast<QWidget*>(nullptr), Qt::Key_Q, Qt::AltModifier);
+        QTRY_VERIFY(QtyCombo(*form).hasFocus());
         if (altLetGoFirst) {
             QTest::keyRelease(static_cast<QWidget*>(nullptr), Qt::Key_Alt);
-            QTest::keyRelease(static_cast<QWidget*>(nullptr), Qt::Key_A);
+            QTest::keyRelease(static_cast<QWidget*>(nullptr), Qt::Key_Q);
         } else {
-            // The A, then the Alt with it.
-            QTest::keyRelease(static_cast<QWidget*>(nullptr), Qt::Key_A, Qt::AltModifier);
+            // The Q, then the Alt with it.
+            QTest::keyRelease(static_cast<QWidget*>(nullptr), Qt::Key_Q, Qt::AltModifier);
         }
         // The item shows itself pressed for a moment after its command, then the bar is as it was.
         QTRY_VERIFY(bar.activeAction() == nullptr);
         QTRY_VERIFY(barOnScreen() == before);
-        QVERIFY(about.isVisible());
+        QVERIFY(QtyCombo(*form).hasFocus());
         QCOMPARE(Reports(), QStringList{});
     }
 
@@ -1174,20 +1185,30 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         QVERIFY(vat->editableTextInterface() == nullptr);
     }
 
-    // Alt with a letter belongs to the menu bar: Alt+A opens the About box and types nothing.
+    // Alt with a letter belongs to the menu bar and the labels, and types nothing; F1 opens the
+    // About box from a box, and the commands read as a desktop's do.
     void an_alt_combination_never_types_into_a_box() {
         auto form = ShowMainForm();
         corvalin::TAboutForm about(fixture_->reports.Sink());
         form->SetAboutForm(about);
         QLineEdit& quantity = *QtyCombo(*form).lineEdit();
         TypeOver(quantity, "2");
-        QTest::keyClick(&quantity, Qt::Key_A, Qt::AltModifier);
-        QTRY_VERIFY(about.isVisible());
-        QTest::keyClick(&quantity, Qt::Key_B, Qt::AltModifier);
+        for (const Qt::Key letter : {Qt::Key_A, Qt::Key_B, Qt::Key_X}) {
+            QTest::keyClick(&quantity, letter, Qt::AltModifier);
+            Find<QMenu>(*form, "File1").close();
+            Find<QMenu>(*form, "Help1").close();
+        }
         QCOMPARE(quantity.text(), QStringLiteral("2"));
+        QVERIFY(!about.isVisible());
+        QTest::keyClick(&quantity, Qt::Key_F1);
+        QTRY_VERIFY(about.isVisible());
         QCOMPARE(Reports(), QStringList{});
-        QCOMPARE(Find<QAction>(*form, "Exit1").text(), QStringLiteral("&Exit"));
-        QCOMPARE(Find<QAction>(*form, "About1").text(), QStringLiteral("&About"));
+        QCOMPARE(Find<QMenu>(*form, "File1").title(), QStringLiteral("&File"));
+        QCOMPARE(Find<QMenu>(*form, "Help1").title(), QStringLiteral("&Help"));
+        QCOMPARE(Find<QAction>(*form, "Exit1").text(), QStringLiteral("E&xit"));
+        QCOMPARE(Find<QAction>(*form, "Exit1").shortcut(), QKeySequence(QKeySequence::Quit));
+        QCOMPARE(Find<QAction>(*form, "About1").text(), QStringLiteral("&About Corvalin"));
+        QCOMPARE(Find<QAction>(*form, "About1").shortcut(), QKeySequence(Qt::Key_F1));
     }
 
     // A paste is a new amount: it replaces the figure wherever the cursor stands, never glues
@@ -1253,9 +1274,10 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         const struct {
             Qt::Key key;
             QWidget* box;
-        } keys[] = {{Qt::Key_Q, QtyCombo(*form).lineEdit()}, {Qt::Key_S, &Box(*form, "SubTotalBox")},
-                    {Qt::Key_V, &Box(*form, "VatBox")},       {Qt::Key_T, &Box(*form, "TotalPriceBox")},
-                    {Qt::Key_R, &Box(*form, "VatRateBox")},   {Qt::Key_P, &Box(*form, "ExVatPriceBox")}};
+        } keys[] = {
+            {Qt::Key_Q, QtyCombo(*form).lineEdit()}, {Qt::Key_S, &Box(*form, "SubTotalBox")},
+            {Qt::Key_V, &Box(*form, "VatBox")},      {Qt::Key_T, &Box(*form, "TotalPriceBox")},
+            {Qt::Key_R, &Box(*form, "VatRateBox")},  {Qt::Key_P, &Box(*form, "ExVatPriceBox")}};
         for (const auto& k : keys) {
             QTest::keyClick(QApplication::focusWidget(), k.key, Qt::AltModifier);
             QVERIFY2(k.box->hasFocus(), qPrintable(QApplication::focusWidget()->objectName()));
@@ -1285,12 +1307,14 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         if (form->screen()->availableGeometry().width() < 1000) QSKIP("the screen is too narrow");
         TypeOver(Box(*form, "ExVatPriceBox"), "1999.99");
         TypeOver(*QtyCombo(*form).lineEdit(), "100");
-        QCOMPARE(Amounts(*form), (QStringList{"1999.99", "100", "199999", "37999.81", "237998.81"}));
+        QCOMPARE(Amounts(*form),
+                 (QStringList{"1999.99", "100", "199999", "37999.81", "237998.81"}));
         TypeOver(*QtyCombo(*form).lineEdit(), "1");
         TypeOver(Box(*form, "ExVatPriceBox"), "1999999.99");
         QCOMPARE(Box(*form, "TotalPriceBox").text(), QStringLiteral("2379999.9881"));
         for (const char* name : {"ExVatPriceBox", "SubTotalBox", "VatBox", "TotalPriceBox"}) {
-            QVERIFY2(!corvalin::MarkedEdges(Box(*form, name)).Any(), qPrintable(Box(*form, name).text()));
+            QVERIFY2(!corvalin::MarkedEdges(Box(*form, name)).Any(),
+                     qPrintable(Box(*form, name).text()));
         }
         TypeOver(*QtyCombo(*form).lineEdit(), "1000");
         QVERIFY(!corvalin::MarkedEdges(*QtyCombo(*form).lineEdit()).Any());
@@ -1304,7 +1328,7 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         auto form = ShowMainFormAtDesignedSize();
         QLineEdit& price = Box(*form, "ExVatPriceBox");
         TypeOver(price, "0.0933706816059757");
-        price.repaint();  // the box scrolls its text as it paints
+        price.repaint();                             // the box scrolls its text as it paints
         QVERIFY(corvalin::MarkedEdges(price).left);  // typing: the end in view
         KeyClickOnFocus(Qt::Key_Tab);
         QVERIFY(QtyCombo(*form).hasFocus());
