@@ -72,6 +72,7 @@ def kind_of(widget_class):
         "QComboBox": "Kind::DropDown",
         "QFrame": "Kind::Rule",
         "QPlainTextEdit": "Kind::Memo",
+        "QPushButton": "Kind::Button",
     }[widget_class]
 
 
@@ -177,7 +178,7 @@ struct Bounds {{
     int height = 0;
 }};
 
-enum class Kind {{ Label, Edit, DropDown, Rule, Memo }};
+enum class Kind {{ Label, Edit, DropDown, Rule, Memo, Button }};
 
 struct Control {{
     std::string_view name;

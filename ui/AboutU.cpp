@@ -5,9 +5,11 @@
 #include <string_view>
 #include <utility>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "AboutBox.h"
 #include "Designs.h"
@@ -54,16 +56,27 @@ TAboutForm::TAboutForm(Report report)
                    Qt::WindowCloseButtonHint);
     setFixedSize(designed);
     ApplyDialogLook(*this);
-    // The design's place on the screen, which uic does not apply to a window.
-    new DesignedPlacement(*this,
-                          QPoint(kDesign.bounds.left, kDesign.bounds.top));  // owned by the box
+    // Over the main window, which the About command comes from; at the design's place on the
+    // screen, which uic does not apply to a window, while there is none.
+    new DesignedPlacement(*this, QPoint(kDesign.bounds.left, kDesign.bounds.top), [this] {
+        const QWidget* active = QApplication::activeWindow();
+        return active != this ? active : nullptr;
+    });  // owned by the box
+    // Close is the default button: Enter and Space close the box, as Escape does.
+    connect(ui_->CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    // The note can be selected and copied, but shows no caret that could be taken for a place to
+    // type.
+    ui_->Memo1->setCursorWidth(0);
 }
 
 TAboutForm::~TAboutForm() = default;
 
 void TAboutForm::Show() {
     if (isMinimized()) showNormal();
+    const bool opening = !isVisible();
     show();
+    // Each opening starts at Close, as a message box starts at its OK.
+    if (opening) ui_->CloseButton->setFocus();
 }
 
 void TAboutForm::SetProgramCaption(const std::string& caption) {

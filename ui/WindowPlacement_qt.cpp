@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <utility>
+
 #include "FittedPosition.h"
 
 namespace corvalin {
@@ -21,7 +23,11 @@ bool LearnsOfItsFrame(QEvent::Type type) {
 }  // namespace
 
 DesignedPlacement::DesignedPlacement(QWidget& window, QPoint designed)
-    : QObject(&window), window_(window), designed_(designed) {
+    : DesignedPlacement(window, designed, nullptr) {}
+
+DesignedPlacement::DesignedPlacement(QWidget& window, QPoint designed,
+                                     std::function<const QWidget*()> owner)
+    : QObject(&window), window_(window), designed_(designed), owner_(std::move(owner)) {
     window_.move(designed_);
     window_.installEventFilter(this);
 }
@@ -33,8 +39,14 @@ bool DesignedPlacement::Fit() {
     // Before the window manager has framed the window, its frame is the window itself.
     const QSize frame = window_.frameGeometry().size();
     const QRect area = screen->availableGeometry();
-    const Point at = FittedPosition({designed_.x(), designed_.y()}, {frame.width(), frame.height()},
-                                    {area.x(), area.y(), area.width(), area.height()});
+    const Rect available{area.x(), area.y(), area.width(), area.height()};
+    const QWidget* const owner = owner_ ? owner_() : nullptr;
+    const QRect over = owner != nullptr ? owner->frameGeometry() : QRect();
+    const Point at = owner != nullptr
+                         ? CentredOver({over.x(), over.y(), over.width(), over.height()},
+                                       {frame.width(), frame.height()}, available)
+                         : FittedPosition({designed_.x(), designed_.y()},
+                                          {frame.width(), frame.height()}, available);
     const QPoint fitted(at.x, at.y);
     if (fitted == window_.pos()) return false;
     window_.move(fitted);
@@ -42,6 +54,8 @@ bool DesignedPlacement::Fit() {
 }
 
 bool DesignedPlacement::eventFilter(QObject* watched, QEvent* event) {
+    // A window placed over its owner is placed again each time it is shown.
+    if (event->type() == QEvent::Hide && owner_) shown_ = settled_ = false;
     if (event->type() == QEvent::Show && !shown_) {
         shown_ = true;
         Fit();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QPoint>
 
@@ -14,6 +16,9 @@ namespace corvalin {
 class DesignedPlacement : public QObject {
   public:
     DesignedPlacement(QWidget& window, QPoint designed);
+    // Opens `window` centred over the window `owner` gives each time it is shown (CentredOver),
+    // or at `designed` while there is none.
+    DesignedPlacement(QWidget& window, QPoint designed, std::function<const QWidget*()> owner);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -24,6 +29,7 @@ class DesignedPlacement : public QObject {
 
     QWidget& window_;
     QPoint designed_;
+    std::function<const QWidget*()> owner_;
     bool shown_ = false;
     bool settled_ = false;
 };

@@ -69,6 +69,7 @@ void TAboutForm::CreateControls() {
             memo_.bounds = designed.bounds;
             memo_.multiLine = true;
             memo_.readOnly = designed.readOnly;
+            memo_.showsCaret = false;
             memo_.background = designed.base;
             memo_.id = DesignedId(kDesign, designed);
             std::wstring text;
@@ -77,6 +78,13 @@ void TAboutForm::CreateControls() {
                 text += c;
             }
             memo_.Create(Handle(), text, scale_, fonts_.Get(designed.font, kDesign.font));
+        } else if (designed.kind == design::Kind::Button) {
+            close_.bounds = designed.bounds;
+            close_.isDefault = true;
+            close_.id = DesignedId(kDesign, designed);
+            close_.onClick = [this] { ShowWindow(Handle(), SW_HIDE); };
+            close_.Create(Handle(), Wide(designed.text), scale_,
+                          fonts_.Get(designed.font, kDesign.font));
         } else if (designed.kind == design::Kind::Label && !designed.text.empty()) {
             auto label = std::make_unique<Label>();
             label->designed = &designed;
@@ -92,8 +100,9 @@ void TAboutForm::CreateControls() {
             labels_.push_back(std::move(label));
         }
     }
-    if (programLabel_ == nullptr || versionLabel_ == nullptr || memoDesign_ == nullptr) {
-        throw std::logic_error("The About box's design lacks its title, version or note");
+    if (programLabel_ == nullptr || versionLabel_ == nullptr || memoDesign_ == nullptr ||
+        close_.Handle() == nullptr) {
+        throw std::logic_error("The About box's design lacks its title, version, note or Close");
     }
 }
 
@@ -110,6 +119,8 @@ void TAboutForm::Layout() {
     }
     memo_.SetFont(fonts_.Get(memoDesign_->font, kDesign.font));
     memo_.Place(scale_);
+    close_.SetFont(fonts_.Get(design::Font{}, kDesign.font));
+    close_.Place(scale_);
 }
 
 void TAboutForm::FitToText(Label& label) {
@@ -159,9 +170,27 @@ void TAboutForm::Show() {
     // program: three of its fonts serve nothing else.
     if (Handle() == nullptr) CreateBox();
     if (IsWindowVisible(Handle())) return;
+    PlaceOverOwner();
     ShowWindow(Handle(), SW_SHOW);
-    // The note is first in the box's Tab order: it takes the focus when the box is shown.
-    SetFocus(memo_.Handle());
+    // Each opening starts at Close, as a message box starts at its OK.
+    SetFocus(close_.Handle());
+}
+
+void TAboutForm::PlaceOverOwner() {
+    RECT owner{};
+    RECT self{};
+    if (owner_ == nullptr || !GetWindowRect(owner_, &owner) || !GetWindowRect(Handle(), &self)) {
+        return;
+    }
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const Point at =
+        CentredOver({owner.left, owner.top, owner.right - owner.left, owner.bottom - owner.top},
+                    {self.right - self.left, self.bottom - self.top},
+                    {work.left, work.top, work.right - work.left, work.bottom - work.top});
+    SetWindowPos(Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TAboutForm::PaintLogo(HDC canvas, const design::Control& image) {
@@ -207,11 +236,12 @@ void TAboutForm::FormPaint(HDC canvas) {
 bool TAboutForm::PreTranslate(MSG& message) {
     if (Handle() == nullptr) return false;
     if (message.hwnd != Handle() && !IsChild(Handle(), message.hwnd)) return false;
-    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
+    if (message.message == WM_KEYDOWN &&
+        (message.wParam == VK_ESCAPE || message.wParam == VK_RETURN)) {
         ShowWindow(Handle(), SW_HIDE);
         return true;
     }
-    return false;
+    return IsDialogMessageW(Handle(), &message) != FALSE;
 }
 
 LRESULT TAboutForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

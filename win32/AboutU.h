@@ -29,7 +29,8 @@ class TAboutForm : public Form, public AboutView {
     void SetVersionCaption(const std::string& caption) override;
     void FormPaint(HDC canvas);
 
-    // Escape, pressed anywhere in the box, closes it. True when the message has been handled.
+    // Escape and Enter, pressed anywhere in the box, close it, as its default button Close does;
+    // Tab moves between Close and the note. True when the message has been handled.
     bool PreTranslate(MSG& message);
 
   protected:
@@ -49,6 +50,8 @@ class TAboutForm : public Form, public AboutView {
     void Spread(Label& label);
     void SetCaption(Label& label, const std::string& caption);
     void PaintLogo(HDC canvas, const design::Control& image);
+    // Centred over the owner, as it is each time it opens.
+    void PlaceOverOwner();
 
     HWND owner_;
     Scale scale_;
@@ -58,6 +61,7 @@ class TAboutForm : public Form, public AboutView {
     Label* programLabel_ = nullptr;
     Label* versionLabel_ = nullptr;
     EditCtrl memo_;
+    ButtonCtrl close_;
     const design::Control* memoDesign_ = nullptr;
     HBITMAP logo_ = nullptr;
     HBITMAP logo2x_ = nullptr;

@@ -194,6 +194,22 @@ void StaticCtrl::FitToText(Scale scale) const {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// --- ButtonCtrl ----------------------------------------------------------------------------------
+
+void ButtonCtrl::Create(HWND parent, std::wstring_view text, Scale scale, HFONT font) {
+    const RECT at = scale(bounds);
+    const DWORD style =
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    Adopt(CreateWindowExW(0, WC_BUTTONW, std::wstring(text).c_str(), style, at.left, at.top,
+                          at.right - at.left, at.bottom - at.top, parent, ChildId(id), Instance(),
+                          nullptr));
+    SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
+void ButtonCtrl::Command(WORD code) {
+    if (code == BN_CLICKED && onClick) onClick();
+}
+
 // --- TooltipCtrl ---------------------------------------------------------------------------------
 
 void TooltipCtrl::SetTip(HWND tool, const std::wstring& tip) {
@@ -400,6 +416,7 @@ LRESULT CALLBACK EditCtrl::Subclass(HWND window, UINT message, WPARAM wParam, LP
     // narrow rate box affords: "17.5" would not fit where the same box of the Qt window shows it.
     if (message == WM_SETFONT && !edit.multiLine) SetBoxMargins(window);
     if (edit.marksCutEdges) edit.marks_.After(window, message, edit.readOnly);
+    if (message == WM_SETFOCUS && !edit.showsCaret) HideCaret(window);
     // After the box has handled the release itself, as a handler of the key-up expects.
     if (message == WM_KEYUP && edit.onKeyUp) edit.onKeyUp(wParam);
     if (message == WM_NCDESTROY) RemoveWindowSubclass(window, Subclass, 0);

@@ -145,6 +145,15 @@ class StaticCtrl : public Control {
     SIZE Extent(HFONT font, std::wstring_view text) const;
 };
 
+// A push button; the default one is what Enter presses in its window.
+class ButtonCtrl : public Control {
+  public:
+    bool isDefault = false;
+    std::function<void()> onClick;
+    void Create(HWND parent, std::wstring_view text, Scale scale, HFONT font);
+    void Command(WORD code) override;
+};
+
 // --- Tooltip -------------------------------------------------------------------------------------
 
 // The tooltips of one window's controls. Most starts never need one: the tooltip window is made,
@@ -224,6 +233,8 @@ class EditCtrl : public BoxCtrl {
     // A single-line box whose text does not fit marks the edges where the text is cut
     // (CutMarks_win.h).
     bool marksCutEdges = false;
+    // A note to read and copy shows no caret that could be taken for a place to type.
+    bool showsCaret = true;
     std::function<void(WPARAM key)> onKeyUp;  // a key released in the box
 
     void Create(HWND parent, std::wstring_view text, Scale scale, HFONT font);

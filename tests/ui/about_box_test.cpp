@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "AboutU.h"
 #include "Application_qt.h"
@@ -102,7 +103,7 @@ class AboutBoxTest : public QObject {
 
     void is_created_hidden_with_its_design_the_logo_and_the_program_icon() {
         QVERIFY(!aboutForm_->isVisible());
-        QCOMPARE(aboutForm_->windowTitle(), QStringLiteral("AboutForm"));
+        QCOMPARE(aboutForm_->windowTitle(), QStringLiteral("About Corvalin"));
         const corvalin::design::Bounds& designed = corvalin::design::kAboutForm.bounds;
         QCOMPARE(aboutForm_->size(), QSize(designed.width, designed.height));
         QCOMPARE(aboutForm_->minimumSize(), aboutForm_->maximumSize());
@@ -124,9 +125,34 @@ class AboutBoxTest : public QObject {
         }
         Paint(*aboutForm_);
         VerifyCentredLines();
-        QVERIFY(Find<QPlainTextEdit>(*aboutForm_, "Memo1").hasFocus());
+        QVERIFY(Find<QPushButton>(*aboutForm_, "CloseButton").hasFocus());
         // The main window stays usable while the box is shown.
         QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    // Close is the default button: Enter, Space and Escape each close the box, and the note shows
+    // no caret when Tab reaches it.
+    void enter_space_and_escape_close_the_box_by_its_default_button_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("Enter") << Qt::Key_Return;
+        QTest::newRow("Space") << Qt::Key_Space;
+        QTest::newRow("Escape") << Qt::Key_Escape;
+    }
+
+    void enter_space_and_escape_close_the_box_by_its_default_button() {
+        QFETCH(const Qt::Key, key);
+        About();
+        auto& close = Find<QPushButton>(*aboutForm_, "CloseButton");
+        QCOMPARE(close.text(), QStringLiteral("Close"));
+        QVERIFY(close.isDefault());
+        QTest::keyClick(&close, key);
+        QTRY_VERIFY(!aboutForm_->isVisible());
+        About();
+        QCOMPARE(aboutForm_->focusWidget(), &close);
+        QTest::keyClick(&close, Qt::Key_Tab);
+        auto& note = Find<QPlainTextEdit>(*aboutForm_, "Memo1");
+        QCOMPARE(aboutForm_->focusWidget(), &note);
+        QCOMPARE(note.cursorWidth(), 0);
     }
 
     void closing_the_box_hides_it_and_about_shows_it_again_with_the_same_texts() {
@@ -214,7 +240,7 @@ class AboutBoxTest : public QObject {
         Paint(*aboutForm_);
         QAccessibleInterface* const box = QAccessible::queryAccessibleInterface(aboutForm_.get());
         QCOMPARE(box->role(), QAccessible::Dialog);
-        QCOMPARE(box->text(QAccessible::Name), QStringLiteral("AboutForm"));
+        QCOMPARE(box->text(QAccessible::Name), QStringLiteral("About Corvalin"));
         for (const auto& [control, name] :
              {std::pair{"Image1", "Corvalin logo"}, std::pair{"Memo1", "Contact note"}}) {
             QWidget* const widget = &Find<QWidget>(*aboutForm_, control);

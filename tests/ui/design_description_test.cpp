@@ -1,6 +1,8 @@
 // The description of the windows that the Windows front end is laid out from (Designs.h, written
 // by res/describe-designs.py) says what uic makes of the same .ui files: the two front ends can't
 // drift apart.
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDialog>
 #include <QKeySequence>
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include "Designs.h"
@@ -27,6 +30,7 @@ QString TextOf(const QWidget& widget) {
     if (auto* label = qobject_cast<const QLabel*>(&widget)) return label->text();
     if (auto* edit = qobject_cast<const QLineEdit*>(&widget)) return edit->text();
     if (auto* memo = qobject_cast<const QPlainTextEdit*>(&widget)) return memo->toPlainText();
+    if (auto* button = qobject_cast<const QPushButton*>(&widget)) return button->text();
     return {};
 }
 
@@ -121,9 +125,12 @@ class DesignDescriptionTest : public QObject {
         QCOMPARE(design::kAboutForm.bounds.width, window.width());
         QCOMPARE(design::kAboutForm.bounds.height, window.height());
         QCOMPARE(design::kAboutForm.background, (design::Colour{192, 192, 192}));
-        const design::Control& version = design::kAboutForm.controls.back();
-        QCOMPARE(Text(version.name), QStringLiteral("VersionLabel"));
-        QCOMPARE(FontOf(version.font), QStringLiteral("Arial,29,bold"));
+        const auto version =
+            std::find_if(design::kAboutForm.controls.begin(), design::kAboutForm.controls.end(),
+                         [](const design::Control& c) { return c.name == "VersionLabel"; });
+        QVERIFY(version != design::kAboutForm.controls.end());
+        QCOMPARE(FontOf(version->font), QStringLiteral("Arial,29,bold"));
+        QCOMPARE(Text(design::kAboutForm.caption), QStringLiteral("About Corvalin"));
     }
 };
 
