@@ -46,7 +46,7 @@ constexpr std::string_view kEllipsis = "\xE2\x80\xA6";            // U+2026
 
 }  // namespace
 
-std::string NotAFloatingPointValue(std::string_view text) {
+std::string QuotedStart(std::string_view text) {
     std::string quote;
     bool beyondAscii = false;
     std::size_t end = 0;
@@ -68,16 +68,20 @@ std::string NotAFloatingPointValue(std::string_view text) {
         }
     }
     if (end < text.size()) quote += kEllipsis;
-    std::string message;
-    message.reserve(quote.size() + 48);
-    message += '\'';
+    std::string quoted;
+    quoted.reserve(quote.size() + 8);
+    quoted += '\'';
     if (beyondAscii) {
-        message.append(kFirstStrongIsolate).append(quote).append(kPopIsolate);
+        quoted.append(kFirstStrongIsolate).append(quote).append(kPopIsolate);
     } else {
-        message += quote;
+        quoted += quote;
     }
-    message.append("' is not a valid floating point value");
-    return message;
+    quoted += '\'';
+    return quoted;
+}
+
+std::string NotAFloatingPointValue(std::string_view text) {
+    return QuotedStart(text) + " is not a valid floating point value";
 }
 
 void ThrowNotAFloatingPointValue(std::string_view text) {

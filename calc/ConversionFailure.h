@@ -15,9 +15,9 @@ namespace corvalin {
 // Texts of up to this many characters are quoted whole.
 inline constexpr std::size_t kQuotedCharacters = 60;
 
-// "'<text>' is not a valid floating point value", with a text of more than kQuotedCharacters
-// characters cut after that many and "…" (U+2026) put where it was cut. A character is a UTF-8
-// sequence, or a byte that starts no valid one; the cut never falls inside a sequence.
+// "'<text>'", with a text of more than kQuotedCharacters characters cut after that many and "…"
+// (U+2026) put where it was cut. A character is a UTF-8 sequence, or a byte that starts no valid
+// one; the cut never falls inside a sequence.
 //
 // In the quote, a control character of ASCII shows as its picture (a tab as U+2409 "␉", a line
 // feed as U+240A "␊", an escape as U+241B "␛"), and every other control, format or direction
@@ -26,6 +26,9 @@ inline constexpr std::size_t kQuotedCharacters = 60;
 // isolate) and U+2069 (pop directional isolate), so that a right-to-left text in it is shown in
 // its own direction without reordering the sentence around it. A quote of printable ASCII is the
 // text itself.
+std::string QuotedStart(std::string_view text);
+
+// "<QuotedStart(text)> is not a valid floating point value".
 std::string NotAFloatingPointValue(std::string_view text);
 
 // Throws EConvertError with the message above.

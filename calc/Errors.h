@@ -17,6 +17,13 @@ class EConvertError : public Exception {
     using Exception::Exception;
 };
 
+// Text arriving in a box at once (a paste, a drop) that holds no single amount: nothing the user
+// typed was wrong, so it is reported as a warning, in plain words.
+class ENoSingleAmount : public EConvertError {
+  public:
+    using EConvertError::EConvertError;
+};
+
 // A floating-point fault, raised before the faulting result is stored anywhere.
 class EMathError : public Exception {
   public:

@@ -23,6 +23,25 @@ bool StartsCharacter(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0u) != 0x80u;
 }
 
+// Reports an arrival that is no amount: a paste or a drop in plain words, as a warning; an entry
+// as if typed, with the calculator's own words.
+void ReportRefusal(const Report& report, std::string_view arrived, ArrivalFrom from,
+                   const EConvertError& failure) {
+    switch (from) {
+        case ArrivalFrom::Clipboard:
+            report(ENoSingleAmount("The clipboard holds no single amount: " + QuotedStart(arrived) +
+                                   "."));
+            return;
+        case ArrivalFrom::Drop:
+            report(ENoSingleAmount(
+                "The dropped text holds no single amount: " + QuotedStart(arrived) + "."));
+            return;
+        case ArrivalFrom::Entry:
+            break;
+    }
+    report(failure);
+}
+
 std::size_t CharactersIn(std::string_view text) {
     std::size_t count = 0;
     for (const char byte : text) count += StartsCharacter(byte) ? 1u : 0u;
@@ -70,12 +89,15 @@ void BoxBinding::RunEdit(Box box, std::string text) {
 }
 
 bool BoxBinding::Arrive(Box box, std::string_view before, std::string_view arrived,
-                        std::string_view after) {
+                        std::string_view after, ArrivalFrom from) {
     // An empty clipboard pastes nothing, and says nothing: the user has copied no amount yet.
     if (arrived.empty()) return false;
     std::string amount;
     try {
         amount = ReadPastedAmount(arrived, calculator_.DecimalSeparator());
+    } catch (const EConvertError& failure) {
+        ReportRefusal(report_, arrived, from, failure);
+        return false;
     } catch (const std::exception& failure) {
         report_(failure);
         return false;
@@ -92,7 +114,8 @@ bool BoxBinding::Arrive(Box box, std::string_view before, std::string_view arriv
     return true;
 }
 
-bool BoxBinding::Arrive(Box box, std::size_t start, std::size_t end, std::string_view arrived) {
+bool BoxBinding::Arrive(Box box, std::size_t start, std::size_t end, std::string_view arrived,
+                        ArrivalFrom from) {
     const BoxView* const view = views_[Index(box)];
     const std::string text = view != nullptr ? view->Text() : calculator_.Text(box);
     end = std::min(end, text.size());
@@ -102,13 +125,13 @@ bool BoxBinding::Arrive(Box box, std::size_t start, std::size_t end, std::string
         end = text.size();
     }
     const std::string_view whole(text);
-    return Arrive(box, whole.substr(0, start), arrived, whole.substr(end));
+    return Arrive(box, whole.substr(0, start), arrived, whole.substr(end), from);
 }
 
-bool BoxBinding::ArriveAtSelection(Box box, std::string_view arrived) {
+bool BoxBinding::ArriveAtSelection(Box box, std::string_view arrived, ArrivalFrom from) {
     const BoxView* const view = views_[Index(box)];
     const BoxView::Selection selected = view != nullptr ? view->Selected() : BoxView::Selection{};
-    return Arrive(box, selected.start, selected.end, arrived);
+    return Arrive(box, selected.start, selected.end, arrived, from);
 }
 
 BoxBinding::TypedKey BoxBinding::KeyTyped(Box box, std::string_view typed,

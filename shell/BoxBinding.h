@@ -59,6 +59,13 @@ std::size_t CursorAfterFilter(std::string_view before, std::size_t cursor, std::
 // The hint shown near the cursor when the decimal mark the locale doesn't use is typed.
 std::string SeparatorHint(char decimalSeparator);
 
+// Where text arriving in a box at once comes from, which a refusal of it names.
+enum class ArrivalFrom {
+    Clipboard,  // a paste: by the keys, a menu or the middle button
+    Drop,       // dragged from elsewhere
+    Entry,      // an input method's commit, an insert by assistive technology: read as typed
+};
+
 // What a key pressed in a box that can be edited is, by the character it types (0 for a key that
 // types none) and the modifiers held with it.
 struct HeldModifiers {
@@ -104,14 +111,18 @@ class BoxBinding {
     // beside digits must not glue onto them unseen. A text that can't be read, or a result that
     // doesn't, changes nothing and is reported; otherwise the control shows the box's new text
     // with the cursor after the amount, and the edit runs as a user edit. An empty text (an empty
-    // clipboard) changes nothing and is not reported. Returns whether the text was taken.
-    bool Arrive(Box box, std::string_view before, std::string_view arrived, std::string_view after);
+    // clipboard) changes nothing and is not reported. Returns whether the text was taken. A paste
+    // or a drop that holds no single amount is refused in plain words, as a warning
+    // (ENoSingleAmount): the user typed nothing wrong.
+    bool Arrive(Box box, std::string_view before, std::string_view arrived, std::string_view after,
+                ArrivalFrom from);
     // The same, in place of the bytes from `start` to `end` of the box's text: the part the user
     // has selected. Where nothing is selected (`start` == `end`), the text replaces the whole
     // box, as a new amount replaces the old one.
-    bool Arrive(Box box, std::size_t start, std::size_t end, std::string_view arrived);
+    bool Arrive(Box box, std::size_t start, std::size_t end, std::string_view arrived,
+                ArrivalFrom from);
     // The same, in place of the control's selection.
-    bool ArriveAtSelection(Box box, std::string_view arrived);
+    bool ArriveAtSelection(Box box, std::string_view arrived, ArrivalFrom from);
 
     // What a key that types `typed` (UTF-8) into a box does, given the control's text and
     // selection: it types `text`, or nothing when the box's filter would take the character out

@@ -1,5 +1,7 @@
 #include "ReportText.h"
 
+#include "Errors.h"
+
 namespace corvalin {
 
 std::string WithFullStop(std::string message) {
@@ -27,7 +29,8 @@ std::string ApplicationTitle(std::string_view executablePath) {
 }
 
 ReportWords WordsOfReport(const std::exception& failure, std::string_view executablePath) {
-    return {ApplicationTitle(executablePath), WithFullStop(failure.what())};
+    return {ApplicationTitle(executablePath), WithFullStop(failure.what()),
+            dynamic_cast<const ENoSingleAmount*>(&failure) != nullptr};
 }
 
 }  // namespace corvalin

@@ -20,9 +20,11 @@ std::string ApplicationTitle(std::string_view executablePath);
 // its sentence. A report at the end of a session opens no box, which nobody would read before the
 // program is gone: it goes where a failure is kept without the user (standard error, the system's
 // log), the sentence alone.
+// A paste that holds no amount (ENoSingleAmount) is a warning: nothing went wrong but the text.
 struct ReportWords {
     std::string caption;
     std::string sentence;
+    bool warning = false;
 };
 ReportWords WordsOfReport(const std::exception& failure, std::string_view executablePath);
 

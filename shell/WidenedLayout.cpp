@@ -15,7 +15,7 @@ Widening WideningOf(bool label, const Rect& designed, const std::optional<Rect>&
     if (!label) return Widening::Stretch;
     // The label's last column of pixels is x + width - 1: a box from there on is right of it.
     return buddy && buddy->x >= designed.x + designed.width - 1 ? Widening::RightEdge
-                                                                 : Widening::LeftEdge;
+                                                                : Widening::LeftEdge;
 }
 
 Rect Widened(const Rect& designed, int clientWidth, Widening widening) {

@@ -113,12 +113,16 @@ void BoxControls::Attach(Box box, QLineEdit& edit) {
         // The edit runs once the call from assistive technology has returned: a report it raises
         // is modal, and a screen reader waiting on its call would time out behind it.
         QMetaObject::invokeMethod(
-            this, [this, box, &edit, start, end, text] { Replace(box, edit, start, end, text); },
+            this,
+            [this, box, &edit, start, end, text] {
+                Replace(box, edit, start, end, text, ArrivalFrom::Entry);
+            },
             Qt::QueuedConnection);
     });  // owned by the box
 }
 
-void BoxControls::Replace(Box box, QLineEdit& edit, int start, int end, const QString& text) {
+void BoxControls::Replace(Box box, QLineEdit& edit, int start, int end, const QString& text,
+                          ArrivalFrom from) {
     const QString current = edit.text();
     if (text.isEmpty()) {
         // A deletion is an edit like the Delete key's.
@@ -128,12 +132,12 @@ void BoxControls::Replace(Box box, QLineEdit& edit, int start, int end, const QS
         binding_.UserEdit(box, edited.toStdString());
         return;
     }
-    binding_.Arrive(box, BytesBefore(current, start), BytesBefore(current, end),
-                    text.toStdString());
+    binding_.Arrive(box, BytesBefore(current, start), BytesBefore(current, end), text.toStdString(),
+                    from);
 }
 
-void BoxControls::ReplaceSelection(Box box, const QString& text) {
-    binding_.ArriveAtSelection(box, text.toStdString());
+void BoxControls::ReplaceSelection(Box box, const QString& text, ArrivalFrom from) {
+    binding_.ArriveAtSelection(box, text.toStdString(), from);
 }
 
 std::optional<Box> BoxControls::EditableBoxOf(QObject* object) const {
@@ -153,7 +157,7 @@ bool BoxControls::Arrival(Box box, QLineEdit& edit, QEvent& event) {
                 (key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier)) ||
                 key.key() == Qt::Key_Paste;
             if (mayPaste && key.matches(QKeySequence::Paste)) {
-                ReplaceSelection(box, QGuiApplication::clipboard()->text());
+                ReplaceSelection(box, QGuiApplication::clipboard()->text(), ArrivalFrom::Clipboard);
                 return true;
             }
             const Qt::KeyboardModifiers mods = key.modifiers();
@@ -183,7 +187,8 @@ bool BoxControls::Arrival(Box box, QLineEdit& edit, QEvent& event) {
                     continue;
                 }
                 connect(action, &QAction::triggered, this, [this, box, &edit] {
-                    ReplaceSelection(box, QGuiApplication::clipboard()->text());
+                    ReplaceSelection(box, QGuiApplication::clipboard()->text(),
+                                     ArrivalFrom::Clipboard);
                 });
             }
             menu->exec(request.globalPos());
@@ -195,7 +200,7 @@ bool BoxControls::Arrival(Box box, QLineEdit& edit, QEvent& event) {
             QClipboard& clipboard = *QGuiApplication::clipboard();
             if (click.button() != Qt::MiddleButton || !clipboard.supportsSelection()) return false;
             edit.deselect();
-            ReplaceSelection(box, clipboard.text(QClipboard::Selection));
+            ReplaceSelection(box, clipboard.text(QClipboard::Selection), ArrivalFrom::Clipboard);
             return true;
         }
         case QEvent::Drop: {
@@ -208,7 +213,7 @@ bool BoxControls::Arrival(Box box, QLineEdit& edit, QEvent& event) {
             const int at = edit.cursorPositionAt(drop.position().toPoint());
             drop.acceptProposedAction();
             edit.setFocus(Qt::MouseFocusReason);
-            Replace(box, edit, at, at, drop.mimeData()->text());
+            Replace(box, edit, at, at, drop.mimeData()->text(), ArrivalFrom::Drop);
             return true;
         }
         case QEvent::InputMethod: {
@@ -219,7 +224,7 @@ bool BoxControls::Arrival(Box box, QLineEdit& edit, QEvent& event) {
                 input.replacementLength() != 0) {
                 return false;
             }
-            ReplaceSelection(box, input.commitString());
+            ReplaceSelection(box, input.commitString(), ArrivalFrom::Entry);
             return true;
         }
         default:

@@ -50,9 +50,10 @@ class BoxControls : public QObject {
     void Attach(Box box, QLineEdit& edit);
     // Text that arrives at once in place of the characters from `start` to `end`; an empty text
     // deletes them, as an edit.
-    void Replace(Box box, QLineEdit& edit, int start, int end, const QString& text);
+    void Replace(Box box, QLineEdit& edit, int start, int end, const QString& text,
+                 ArrivalFrom from);
     // The selection, or the cursor where there is none, as the range a paste replaces.
-    void ReplaceSelection(Box box, const QString& text);
+    void ReplaceSelection(Box box, const QString& text, ArrivalFrom from);
     // A key that types `key.text()`: whether the binding had it typed otherwise or not at all.
     bool Typed(Box box, QLineEdit& edit, const QKeyEvent& key);
     // Whether `event` on `edit` was an arrival and has been dealt with.

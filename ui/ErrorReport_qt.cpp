@@ -40,7 +40,8 @@ void ErrorReport(const std::exception& failure) {
         WordsOfReport(failure, QCoreApplication::applicationFilePath().toStdString());
     const QString text = QString::fromStdString(words.sentence);
     const QString caption = QString::fromStdString(words.caption);
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, MainWindow());
+    QMessageBox box(words.warning ? QMessageBox::Warning : QMessageBox::Critical, caption, text,
+                    QMessageBox::Ok, MainWindow());
     // A message quotes what the user typed, which must never be read as markup.
     box.setTextFormat(Qt::PlainText);
     OpenReports().push_back(&box);

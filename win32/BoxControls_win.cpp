@@ -43,7 +43,7 @@ void BoxControls::Bind(Box box, BoxCtrl& control) {
     control.onSetFocus = [this, box] { binding_.BoxEntered(box); };
     if (control.readOnly) return;
     control.onPaste = [this, box](std::string arrived) {
-        binding_.ArriveAtSelection(box, arrived);
+        binding_.ArriveAtSelection(box, arrived, ArrivalFrom::Clipboard);
     };
     control.typing = TypingInto(box);
 }

@@ -46,7 +46,8 @@ LRESULT CALLBACK CentreOverOwner(int code, WPARAM wParam, LPARAM lParam) {
             const Point at = CentredOver(
                 {owner.left, owner.top, owner.right - owner.left, owner.bottom - owner.top}, size,
                 {work.left, work.top, work.right - work.left, work.bottom - work.top});
-            SetWindowPos(box, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(box, nullptr, at.x, at.y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         return 0;
     }
@@ -70,7 +71,8 @@ void ErrorReport(const std::exception& failure) {
     const HWND owner = reportOwner != nullptr && IsWindow(reportOwner) ? reportOwner : nullptr;
     centring = SetWindowsHookExW(WH_CBT, CentreOverOwner, nullptr, GetCurrentThreadId());
     ++openReports;
-    MessageBoxW(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(owner, text.c_str(), caption.c_str(),
+                MB_OK | (words.warning ? MB_ICONWARNING : MB_ICONERROR));
     --openReports;
     if (centring != nullptr) UnhookWindowsHookEx(std::exchange(centring, nullptr));
 }

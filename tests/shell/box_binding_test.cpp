@@ -11,9 +11,11 @@
 
 #include "BoxBinding.h"
 #include "Calculator.h"
+#include "Errors.h"
 
 namespace {
 
+using corvalin::ArrivalFrom;
 using corvalin::Box;
 using corvalin::BoxBinding;
 using corvalin::BoxView;
@@ -238,11 +240,13 @@ TEST_P(TextArrivingInThePriceBox, IsReadAsAnAmountBeforeTheFilter) {
     (*this)[Box::ExVatPrice].Type(std::string(c.before) + c.after);
     const std::string total = (*this)[Box::TotalPrice].text;
 
-    const bool taken = binding.Arrive(Box::ExVatPrice, c.before, c.arrived, c.after);
+    const bool taken =
+        binding.Arrive(Box::ExVatPrice, c.before, c.arrived, c.after, ArrivalFrom::Clipboard);
     if (c.price == nullptr) {
         EXPECT_FALSE(taken);
-        EXPECT_EQ(reports, std::vector<std::string>{std::string("'") + c.arrived +
-                                                    "' is not a valid floating point value"});
+        EXPECT_EQ(reports,
+                  std::vector<std::string>{std::string("The clipboard holds no single amount: '") +
+                                           c.arrived + "'."});
         EXPECT_EQ((*this)[Box::ExVatPrice].text, std::string(c.before) + c.after);
         EXPECT_EQ((*this)[Box::TotalPrice].text, total);
         return;
@@ -252,6 +256,34 @@ TEST_P(TextArrivingInThePriceBox, IsReadAsAnAmountBeforeTheFilter) {
     EXPECT_EQ(calculator.Text(Box::ExVatPrice), c.price);
     EXPECT_EQ((*this)[Box::ExVatPrice].text, c.price);
     EXPECT_EQ((*this)[Box::TotalPrice].text, c.total);
+}
+
+// A paste or a drop that holds no amount is no fault of the user's typing: it is refused in
+// plain words, as a warning; an input method's commit is read as typed, and refused so.
+TEST_F(BoxBindingTest, ARefusedArrivalSaysWhereItCameFromAndOnlyEntriesAreErrors) {
+    struct Refusal {
+        ArrivalFrom from;
+        const char* message;
+        bool warning;
+    };
+    const Refusal refusals[] = {
+        {ArrivalFrom::Clipboard, "The clipboard holds no single amount: '2 x 3'.", true},
+        {ArrivalFrom::Drop, "The dropped text holds no single amount: '2 x 3'.", true},
+        {ArrivalFrom::Entry, "'2 x 3' is not a valid floating point value", false},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.message);
+        std::vector<bool> warnings;
+        corvalin::Report sink = [&](const std::exception& e) {
+            reports.emplace_back(e.what());
+            warnings.push_back(dynamic_cast<const corvalin::ENoSingleAmount*>(&e) != nullptr);
+        };
+        BoxBinding watched(calculator, sink);
+        reports.clear();
+        EXPECT_FALSE(watched.Arrive(Box::ExVatPrice, "", "2 x 3", "", r.from));
+        EXPECT_EQ(reports, std::vector<std::string>{r.message});
+        EXPECT_EQ(warnings, std::vector<bool>{r.warning});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -270,15 +302,15 @@ TEST_F(BoxBindingTest, AnEmptyArrivalChangesNothingAndSaysNothing) {
     FakeControl& price = (*this)[Box::ExVatPrice];
     price.Type("12");
     const int shows = price.shows;
-    EXPECT_FALSE(binding.ArriveAtSelection(Box::ExVatPrice, ""));
-    EXPECT_FALSE(binding.Arrive(Box::ExVatPrice, "1", "", "2"));
+    EXPECT_FALSE(binding.ArriveAtSelection(Box::ExVatPrice, "", ArrivalFrom::Clipboard));
+    EXPECT_FALSE(binding.Arrive(Box::ExVatPrice, "1", "", "2", ArrivalFrom::Clipboard));
     EXPECT_EQ(price.text, "12");
     EXPECT_EQ(price.shows, shows);
     EXPECT_EQ(reports, std::vector<std::string>{});
 }
 
 TEST_F(BoxBindingTest, TheControlShowsAnArrivalWithTheCursorAfterTheAmount) {
-    EXPECT_TRUE(binding.Arrive(Box::ExVatPrice, "1", "1.234,5", "9"));
+    EXPECT_TRUE(binding.Arrive(Box::ExVatPrice, "1", "1.234,5", "9", ArrivalFrom::Clipboard));
     EXPECT_EQ((*this)[Box::ExVatPrice].text, "11234.59");
     EXPECT_EQ((*this)[Box::ExVatPrice].cursor, 7u);
 }
@@ -305,7 +337,8 @@ TEST_F(BoxBindingTest, AnArrivalReplacesTheFigureOrTheSelectedPartOfIt) {
         reports.clear();
         price.Type(c.text);
         price.selection = c.selection;
-        const bool taken = binding.ArriveAtSelection(Box::ExVatPrice, c.arrived);
+        const bool taken =
+            binding.ArriveAtSelection(Box::ExVatPrice, c.arrived, ArrivalFrom::Clipboard);
         EXPECT_EQ(taken, c.result != nullptr) << c.text << " + " << c.arrived;
         EXPECT_EQ(price.text, c.result != nullptr ? c.result : c.text) << c.arrived;
         EXPECT_EQ(reports.size(), c.result != nullptr ? 0u : 1u) << c.arrived;
@@ -460,7 +493,8 @@ TEST_F(BoxBindingTest, AnEditOfTheRateWithoutAKeyRecalculatesAtOnce) {
     (*this)[Box::ExVatPrice].Type("100");
     EXPECT_EQ((*this)[Box::TotalPrice].text, "120");
 
-    EXPECT_TRUE(binding.Arrive(Box::VatRate, "", "5", ""));  // from the context menu
+    EXPECT_TRUE(binding.Arrive(Box::VatRate, "", "5", "",
+                               ArrivalFrom::Clipboard));  // from the context menu
     EXPECT_EQ((*this)[Box::Vat].text, "5");
     EXPECT_EQ((*this)[Box::TotalPrice].text, "105");
 
@@ -469,7 +503,7 @@ TEST_F(BoxBindingTest, AnEditOfTheRateWithoutAKeyRecalculatesAtOnce) {
 
     binding.KeyPressed('C', false, false, true);  // Ctrl, then V
     binding.KeyPressed('V', false, false, true);
-    EXPECT_TRUE(binding.Arrive(Box::VatRate, "", "7,5 %", ""));
+    EXPECT_TRUE(binding.Arrive(Box::VatRate, "", "7,5 %", "", ArrivalFrom::Clipboard));
     EXPECT_EQ((*this)[Box::VatRate].text, "7.5");
     EXPECT_EQ((*this)[Box::TotalPrice].text, "120");
     binding.KeyReleasedInRateBox('V', false);
@@ -485,7 +519,7 @@ TEST_F(BoxBindingTest, KeysLetGoElsewhereOrInAnotherProgramAreNoLongerWaitedFor)
     binding.KeyReleasedElsewhere('2', false);  // Tab into the price box, then let go
     binding.KeyPressed('A', false, false, true);
     binding.KeyboardLost();  // Alt+Tab: the releases go to the other program
-    EXPECT_TRUE(binding.Arrive(Box::VatRate, "", "10", ""));
+    EXPECT_TRUE(binding.Arrive(Box::VatRate, "", "10", "", ArrivalFrom::Clipboard));
     EXPECT_EQ((*this)[Box::TotalPrice].text, "110");
 }
 

@@ -41,8 +41,8 @@ TEST(RightCutMark, KeepsAFiguresExponentInSight) {
         {"2.337E-5", "\u2026E-5"},
         {"1.23456789012346E15", "\u2026E15"},
         {"-4.5e+300", "\u2026e+300"},  // as typed
-        {"1e", "\u2026e"},               // an exponent half typed
-        {"E5", "\u2026"},                // no digit before it: no exponent
+        {"1e", "\u2026e"},             // an exponent half typed
+        {"E5", "\u2026"},              // no digit before it: no exponent
     };
     for (const auto& c : cases) EXPECT_EQ(RightCutMark(c.figure), c.mark) << c.figure;
 }

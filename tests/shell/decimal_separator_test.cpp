@@ -25,8 +25,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SeparatorCase{"a_dot", u".", '.'}, SeparatorCase{"a_comma", u",", ','},
                       // Arabic's decimal separator (U+066B) can't be typed into an 8-bit box.
                       SeparatorCase{"outside_ascii", u"\u066B", '.'},
-                      SeparatorCase{"two_characters", u",,", '.'},
-                      SeparatorCase{"none", u"", '.'}),
+                      SeparatorCase{"two_characters", u",,", '.'}, SeparatorCase{"none", u"", '.'}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

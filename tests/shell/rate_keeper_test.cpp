@@ -28,8 +28,8 @@ using testing_support::WriteBytes;
 
 // The sentence of a failed save, with the system's own words for the error.
 std::string SaveFailure(int error) {
-    return "The VAT rate could not be saved to Vat.dat: " +
-           std::generic_category().message(error) + ".";
+    return "The VAT rate could not be saved to Vat.dat: " + std::generic_category().message(error) +
+           ".";
 }
 
 // The real file operations, with the saves counted and, on demand, a read or a write failing.
@@ -63,7 +63,9 @@ class RateKeeperTest : public testing::Test {
 
     TemporaryWorkingDirectory directory_;
     std::vector<std::string> reports_;
-    Report report_ = [this](const std::exception& failure) { reports_.emplace_back(failure.what()); };
+    Report report_ = [this](const std::exception& failure) {
+        reports_.emplace_back(failure.what());
+    };
     Calculator calculator_{report_};
     FakeTimer timer_;
     CountedFileOperations files_;

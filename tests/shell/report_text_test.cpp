@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Errors.h"
 #include "ReportText.h"
 
 namespace {
@@ -79,6 +80,11 @@ TEST(WordsOfReport, AreTheProgramsTitleAndTheFailureEndedByAFullStop) {
         std::runtime_error("'x' is not a valid floating point value"), "/usr/bin/corvalin");
     EXPECT_EQ(words.caption, "corvalin");
     EXPECT_EQ(words.sentence, "'x' is not a valid floating point value.");
+    EXPECT_FALSE(words.warning);
+    EXPECT_TRUE(corvalin::WordsOfReport(corvalin::ENoSingleAmount("The clipboard holds no single "
+                                                                  "amount: 'a'"),
+                                        "corvalin")
+                    .warning);
 }
 
 }  // namespace

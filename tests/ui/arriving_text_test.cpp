@@ -137,6 +137,19 @@ const Way kWays[] = {
      }},
 };
 
+// What a refusal of "2 x 3" says, by where it came from: a paste or a drop in plain words, an
+// entry in the words of a typed text.
+QString RefusalOfTwoNumbers(const Way& way) {
+    const QString name = QString::fromLatin1(way.name);
+    if (name == QLatin1String("a drop")) {
+        return QStringLiteral("The dropped text holds no single amount: '2 x 3'.");
+    }
+    if (name.contains(QLatin1String("input method")) || name.contains(QLatin1String("assistive"))) {
+        return QStringLiteral("'2 x 3' is not a valid floating point value.");
+    }
+    return QStringLiteral("The clipboard holds no single amount: '2 x 3'.");
+}
+
 const char* const kEditableBoxes[] = {"ExVatPriceBox", "QtyCombo", "TotalPriceBox", "VatRateBox"};
 
 }  // namespace
@@ -185,8 +198,7 @@ class ArrivingTextTest : public corvalin::test::WindowTestCase {
         arrival.deliver(*form, box, QStringLiteral("2 x 3"));
         QStringList reported;
         QTRY_VERIFY((reported += fixture_->reports.Take(), !reported.isEmpty()));
-        QCOMPARE(reported,
-                 QStringList{QStringLiteral("'2 x 3' is not a valid floating point value.")});
+        QCOMPARE(reported, QStringList{RefusalOfTwoNumbers(arrival)});
         QCOMPARE(edit.text(), QStringLiteral("1234.5"));
 
         if (QString(arrival.name) == QLatin1String("assistive technology's insert")) return;

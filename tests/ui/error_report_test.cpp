@@ -141,12 +141,13 @@ class ErrorReportTest : public corvalin::test::WindowTestCase {
         qInfo("a refused paste of 1 MiB reported and closed in %lld ms", took);
         // A generous bound: the whole text once took seconds to lay out in the box.
         QVERIFY2(took < 2000, qPrintable(QStringLiteral("%1 ms").arg(took)));
-        QVERIFY(seen.text.startsWith(QStringLiteral("'Total 12 34 Total")));
-        QVERIFY(seen.text.endsWith(QStringLiteral("…' is not a valid floating point value.")));
+        QVERIFY(seen.text.startsWith(
+            QStringLiteral("The clipboard holds no single amount: 'Total 12 34 Total")));
+        QVERIFY(seen.text.endsWith(QStringLiteral("…'.")));
         QVERIFY2(seen.text.size() < 120, qPrintable(seen.text));
-        QVERIFY2(seen.screen.contains(seen.frame),
-                 qPrintable(QStringLiteral("a box of %1 x %2").arg(seen.frame.width())
-                                                             .arg(seen.frame.height())));
+        QVERIFY2(seen.screen.contains(seen.frame), qPrintable(QStringLiteral("a box of %1 x %2")
+                                                                  .arg(seen.frame.width())
+                                                                  .arg(seen.frame.height())));
         QCOMPARE(price.text(), QStringLiteral("0"));
     }
 

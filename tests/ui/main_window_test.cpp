@@ -1123,7 +1123,7 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         QGuiApplication::clipboard()->setText(QStringLiteral("12 34"));
         price.selectAll();
         QTest::keyClick(&price, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(Reports(), QStringList{"'12 34' is not a valid floating point value."});
+        QCOMPARE(Reports(), QStringList{"The clipboard holds no single amount: '12 34'."});
         QCOMPARE(Amounts(*form), (QStringList{"100", "1", "100", "20", "120"}));
     }
 
