@@ -727,9 +727,12 @@ def stop_wine(env, seconds=WINE_STEP_SECONDS):
 
 
 def set_dpi(env, dpi, check=True):
-    """The scale of the prefix's desktop, which a wine server takes as its desktop starts."""
+    """The scale of the prefix's desktop, which a wine server takes as its desktop starts: the
+    server that `reg` started, whose desktop has the scale before, is waited out, so that the next
+    program starts a desktop of its own at this one."""
     run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
          "/d", str(dpi), "/f"], env, seconds=60, check=check)
+    run(["wineserver", "-w"], env, seconds=60, check=check)
 
 
 class WindowsSession:

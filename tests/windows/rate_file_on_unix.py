@@ -22,7 +22,7 @@ import sys
 import tempfile
 import time
 
-from desktop_harness import SessionFailed, expect, run, wine_environment
+from desktop_harness import SessionFailed, expect, run, stop_wine, wine_environment
 
 OTHER_USER = 64202
 FOREIGN_LINK = "A symbolic link that belongs to another user"
@@ -39,7 +39,7 @@ class Driver:
         return run(["wine", self.path, *command], self.env, seconds=120, cwd=folder).stdout.strip()
 
     def stop(self):
-        run(["wineserver", "-k"], self.env, check=False)
+        stop_wine(self.env)
 
 
 def plant_link(target, link):
