@@ -20,12 +20,12 @@ Usage: desktop_session.py <corvalin executable> <folder for the screenshots>
 import os
 
 from desktop_harness import (SessionFailed, about_form, activate, box_spot, click_in_window,
-                             client_top, clipboard, dark_theme, expect, find_window,
-                             frame_geometry, grab_window, main_form, main_title, main_with_scratch,
-                             narrow_to_design, press, program_and_folder, report_caption, run,
-                             start_program, start_window_manager, stays_away, stop, text_contrast,
-                             text_patches, type_text, until, visible_windows, wait_until_gone,
-                             window_property, write_rate_file)
+                             client_top, clipboard, dark_theme, expect, expect_centred_over,
+                             find_window, frame_geometry, grab_window, main_form, main_title,
+                             main_with_scratch, narrow_to_design, press, program_and_folder,
+                             report_caption, run, start_program, start_window_manager, stays_away,
+                             stop, text_contrast, text_patches, type_text, until, visible_windows,
+                             wait_until_gone, window_property, write_rate_file)
 
 SCREEN = (1280, 800)
 SELECTION = (0, 70, 160)
@@ -47,13 +47,6 @@ def expect_readable(what, picture, patches, origin=(0, 0)):
             raise SessionFailed(f"{what}: {name} reads at {contrast:.2f}:1 on {background}")
 
 
-def expect_centred_over(what, inner, outer):
-    inner_centre = (inner[0] + inner[2] / 2, inner[1] + inner[3] / 2)
-    outer_centre = (outer[0] + outer[2] / 2, outer[1] + outer[3] / 2)
-    if abs(inner_centre[0] - outer_centre[0]) > 30 or abs(inner_centre[1] - outer_centre[1]) > 30:
-        raise SessionFailed(f"{what} at {inner}, not centred over the main window at {outer}")
-
-
 def expect_dialog_frame(env, what, window):
     """The window asks for a dialog's frame, a title and a close button. openbox draws its own
     minimise button on every dialog whatever it asks, and a disabled maximise button beside it,
@@ -69,8 +62,9 @@ def expect_dialog_frame(env, what, window):
 
 def report_comes_and_goes(env, program, caption, main_window, closing_key):
     report = find_window(env, program, caption)
+    # The window manager places a dialog by its own rules, near enough.
     expect_centred_over("the report", frame_geometry(env, report),
-                        frame_geometry(env, main_window))
+                        frame_geometry(env, main_window), 30)
     expect_dialog_frame(env, "the report", report)
     press(env, closing_key)
     wait_until_gone(env, program, caption)

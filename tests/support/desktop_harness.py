@@ -253,6 +253,16 @@ def expect_sentence(what, text, start):
         raise SessionFailed(f"{what} says {text!r}")
 
 
+def expect_centred_over(what, inner, outer, within):
+    """`inner`'s centre no further than `within` pixels from `outer`'s, either way."""
+    inner_centre = (inner[0] + inner[2] / 2, inner[1] + inner[3] / 2)
+    outer_centre = (outer[0] + outer[2] / 2, outer[1] + outer[3] / 2)
+    if abs(inner_centre[0] - outer_centre[0]) > within or \
+            abs(inner_centre[1] - outer_centre[1]) > within:
+        raise SessionFailed(f"{what} at {list(inner)}, not centred over the main window at "
+                            f"{list(outer)}")
+
+
 def expect_within(what, frame, area):
     x, y, width, height = frame
     ax, ay, aw, ah = area

@@ -13,9 +13,10 @@ import shutil
 import sys
 
 from desktop_harness import (SessionFailed, WindowsSession, about_form, boxes, expect,
-                             expect_sentence, expect_within, grab_window, main_form, main_title,
-                             present, report_caption, run, run_windows_session, set_dpi,
-                             still_running, until, version_line, write_rate_file)
+                             expect_centred_over, expect_sentence, expect_within, grab_window,
+                             main_form, main_title, present, report_caption, run,
+                             run_windows_session, set_dpi, still_running, until, version_line,
+                             write_rate_file)
 
 SAVE_FAILED = "The VAT rate could not be saved to Vat.dat: "
 READ_FAILED = "The VAT rate could not be read from Vat.dat: "
@@ -51,12 +52,6 @@ def about(scratch, env, program, probe, pictures=None):
     windows.leave_by_exit()
 
 
-def centred_over(report, main):
-    rx, ry, rw, rh = report["frame"]
-    mx, my, mw, mh = main["frame"]
-    return abs((rx + rw / 2) - (mx + mw / 2)) <= 1 and abs((ry + rh / 2) - (my + mh / 2)) <= 1
-
-
 def report(scratch, env, program, probe):
     """A failure is reported once, centred over the main window; Enter, Escape or Space closes the
     report for good: the key's release in the rate box does not start the failed step again."""
@@ -68,9 +63,7 @@ def report(scratch, env, program, probe):
         shown = state["reports"][0]
         expect("the report's text", shown["text"], "Floating point overflow.")
         expect("the report's caption", shown["caption"], report_caption(program))
-        if not centred_over(shown, state["main"]):
-            raise SessionFailed(f"the report at {shown['frame']} is not centred over the main "
-                                f"window at {state['main']['frame']}")
+        expect_centred_over("the report", shown["frame"], state["main"]["frame"], 1)
         windows.press(closing_key)
         windows.wait_for(lambda s: not s["reports"], f"the report closed by {closing_key}")
         # Long enough for a second report to have come, were the release to count.
