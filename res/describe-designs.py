@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Writes the window designs (res/*.ui) as a C++ header of plain structs.
+"""Writes the window designs (res/*.ui) as a C++ header of plain structs, and the same description
+as JSON for the desktop tests.
 
 The Qt windows load the same .ui files through uic; a front end without Qt reads this header, so
 both lay their windows out from one description: geometry, texts, fonts, colours, list items,
-menu and Tab order.
+menu and Tab order. The tests read the JSON, so that no number or name of a design is typed again
+in a test.
 
-    describe-designs.py OUTPUT.h DESIGN.ui...
+    describe-designs.py OUTPUT.h OUTPUT.json DESIGN.ui...
 """
 
+import json
 import os
 import sys
 import xml.etree.ElementTree as ET
@@ -51,97 +54,133 @@ def colour_of(element, role):
 
 def font_of(element):
     """A control's design font: the family and weight of its font, at the character height in
-    pixels of its "pixelHeight"; a control without a height takes its window's font."""
+    pixels of its "pixelHeight"; a control without a height takes its window's font (None)."""
     height = text_of(element, "pixelHeight")
     if not height:
-        return '{"", 0, false}'
+        return None
     font = property_of(element, "font")
     family = "" if font is None or font.find("family") is None else font.find("family").text
     bold = font is not None and font.find("bold") is not None and font.find("bold").text == "true"
-    return f"{{{cpp_string(family)}, {int(height)}, {'true' if bold else 'false'}}}"
-
-
-def colour_literal(rgb):
-    return "std::nullopt" if rgb is None else f"Colour{{{rgb[0]}, {rgb[1]}, {rgb[2]}}}"
+    return {"family": family, "pixelHeight": int(height), "bold": bold}
 
 
 def kind_of(widget_class):
     return {
-        "QLabel": "Kind::Label",
-        "QLineEdit": "Kind::Edit",
-        "QComboBox": "Kind::DropDown",
-        "QFrame": "Kind::Rule",
-        "QPlainTextEdit": "Kind::Memo",
-        "QPushButton": "Kind::Button",
+        "QLabel": "Label",
+        "QLineEdit": "Edit",
+        "QComboBox": "DropDown",
+        "QFrame": "Rule",
+        "QPlainTextEdit": "Memo",
+        "QPushButton": "Button",
     }[widget_class]
 
 
 def describe(path):
+    """One window of a design as plain data: what the header and the tests' file both write."""
     root = ET.parse(path).getroot()
     form = root.find("widget")
-    name = form.get("name")
     # The main window's controls sit in its client area, below the menu bar.
     client = form.find("widget[@class='corvalin::ClientArea']")
     holder = client if client is not None else form
     left, top, width, height = geometry_of(form)
     if client is not None:
         width, height = geometry_of(client)[2:]
-    background = colour_of(holder, "Window")
 
-    lines = []
     controls = []
     items = []
     for widget in holder.findall("widget"):
         text = text_of(widget, "plainText") if widget.get("class") == "QPlainTextEdit" \
             else text_of(widget, "text")
-        buddy = text_of(widget, "buddy")
-        x, y, w, h = geometry_of(widget)
-        align = text_of(widget, "alignment")
-        read_only = text_of(widget, "readOnly") == "true"
-        controls.append(
-            f"    {{{cpp_string(widget.get('name'))}, {kind_of(widget.get('class'))}, "
-            f"{{{x}, {y}, {w}, {h}}}, {cpp_string(text)}, "
-            f"{cpp_string(text_of(widget, 'accessibleName'))}, {cpp_string(buddy)}, "
-            f"{font_of(widget)}, {colour_literal(colour_of(widget, 'Window'))}, "
-            f"{colour_literal(colour_of(widget, 'Base'))}, "
-            f"{colour_literal(colour_of(widget, 'Text') or colour_of(widget, 'WindowText'))}, "
-            f"{'true' if read_only else 'false'}, "
-            f"{'true' if 'AlignHCenter' in align else 'false'}}},")
+        controls.append({
+            "name": widget.get("name"),
+            "kind": kind_of(widget.get("class")),
+            "bounds": list(geometry_of(widget)),
+            "text": text,
+            "accessibleName": text_of(widget, "accessibleName"),
+            "buddy": text_of(widget, "buddy"),
+            "font": font_of(widget),
+            "background": colour_of(widget, "Window"),
+            "base": colour_of(widget, "Base"),
+            "textColour": colour_of(widget, "Text") or colour_of(widget, "WindowText"),
+            "readOnly": text_of(widget, "readOnly") == "true",
+            "centred": "AlignHCenter" in text_of(widget, "alignment"),
+        })
         if widget.get("class") == "QComboBox":
             items += [item.find("property/string").text for item in widget.findall("item")]
-    tab_order = [stop.text for stop in root.findall("tabstops/tabstop")]
-    # The menu bar's menus, each with its commands: (name, title, [(name, text, shortcut)]).
+    # The menu bar's menus, each with its commands.
     menu = []
     bar = form.find("widget[@class='QMenuBar']")
     if bar is not None:
-        actions = {action.get("name"): (text_of(action, "text"), text_of(action, "shortcut"))
+        actions = {action.get("name"): {"name": action.get("name"),
+                                        "text": text_of(action, "text"),
+                                        "shortcut": text_of(action, "shortcut")}
                    for action in form.findall("action")}
-        menus = {m.get("name"): m for m in bar.findall("widget[@class='QMenu']")}
+        menus = {pulled.get("name"): pulled for pulled in bar.findall("widget[@class='QMenu']")}
         for entry in bar.findall("addaction"):
             pulled = menus[entry.get("name")]
-            menu.append((pulled.get("name"), text_of(pulled, "title"),
-                         [(a.get("name"),) + actions[a.get("name")] for a in pulled.findall("addaction")]))
+            menu.append({"name": pulled.get("name"), "title": text_of(pulled, "title"),
+                         "items": [actions[command.get("name")]
+                                   for command in pulled.findall("addaction")]})
+    return {
+        "name": form.get("name"),
+        "bounds": [left, top, width, height],
+        "caption": text_of(form, "windowTitle"),
+        "font": font_of(form),
+        "background": colour_of(holder, "Window"),
+        "controls": controls,
+        "tabOrder": [stop.text for stop in root.findall("tabstops/tabstop")],
+        "items": items,
+        "menu": menu,
+    }
 
-    lines.append(f"inline constexpr Control k{name}Controls[] = {{")
-    lines += controls
+
+def font_literal(font):
+    if font is None:
+        return '{"", 0, false}'
+    return (f"{{{cpp_string(font['family'])}, {font['pixelHeight']}, "
+            f"{'true' if font['bold'] else 'false'}}}")
+
+
+def colour_literal(rgb):
+    return "std::nullopt" if rgb is None else f"Colour{{{rgb[0]}, {rgb[1]}, {rgb[2]}}}"
+
+
+def bool_literal(value):
+    return "true" if value else "false"
+
+
+def cpp_lines(window):
+    name = window["name"]
+    lines = [f"inline constexpr Control k{name}Controls[] = {{"]
+    for control in window["controls"]:
+        x, y, w, h = control["bounds"]
+        lines.append(
+            f"    {{{cpp_string(control['name'])}, Kind::{control['kind']}, "
+            f"{{{x}, {y}, {w}, {h}}}, {cpp_string(control['text'])}, "
+            f"{cpp_string(control['accessibleName'])}, {cpp_string(control['buddy'])}, "
+            f"{font_literal(control['font'])}, {colour_literal(control['background'])}, "
+            f"{colour_literal(control['base'])}, {colour_literal(control['textColour'])}, "
+            f"{bool_literal(control['readOnly'])}, {bool_literal(control['centred'])}}},")
     lines.append("};")
     lines.append(f"inline constexpr std::string_view k{name}TabOrder[] = {{"
-                 + ", ".join(cpp_string(stop) for stop in tab_order) + "};")
+                 + ", ".join(cpp_string(stop) for stop in window["tabOrder"]) + "};")
+    items, menu = window["items"], window["menu"]
     if items:
         lines.append(f"inline constexpr std::string_view k{name}Items[] = {{"
                      + ", ".join(cpp_string(item) for item in items) + "};")
-    for menu_name, _, commands in menu:
-        lines.append(f"inline constexpr MenuItem k{name}{menu_name}Items[] = {{"
-                     + ", ".join(f"{{{cpp_string(n)}, {cpp_string(t)}, {cpp_string(k)}}}"
-                                 for n, t, k in commands) + "};")
+    for pulled in menu:
+        lines.append(f"inline constexpr MenuItem k{name}{pulled['name']}Items[] = {{"
+                     + ", ".join(f"{{{cpp_string(c['name'])}, {cpp_string(c['text'])}, "
+                                 f"{cpp_string(c['shortcut'])}}}" for c in pulled["items"]) + "};")
     if menu:
         lines.append(f"inline constexpr Menu k{name}Menu[] = {{"
-                     + ", ".join(f"{{{cpp_string(n)}, {cpp_string(t)}, k{name}{n}Items}}"
-                                 for n, t, _ in menu) + "};")
+                     + ", ".join(f"{{{cpp_string(m['name'])}, {cpp_string(m['title'])}, "
+                                 f"k{name}{m['name']}Items}}" for m in menu) + "};")
+    left, top, width, height = window["bounds"]
     lines.append(
         f"inline constexpr Form k{name}{{{cpp_string(name)}, {{{left}, {top}, {width}, {height}}}, "
-        f"{cpp_string(text_of(form, 'windowTitle'))}, {font_of(form)}, "
-        f"{colour_literal(background)}, k{name}Controls, k{name}TabOrder, "
+        f"{cpp_string(window['caption'])}, {font_literal(window['font'])}, "
+        f"{colour_literal(window['background'])}, k{name}Controls, k{name}TabOrder, "
         f"{'k' + name + 'Items' if items else '{}'}, {'k' + name + 'Menu' if menu else '{}'}}};")
     return lines
 
@@ -225,18 +264,25 @@ struct Form {{
 """
 
 
+def write_if_changed(path, text):
+    """Rewrites a file only when it changes, so an unchanged design rebuilds nothing."""
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    if not os.path.exists(path) or open(path).read() != text:
+        with open(path, "w") as output:
+            output.write(text)
+
+
 def main():
-    output, designs = sys.argv[1], sys.argv[2:]
+    header, data, designs = sys.argv[1], sys.argv[2], sys.argv[3:]
+    windows = [describe(path) for path in designs]
     body = []
-    for path in designs:
-        body += describe(path) + [""]
+    for window in windows:
+        body += cpp_lines(window) + [""]
     text = HEADER.format(sources=", ".join(os.path.basename(d) for d in designs))
-    text += "\n".join(body) + "}  // namespace corvalin::design\n"
-    # Rewritten only when it changes, so an unchanged design rebuilds nothing.
-    os.makedirs(os.path.dirname(os.path.abspath(output)), exist_ok=True)
-    if not os.path.exists(output) or open(output).read() != text:
-        with open(output, "w") as header:
-            header.write(text)
+    write_if_changed(header, text + "\n".join(body) + "}  // namespace corvalin::design\n")
+    # The same description for the desktop tests, which click, read and measure by the design.
+    write_if_changed(data, json.dumps({window["name"]: window for window in windows}, indent=1)
+                     + "\n")
 
 
 if __name__ == "__main__":

@@ -16,73 +16,25 @@ Usage: figures_session.py <corvalin executable> <folder for the screenshots>
 """
 
 import os
-import subprocess
-import sys
-import time
 
-from desktop import (STEP_SECONDS, WINDOW_TITLE, SessionFailed, copy_focused_box, expect,
-                     find_window, grab_window, main_with_scratch, press, run, start_program,
-                     start_window_manager, stays_away, stop, type_text, until, visible_windows,
-                     wait_until_gone, window_origin, DESIGNED_CLIENT_WIDTH, narrow_to_design)
+from desktop_harness import (STEP_SECONDS, SessionFailed, about_form, box_bounds, box_spot,
+                             click_in_window, client_top, copy_focused_box, expect, find_window,
+                             grab_window, main_form, main_with_scratch, narrow_to_design, present,
+                             press, program_and_folder, report_caption, resize_width, run,
+                             set_clipboard, start_program, start_window_manager, stays_away, stop,
+                             type_text, until, wait_until_gone, write_rate_file)
 
-MAIN_TITLE = WINDOW_TITLE
-REPORT_TITLE = "corvalin"
-ABOUT_TITLE = "AboutForm"
-
-# Points inside the boxes, from the client area's top left corner (the design's places).
-PRICE, QTY, SUBTOTAL, VAT, TOTAL, RATE = (70, 82), (150, 82), (238, 82), (343, 82), (443, 82), \
-    (300, 142)
-# The subtotal box as designed: left, top, width, height.
-SUBTOTAL_BOX = (200, 68, 77, 28)
-
-
-def click_in_window(env, window, x, y, button="1"):
-    """A click at (x, y) from the window's top left corner inside its frame."""
-    left, top = window_origin(env, window)
-    # Without --sync, which waits for a motion that never comes when the pointer is there already.
-    run(["xdotool", "mousemove", str(left + x), str(top + y), "sleep", "0.1", "click", button], env)
-
-
-def set_clipboard(env, text, selection="clipboard"):
-    subprocess.run(["xclip", "-selection", selection, "-in"], input=text.encode(), env=env,
-                   timeout=STEP_SECONDS, check=True)
-
-
-def client_offset(env, window, picture):
-    """The client area's top from the window's top: the first yellow row below the menu bar."""
-    for y in range(picture.height):
-        if picture.pixel(10, y) == (248, 249, 204):
-            return y
-    raise SessionFailed("no yellow client area in the grab")
-
-
-def box_text(env, window, top, spot):
-    click_in_window(env, window, spot[0], top + spot[1])
-    return copy_focused_box(env)
-
-
-def wait_for_report(env, program):
-    deadline = time.monotonic() + STEP_SECONDS
-    while time.monotonic() < deadline:
-        if visible_windows(env, REPORT_TITLE):
-            return
-        time.sleep(0.1)
-    raise SessionFailed("no report came")
-
-
-def no_report(env, program, what):
-    """An absence, which only a length of time can show: no report for the whole of it."""
-    try:
-        stays_away(env, program, REPORT_TITLE, 1.0)
-    except SessionFailed as failure:
-        raise SessionFailed(f"{what}: {failure}") from None
+# A point of the client area beside every box and label, where a click leaves no box the cursor.
+BLANK = (12, 150)
+# The columns of the frame around the figures and of the lines between them, as the window draws
+# them at its designed width.
+FRAME_LINES = (25, 125, 185, 290, 390, 505)
 
 
 def shown_windows(env, program):
     """How many windows of the program are mapped now, a popup menu's among them."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)],
-                           env=env, capture_output=True, text=True, timeout=STEP_SECONDS)
-    return len(found.stdout.split())
+    return len(run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid)], env,
+                   check=False).stdout.split())
 
 
 def cut_mark(picture, left, top, width, height):
@@ -103,80 +55,84 @@ def cut_mark(picture, left, top, width, height):
 def session(program_path, pictures):
     def run_session(scratch, display, env):
         manager = start_window_manager(env, scratch)
-        with open(os.path.join(scratch, "Vat.dat"), "wb") as rate_file:
-            rate_file.write(b"20\r\n")
+        write_rate_file(scratch, "20")
         program = start_program(program_path, scratch, env)
+        report, about = report_caption(program_path), about_form()["caption"]
         try:
-            window = find_window(env, program, MAIN_TITLE)
+            window = find_window(env, program)
             narrow_to_design(env, window)
-            grab = grab_window(env, window, os.path.join(pictures, "figures-start.png"))
-            top = client_offset(env, window, grab)
+            top = client_top(grab_window(env, window, os.path.join(pictures, "figures-start.png")))
+
+            def click_box(box, button="1", widened=1):
+                x, y = box_spot(box, widened)
+                click_in_window(env, window, x, top + y, button)
+
+            def box_text(box, widened=1):
+                click_box(box, widened=widened)
+                return copy_focused_box(env)
+
+            def retype(box, text):
+                click_box(box)
+                press(env, "ctrl+a")
+                type_text(env, text)
+
+            def no_report(what):
+                """An absence, which only a length of time can show: no report for the whole
+                of it."""
+                try:
+                    stays_away(env, program, report, 1.0)
+                except SessionFailed as failure:
+                    raise SessionFailed(f"{what}: {failure}") from None
 
             # 1. Pasted amounts, by the keyboard and from the context menu.
             set_clipboard(env, "€ 99,90")
-            click_in_window(env, window, PRICE[0], top + PRICE[1])
+            click_box("ExVatPriceBox")
             press(env, "ctrl+a", "ctrl+v")
-            no_report(env, program, "pasting '€ 99,90'")
+            no_report("pasting '€ 99,90'")
             grab_window(env, window, os.path.join(pictures, "figures-pasted.png"))
-            expect("the total of a pasted '€ 99,90'", box_text(env, window, top, TOTAL), "119.88")
-            expect("the pasted price", box_text(env, window, top, PRICE), "99.90")
+            expect("the total of a pasted '€ 99,90'", box_text("TotalPriceBox"), "119.88")
+            expect("the pasted price", box_text("ExVatPriceBox"), "99.90")
 
             set_clipboard(env, "12 34")
             press(env, "ctrl+a", "ctrl+v")
-            wait_for_report(env, program)
-            grab_window(env, visible_windows(env, REPORT_TITLE)[0],
+            grab_window(env, find_window(env, program, report, seconds=STEP_SECONDS),
                         os.path.join(pictures, "figures-refused-paste.png"))
             press(env, "Return")
-            wait_until_gone(env, program, REPORT_TITLE)
-            expect("the price after a refused paste", box_text(env, window, top, PRICE), "99.90")
+            wait_until_gone(env, program, report)
+            expect("the price after a refused paste", box_text("ExVatPriceBox"), "99.90")
 
             set_clipboard(env, "1.234,56")
             windows_before = shown_windows(env, program)
-            click_in_window(env, window, PRICE[0], top + PRICE[1], button="3")
-
-            def menu_shown():
-                if shown_windows(env, program) <= windows_before:
-                    raise SessionFailed("the box's context menu did not open")
-
-            until(menu_shown)
+            click_box("ExVatPriceBox", button="3")
+            until(lambda: present(shown_windows(env, program) > windows_before,
+                                  "context menu of the price box"))
             press(env, "ctrl+a")  # no effect in the open menu
             press(env, "p")  # the menu's Paste
-            no_report(env, program, "pasting '1.234,56' from the context menu")
-            expect("the price pasted from the context menu", box_text(env, window, top, PRICE),
-                   "1234.56")
+            no_report("pasting '1.234,56' from the context menu")
+            expect("the price pasted from the context menu", box_text("ExVatPriceBox"), "1234.56")
 
             # 2. A minus sign typed before a number.
-            click_in_window(env, window, PRICE[0], top + PRICE[1])
-            press(env, "ctrl+a")
-            run(["xdotool", "type", "--delay", "60", "--", "-5"], env)
-            no_report(env, program, "typing '-5'")
-            expect("the total of -5", box_text(env, window, top, TOTAL), "-6")
+            retype("ExVatPriceBox", "-5")
+            no_report("typing '-5'")
+            expect("the total of -5", box_text("TotalPriceBox"), "-6")
 
             # 3. A rate pasted with the mouse alone: the middle button pastes the selection.
-            click_in_window(env, window, PRICE[0], top + PRICE[1])
-            press(env, "ctrl+a")
-            type_text(env, "100")
-            click_in_window(env, window, RATE[0], top + RATE[1])
+            retype("ExVatPriceBox", "100")
+            click_box("VatRateBox")
             press(env, "ctrl+a", "Delete")
             set_clipboard(env, "5", selection="primary")
-            click_in_window(env, window, RATE[0], top + RATE[1], button="2")
-            until(lambda: expect("the VAT at a rate pasted with the mouse",
-                                 box_text(env, window, top, VAT), "5"))
+            click_box("VatRateBox", button="2")
+            until(lambda: expect("the VAT at a rate pasted with the mouse", box_text("VatBox"),
+                                 "5"))
             grab_window(env, window, os.path.join(pictures, "figures-rate-pasted.png"))
-            expect("the rate pasted with the mouse", box_text(env, window, top, RATE), "5")
+            expect("the rate pasted with the mouse", box_text("VatRateBox"), "5")
 
             # 4. A long figure: rate 20, quantity 3, a total of 123456789.
-            click_in_window(env, window, RATE[0], top + RATE[1])
-            press(env, "ctrl+a")
-            type_text(env, "20")
-            click_in_window(env, window, QTY[0], top + QTY[1])
-            press(env, "ctrl+a")
-            type_text(env, "3")
-            click_in_window(env, window, TOTAL[0], top + TOTAL[1])
-            press(env, "ctrl+a")
-            type_text(env, "123456789")
-            click_in_window(env, window, 12, top + 150)  # the yellow: no box has the cursor
-            left, box_top, width, height = SUBTOTAL_BOX
+            for box, text in (("VatRateBox", "20"), ("QtyCombo", "3"),
+                              ("TotalPriceBox", "123456789")):
+                retype(box, text)
+            click_in_window(env, window, BLANK[0], top + BLANK[1])  # no box has the cursor
+            left, box_top, width, height = box_bounds("SubTotalBox")
 
             def marked_cut():
                 grab = grab_window(env, window, os.path.join(pictures, "figures-cut.png"))
@@ -187,23 +143,22 @@ def session(program_path, pictures):
 
             # Until the window has painted the figures typed last.
             until(marked_cut)
-            expect("the whole subtotal", box_text(env, window, top, SUBTOTAL), "102880657.5")
+            expect("the whole subtotal", box_text("SubTotalBox"), "102880657.5")
 
             # 5. Twice the width: every distance and every box doubles, and the figure fits.
-            geometry = dict(line.split("=", 1) for line in
-                            run(["xdotool", "getwindowgeometry", "--shell", window], env).split())
-            run(["xdotool", "windowsize", "--sync", window, str(2 * DESIGNED_CLIENT_WIDTH),
-                 geometry["HEIGHT"]], env)
-            click_in_window(env, window, 12, top + 150)
+            wide = 2 * main_form()["bounds"][2]
+            resize_width(env, window, wide)
+            click_in_window(env, window, BLANK[0], top + BLANK[1])
 
             def widened_and_whole():
                 grab = grab_window(env, window, os.path.join(pictures, "figures-widened.png"))
-                if grab.width != 2 * DESIGNED_CLIENT_WIDTH:
+                if grab.width != wide:
                     raise SessionFailed(f"the window is {grab.width} wide, not twice its design")
-                for x in (25, 125, 185, 290, 390, 505):
+                for x in FRAME_LINES:
                     if grab.pixel(2 * x, top + 60) != (0, 0, 0):
                         raise SessionFailed(f"no frame line at {2 * x} (designed at {x})")
-                dots, _ = cut_mark(grab, 2 * left, top + box_top, 2 * width, height)
+                wide_left, _, wide_width, _ = box_bounds("SubTotalBox", widened=2)
+                dots, _ = cut_mark(grab, wide_left, top + box_top, wide_width, height)
                 if dots:
                     raise SessionFailed("the widened subtotal box still marks a cut")
 
@@ -211,16 +166,15 @@ def session(program_path, pictures):
             until(widened_and_whole)
 
             # 6. Alt+A in the quantity box opens the About box and types no "a".
-            wide_qty = (2 * QTY[0], QTY[1])
-            click_in_window(env, window, wide_qty[0], top + wide_qty[1])
+            click_box("QtyCombo", widened=2)
             press(env, "ctrl+a")
             type_text(env, "2")
             press(env, "alt+a")
-            find_window(env, program, ABOUT_TITLE)
-            no_report(env, program, "Alt+A in the quantity box")
+            find_window(env, program, about)
+            no_report("Alt+A in the quantity box")
             press(env, "Escape")
-            wait_until_gone(env, program, ABOUT_TITLE)
-            expect("the quantity after Alt+A", box_text(env, window, top, wide_qty), "2")
+            wait_until_gone(env, program, about)
+            expect("the quantity after Alt+A", box_text("QtyCombo", widened=2), "2")
         finally:
             stop(program)
             stop(manager)
@@ -229,10 +183,7 @@ def session(program_path, pictures):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    program_path, pictures = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    os.makedirs(pictures, exist_ok=True)
+    program_path, pictures = program_and_folder(__doc__)
     main_with_scratch(session(program_path, pictures), screen="1280x800x24")
     print("ok: pasted amounts, a typed minus, a mouse-pasted rate, a cut mark and a wider window")
 

@@ -14,55 +14,16 @@ Usage: dbus-run-session -- python3 screen_reader_session.py <corvalin executable
 
 import os
 import sys
-import time
 
-from desktop import (WINDOW_TITLE, SessionFailed, expect, find_window, main_with_scratch, press,
-                     require_accessibility_bus, run, start_accessibility_bus, start_program, stop,
-                     type_text, STEP_SECONDS)
+from desktop_harness import (SessionFailed, about_form, accessible_application, descendants,
+                             expect, find_window, focus, in_tree, label_of, main_form, main_title,
+                             main_with_scratch, node_named, press, report_caption,
+                             require_accessibility_bus, start_accessibility_bus, start_program,
+                             stop, text_of, type_text, write_rate_file)
 
-TREE_SECONDS = 20
-
-# Each box: its accessible name, the label it is labelled by, whether the user can edit it.
-BOXES = [
-    ("Price (Ex Vat)", "Price", True),
-    ("Sub Total (Ex Vat)", "Sub Total", False),
-    ("VAT", "VAT", False),
-    ("Total Price", "Total Price", True),
-    ("VAT rate", "VAT rate = ", True),
-]
-
-
-def wait_for(what, find):
-    """Polls find() until it returns something: the tree fills in as the program answers."""
-    deadline = time.monotonic() + TREE_SECONDS
-    while time.monotonic() < deadline:
-        found = find()
-        if found is not None:
-            return found
-        time.sleep(0.2)
-    raise SessionFailed(f"{what} did not appear in the accessibility tree within {TREE_SECONDS} s")
-
-
-def descendants(node):
-    for child in node:
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
-
-
-def the_application(pyatspi):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == "corvalin":
-            return app
-    return None
-
-
-def node_named(root, role, name):
-    for node in descendants(root):
-        if node.getRoleName() == role and node.name == name:
-            return node
-    return None
+# The figures of a price of 100 at 17.5 %, by box.
+AMOUNTS = {"ExVatPriceBox": "100", "SubTotalBox": "100", "VatBox": "17.5", "TotalPriceBox": "117.5",
+           "VatRateBox": "17.5"}
 
 
 def states(pyatspi, node):
@@ -76,18 +37,19 @@ def labelled_by(pyatspi, node):
             for i in range(relation.getNTargets())]
 
 
-def text_of(node):
-    return node.queryText().getText(0, -1)
+def accessible_name(box):
+    return main_form()["controls"][box]["accessibleName"]
 
 
 def check_main_window(pyatspi, app):
-    wait_for("the main window", lambda: node_named(app, "frame", WINDOW_TITLE))
-    amounts = {"Price (Ex Vat)": "100", "Sub Total (Ex Vat)": "100", "VAT": "17.5",
-               "Total Price": "117.5", "VAT rate": "17.5"}
-    for name, label, editable in BOXES:
-        box = wait_for(f"the text '{name}'", lambda name=name: node_named(app, "text", name))
-        expect(f"what '{name}' is labelled by", labelled_by(pyatspi, box), [label])
-        seen = states(pyatspi, box)
+    in_tree("the main window", lambda: node_named(app, "frame", main_title()))
+    for box, amount in AMOUNTS.items():
+        name = accessible_name(box)
+        # The boxes the user cannot edit are designed read-only.
+        editable = not main_form()["controls"][box]["readOnly"]
+        node = in_tree(f"the text '{name}'", lambda name=name: node_named(app, "text", name))
+        expect(f"what '{name}' is labelled by", labelled_by(pyatspi, node), [label_of(box)])
+        seen = states(pyatspi, node)
         # Text that is not editable is read-only text to AT-SPI.
         # Qt 6.4: passes no separate "read-only" state on; a later Qt that adds it shows here as
         # "read-only" among the states of the subtotal box, which must then agree.
@@ -95,28 +57,28 @@ def check_main_window(pyatspi, app):
         if editable:
             expect(f"'{name}' read-only", "read-only" in seen, False)
         expect(f"'{name}' enabled", "enabled" in seen, True)
-        expect(f"the text of '{name}'", text_of(box), amounts[name])
+        expect(f"the text of '{name}'", text_of(node), amount)
 
-    quantity = wait_for("the quantity", lambda: node_named(app, "combo box", "Quantity"))
-    expect("what the quantity is labelled by", labelled_by(pyatspi, quantity), ["Qty"])
+    name = accessible_name("QtyCombo")
+    quantity = in_tree("the quantity", lambda: node_named(app, "combo box", name))
+    expect("what the quantity is labelled by", labelled_by(pyatspi, quantity),
+           [label_of("QtyCombo")])
 
 
 def check_about_box(pyatspi, app):
-    about = wait_for("the About box", lambda: node_named(app, "dialog", "AboutForm"))
+    about = in_tree("the About box", lambda: node_named(app, "dialog", about_form()["caption"]))
     names = {node.name for node in descendants(about)}
-    for name in ("Corvalin logo", "Contact note", WINDOW_TITLE):
+    named = [control["accessibleName"] for control in about_form()["controls"].values()
+             if control["accessibleName"]]
+    for name in named + [main_title()]:
         if name not in names:
             raise SessionFailed(f"nothing named '{name}' in the About box: {sorted(names)}")
 
 
-def check_report(pyatspi, app):
-    def alert():
-        for node in descendants(app):
-            if node.getRoleName() == "alert":
-                return node
-        return None
-    report = wait_for("the report", alert)
-    expect("the report's name", report.name, "corvalin")
+def check_report(pyatspi, app, program_path):
+    report = in_tree("the report", lambda: next(
+        (node for node in descendants(app) if node.getRoleName() == "alert"), None))
+    expect("the report's name", report.name, report_caption(program_path))
     texts = {node.name for node in descendants(report)}
     if "Floating point overflow." not in texts:
         raise SessionFailed(f"the report does not say what failed: {sorted(texts)}")
@@ -124,18 +86,16 @@ def check_report(pyatspi, app):
 
 def check_accessible_edits(pyatspi, app):
     """Sets and inserts text in the price box as assistive technology does; the figures follow."""
-    price = node_named(app, "text", "Price (Ex Vat)")
-    total = node_named(app, "text", "Total Price")
+    price = node_named(app, "text", accessible_name("ExVatPriceBox"))
+    total = node_named(app, "text", accessible_name("TotalPriceBox"))
     editable = price.queryEditableText()
     if not editable.setTextContents("\u20ac 12,50"):
         raise SessionFailed("setTextContents on the price box was refused")
-    wait_for("the total of a price set to '€ 12,50'",
-             lambda: True if text_of(total) == "14.6875" else None)
+    in_tree("the total of a price set to '€ 12,50'", lambda: text_of(total) == "14.6875")
     expect("the price set through AT-SPI", text_of(price), "12.50")
     # Inserted where nothing is selected, an amount replaces the figure, as a paste does.
     editable.insertText(0, "1", 1)
-    wait_for("the total of a price of '1' inserted",
-             lambda: True if text_of(total) == "1.175" else None)
+    in_tree("the total of a price of '1' inserted", lambda: text_of(total) == "1.175")
     expect("the price after an insert through AT-SPI", text_of(price), "1")
 
 
@@ -144,26 +104,25 @@ def session(scratch, env, program_path):
 
     # The accessibility bus: the program and this script find it through the session bus.
     launcher, env = start_accessibility_bus(env, scratch)
-    with open(os.path.join(scratch, "Vat.dat"), "wb") as rate_file:
-        rate_file.write(b"17.5\r\n")
+    write_rate_file(scratch, "17.5")
     program = start_program(program_path, scratch, env)
     try:
         window = find_window(env, program)
-        run(["xdotool", "windowfocus", "--sync", window], env)
+        focus(env, window)
         type_text(env, "100")
         os.environ["DISPLAY"] = env["DISPLAY"]
-        app = wait_for("the program", lambda: the_application(pyatspi))
+        app = accessible_application(pyatspi, program_path)
         check_main_window(pyatspi, app)
 
         press(env, "F10", "Right", "Return")  # About
         check_about_box(pyatspi, app)
         press(env, "Escape")
         check_accessible_edits(pyatspi, app)
-        run(["xdotool", "windowfocus", "--sync", window], env)
+        focus(env, window)
         # A quantity of 1e400 overflows.
         press(env, "Tab")
         type_text(env, "1e400")
-        check_report(pyatspi, app)
+        check_report(pyatspi, app, program_path)
         press(env, "Return")
     finally:
         stop(program)

@@ -14,21 +14,14 @@ Usage: dbus-run-session -- python3 wayland_session.py <corvalin executable> <fol
 
 import glob
 import os
-import shutil
-import signal
-import subprocess
-import sys
-import tempfile
-import time
 
-from desktop import (DESIGNED_CLIENT_HEIGHT, DESIGNED_CLIENT_WIDTH, SERVER_START_SECONDS,
-                     STEP_SECONDS, WINDOW_TITLE, SessionFailed, dies_with_this_script,
-                     expect, require_accessibility_bus, require_tools, start_accessibility_bus,
-                     start_program, stop)
-from screen_reader_session import node_named, text_of, the_application, wait_for
+from desktop_harness import (SERVER_START_SECONDS, SessionFailed, accessible_application,
+                             client_background, expect, in_scratch, in_tree, main_form, main_title,
+                             node_named, present, program_and_folder, read_picture,
+                             require_accessibility_bus, require_tools, run,
+                             start_accessibility_bus, start_program, still_running, stop, text_of,
+                             until, write_rate_file)
 
-MAIN_TITLE = WINDOW_TITLE
-YELLOW = (248, 249, 204)
 SOCKET = "corvalin-wayland-0"
 
 
@@ -44,38 +37,28 @@ def wayland_environment(runtime_dir):
 
 def start_compositor(env, scratch):
     """weston on its headless back end; --debug lets weston-screenshooter read the output."""
-    compositor = subprocess.Popen(
+    compositor = start_program(
         ["weston", "--backend=headless-backend.so", "--use-pixman", f"--socket={SOCKET}",
          "--width=1024", "--height=768", "--idle-time=0", "--debug"],
-        env=env, preexec_fn=dies_with_this_script, stdout=subprocess.DEVNULL,
-        stderr=open(os.path.join(scratch, "weston.log"), "wb"))
+        scratch, env, os.path.join(scratch, "weston.log"))
     socket = os.path.join(env["XDG_RUNTIME_DIR"], SOCKET)
-    deadline = time.monotonic() + SERVER_START_SECONDS
-    while not os.path.exists(socket):
-        if compositor.poll() is not None:
-            raise SessionFailed(f"weston exited with {compositor.returncode}: see weston.log")
-        if time.monotonic() > deadline:
-            raise SessionFailed(f"weston made no socket within {SERVER_START_SECONDS} s")
-        time.sleep(0.1)
+    until(lambda: (still_running(compositor, ": see weston.log"),
+                   present(os.path.exists(socket), f"socket of weston's at {socket}")),
+          SERVER_START_SECONDS)
     return compositor
 
 
 def screenshot(env, folder):
-    """The compositor's whole output as (width, height, rgb bytes), saved in the folder."""
+    """The compositor's whole output, saved in the folder."""
     for old in glob.glob(os.path.join(folder, "wayland-screenshot-*.png")):
         os.remove(old)
-    done = subprocess.run(["weston-screenshooter"], env=env, cwd=folder, capture_output=True,
-                          text=True, timeout=STEP_SECONDS)
+    done = run(["weston-screenshooter"], env, cwd=folder, check=False)
     shots = glob.glob(os.path.join(folder, "wayland-screenshot-*.png"))
     if done.returncode != 0 or not shots:
         raise SessionFailed(f"weston-screenshooter took no picture: {done.stderr.strip()}")
     path = os.path.join(folder, "wayland.png")
     os.replace(shots[0], path)
-    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True,
-                          timeout=STEP_SECONDS, check=True).stdout.split()
-    rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
-                         timeout=STEP_SECONDS, check=True).stdout
-    return int(size[0]), int(size[1]), rgb
+    return read_picture(path)
 
 
 def session(scratch, program_path, pictures):
@@ -86,29 +69,31 @@ def session(scratch, program_path, pictures):
     env = wayland_environment(runtime_dir)
     compositor = start_compositor(env, scratch)
     launcher, env = start_accessibility_bus(env, scratch)
-    with open(os.path.join(scratch, "Vat.dat"), "wb") as rate_file:
-        rate_file.write(b"17.5\r\n")
+    write_rate_file(scratch, "17.5")
     program = start_program(program_path, scratch, env)
+    controls = main_form()["controls"]
     try:
-        app = wait_for("the program", lambda: the_application(pyatspi))
-        wait_for("the main window", lambda: node_named(app, "frame", MAIN_TITLE))
-        price = wait_for("the price box", lambda: node_named(app, "text", "Price (Ex Vat)"))
-        total = node_named(app, "text", "Total Price")
+        app = accessible_application(pyatspi, program_path)
+        in_tree("the main window", lambda: node_named(app, "frame", main_title()))
+        price = in_tree("the price box", lambda: node_named(
+            app, "text", controls["ExVatPriceBox"]["accessibleName"]))
+        total = node_named(app, "text", controls["TotalPriceBox"]["accessibleName"])
         if not price.queryEditableText().setTextContents("100"):
             raise SessionFailed("setTextContents on the price box was refused")
-        wait_for("the total of a price of 100",
-                 lambda: True if text_of(total) == "117.5" else None)
-        if program.poll() is not None:
-            raise SessionFailed(f"corvalin exited with {program.returncode}")
+        in_tree("the total of a price of 100", lambda: text_of(total) == "117.5")
+        still_running(program)
 
-        width, height, rgb = screenshot(env, pictures)
-        pixels = [tuple(rgb[at:at + 3]) for at in range(0, len(rgb), 3)]
-        # Most of the client area's designed window pixels are yellow. The shell may shade a
-        # window that has no keyboard, so shades of the yellow count too.
+        picture = screenshot(env, pictures)
+        pixels = picture.region(0, 0, picture.width, picture.height)
+        # Most of the client area's designed window pixels are its colour. The shell may shade a
+        # window that has no keyboard, so shades of the colour count too.
+        red, green, _ = client_background()
         yellow = sum(1 for r, g, b in pixels
-                     if abs(r - YELLOW[0]) <= 48 and abs(g - YELLOW[1]) <= 48 and b + 24 < min(r, g))
-        if yellow < DESIGNED_CLIENT_WIDTH * DESIGNED_CLIENT_HEIGHT // 2:
-            raise SessionFailed(f"only {yellow} yellow pixels on the {width} x {height} screen")
+                     if abs(r - red) <= 48 and abs(g - green) <= 48 and b + 24 < min(r, g))
+        _, _, width, height = main_form()["bounds"]
+        if yellow < width * height // 2:
+            raise SessionFailed(f"only {yellow} yellow pixels on the {picture.width} x "
+                                f"{picture.height} screen")
         black = sum(1 for pixel in pixels if pixel == (0, 0, 0))
         if black < 480:
             raise SessionFailed(f"no frame line on the screen ({black} black pixels)")
@@ -120,26 +105,10 @@ def session(scratch, program_path, pictures):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
+    program_path, pictures = program_and_folder(__doc__)
     require_accessibility_bus()
     require_tools("weston", "weston-screenshooter", "convert", "identify")
-    program_path = os.path.abspath(sys.argv[1])
-    pictures = os.path.abspath(sys.argv[2])
-    os.makedirs(pictures, exist_ok=True)
-    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(f"FAIL: stopped by signal {number}"))
-    scratch = tempfile.mkdtemp(prefix="corvalin-wayland-")
-    try:
-        session(scratch, program_path, pictures)
-    except SessionFailed as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        for log in sorted(os.listdir(scratch)):
-            path = os.path.join(scratch, log)
-            if log.endswith((".out", ".log")) and os.path.getsize(path) > 0:
-                print(f"--- {log}:\n{open(path, errors='replace').read()[-4000:]}", file=sys.stderr)
-        sys.exit(1)
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
+    in_scratch(lambda scratch: session(scratch, program_path, pictures), "corvalin-wayland-")
     print("passed: on weston's headless back end, read over AT-SPI and seen in a screenshot")
 
 

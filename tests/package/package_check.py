@@ -16,8 +16,7 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from desktop import SessionFailed, find_window, start_program, start_server, stop
+from desktop_harness import SessionFailed, find_window, start_program, start_server, stop
 
 APP_ID = "org.corvalin.Corvalin"
 EXPECTED_FILES = sorted([

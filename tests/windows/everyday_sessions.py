@@ -8,103 +8,77 @@ Sessions: paste-undo, decimal-keys, access-keys, quantity-filter, opening-width,
 opening-width-bounded.
 """
 
-import json
 import os
-import subprocess
-import sys
-import time
 
-import wine_desktop
-from sessions import boxes, cut_edge, expect, menu
-from wine_desktop import SessionFailed
-
-DESIGNED_WIDTH, DESIGNED_HEIGHT = wine_desktop.desktop.designed_client_size()
-
-# Dark enough to be a character's ink on any of the boxes' backgrounds (as sessions.cut_edge).
-INK = 330
-
-
-def with_rate(windows, rate):
-    with open(os.path.join(windows.folder, "Vat.dat"), "wb") as rate_file:
-        rate_file.write(rate.encode() + b"\r\n")
-
-
-def clipboard(windows):
-    done = subprocess.run(["wine", windows.probe_path, "clipboard"], env=windows.env,
-                          capture_output=True, text=True, timeout=wine_desktop.STEP_SECONDS,
-                          check=True)
-    return json.loads(done.stdout)["text"]
+import sessions
+from desktop_harness import (SessionFailed, WindowsSession, expect, grab_window, main_form,
+                             separator_hint, set_dpi, stop_wine, write_rate_file)
+from sessions import INK, cut_edge, rest_over
 
 
 def paste_undo(scratch, env, program, probe):
     """A pasted amount replaces the figure in the box, and one Ctrl+Z (or the box's context menu's
     Undo) gives the figure before back, with its results."""
-    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
-    with_rate(windows, "20")
+    windows = WindowsSession(program, probe, scratch, env)
+    write_rate_file(windows.folder, "20")
     windows.start()
     windows.type("19.99")
     typed = ["19.99", "1", "19.99", "3.998", "23.988", "20"]
-    windows.wait_for(lambda s: boxes(s) == typed, "the figures of 19.99")
+    windows.wait_for_boxes(typed, "the figures of 19.99")
     windows.copy("5.00")
     pasted = ["5.00", "1", "5", "1", "6", "20"]
     # Nothing selected, the cursor after the figure: the amount replaces it, not glued onto it.
-    windows.press("End", "ctrl+v")
-    state = windows.wait_for(lambda s: boxes(s) == pasted, "the figures of a pasted 5.00")
-    expect("reports after the paste", state["reports"], [])
-    windows.press("ctrl+z")
-    state = windows.wait_for(lambda s: boxes(s) == typed, "the figures of 19.99 after Ctrl+Z")
-    expect("reports after the undo", state["reports"], [])
-
-    # The same through the context menu (Shift+F10), and Ctrl+Z then redoes the paste, as an edit
-    # box's one step of undo does.
-    windows.press("ctrl+v")
-    windows.wait_for(lambda s: boxes(s) == pasted, "the figures of 5.00 pasted again")
-    windows.press("shift+F10", "u")
-    windows.wait_for(lambda s: boxes(s) == typed, "the figures of 19.99 after the menu's Undo")
-    windows.press("ctrl+z")
-    windows.wait_for(lambda s: boxes(s) == pasted, "the paste redone by a second Ctrl+Z")
-    menu(windows, "Exit")
-    windows.wait_for_exit("Exit")
+    # Then the same through the context menu (Shift+F10), and Ctrl+Z then redoes the paste, as an
+    # edit box's one step of undo does.
+    steps = [
+        (["End", "ctrl+v"], pasted, "a pasted 5.00"),
+        (["ctrl+z"], typed, "19.99 after Ctrl+Z"),
+        (["ctrl+v"], pasted, "5.00 pasted again"),
+        (["shift+F10", "u"], typed, "19.99 after the menu's Undo"),
+        (["ctrl+z"], pasted, "the paste redone by a second Ctrl+Z"),
+    ]
+    for keys, figures, what in steps:
+        windows.press(*keys)
+        state = windows.wait_for_boxes(figures, f"the figures of {what}")
+        expect(f"reports after {what}", state["reports"], [])
+    windows.leave_by_exit()
 
 
 def decimal_keys(scratch, env, program, probe):
     """Where the decimal separator is a comma, the keypad's decimal key types a comma whatever the
     keyboard makes of it; a point typed is refused, with a hint near the cursor that goes at the
     next key, or by itself."""
-    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    windows = WindowsSession(program, probe, scratch, env)
     windows.start()
     windows.type("12")
     windows.press("KP_Decimal")
     windows.wait_for(lambda s: s["boxes"]["ExVatPriceBox"] == "12,", "12 and the keypad's comma")
     windows.type("5")
-    windows.wait_for(lambda s: boxes(s) == ["12,5", "1", "12,5", "0", "12,5", "0"],
-                     "the figures of 12,5")
-    hint = 'Use "," for decimals'
-    windows.type(".")
-    state = windows.wait_for(lambda s: s["tips"] == [hint], "the hint after a point")
-    expect("the price after the point", state["boxes"]["ExVatPriceBox"], "12,5")
-    windows.type("0")
-    state = windows.wait_for(lambda s: s["tips"] == [], "the hint gone at the next key")
-    expect("the price after the next key", state["boxes"]["ExVatPriceBox"], "12,50")
-    windows.type(".")
-    windows.wait_for(lambda s: s["tips"] == [hint], "the hint after a second point")
+    windows.wait_for_boxes(["12,5", "1", "12,5", "0", "12,5", "0"], "the figures of 12,5")
+    hint = separator_hint(",")
+    # Each key typed, the hint it leaves, and the price after it.
+    for key, tips, price, what in ((".", [hint], "12,5", "the hint after a point"),
+                                   ("0", [], "12,50", "the hint gone at the next key"),
+                                   (".", [hint], "12,50", "the hint after a second point")):
+        windows.type(key)
+        state = windows.wait_for(lambda s, tips=tips: s["tips"] == tips, what)
+        expect(f"the price with {what}", state["boxes"]["ExVatPriceBox"], price)
     # As long as a tooltip stays (five seconds by default), and a little more.
     windows.wait_for(lambda s: s["tips"] == [], "the hint gone by itself", 10)
     expect("the price at the end", windows.state()["boxes"]["ExVatPriceBox"], "12,50")
-    menu(windows, "Exit")
-    windows.wait_for_exit("Exit")
+    windows.leave_by_exit()
 
 
 def access_keys(scratch, env, program, probe):
     """Alt with a label's underlined letter moves to its box: Alt+Q to the quantity, Alt+S to the
     subtotal, which takes the focus with its whole figure selected, ready to copy, and refuses
     typing; the menu's own access keys, Alt+A and Alt+E, still open About and leave."""
-    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
-    with_rate(windows, "20")
+    windows = WindowsSession(program, probe, scratch, env)
+    write_rate_file(windows.folder, "20")
     windows.start()
     windows.type("10")
     figures = ["10", "1", "10", "2", "12", "20"]
-    windows.wait_for(lambda s: boxes(s) == figures, "the figures of 10")
+    windows.wait_for_boxes(figures, "the figures of 10")
     # The quantity, entered by its key, has its figure selected, ready to be typed over; left, it
     # shows no selection, as no box left does.
     windows.press("alt+q")
@@ -117,14 +91,11 @@ def access_keys(scratch, env, program, probe):
     if start != end:
         raise SessionFailed(f"the quantity, left, still has {start} to {end} selected")
     windows.press("ctrl+c")
-    deadline = time.monotonic() + wine_desktop.STEP_SECONDS
-    while (copied := clipboard(windows)) != "10":
-        if time.monotonic() > deadline:
-            raise SessionFailed(f"the clipboard holds {copied!r} after Ctrl+C in the subtotal")
-        time.sleep(0.2)
+    windows.wait_for_clipboard("10", "Ctrl+C in the subtotal")
     windows.type("5")
     windows.press("BackSpace")
-    windows.stays(lambda s: boxes(s) == figures, "the figures after typing in the subtotal", 1.0)
+    windows.stays(lambda s: windows.boxes(s) == figures, "the figures after typing in the subtotal",
+                  1.0)
     windows.press("alt+a")
     windows.wait_for(lambda s: s["about"] and s["about"]["visible"], "the About box by Alt+A")
     windows.press("Escape")
@@ -137,19 +108,17 @@ def access_keys(scratch, env, program, probe):
 def quantity_filter(scratch, env, program, probe):
     """The quantity is filtered as the other boxes are, and the filter's result is shown in the
     drop-down's field: a cut that leaves "e5" of "1e5" shows "5", and figures for 5."""
-    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    windows = WindowsSession(program, probe, scratch, env)
     windows.start()
     windows.type("2")
     windows.press("Tab")
     windows.type("1e5")
-    windows.wait_for(lambda s: boxes(s) == ["2", "1e5", "200000", "0", "200000", "0"],
-                     "the figures of a quantity of 1e5")
+    windows.wait_for_boxes(["2", "1e5", "200000", "0", "200000", "0"],
+                           "the figures of a quantity of 1e5")
     windows.press("Home", "shift+Right", "ctrl+x")
-    state = windows.wait_for(lambda s: boxes(s) == ["2", "5", "10", "0", "10", "0"],
-                             "the quantity filtered to 5")
+    state = windows.wait_for_boxes(["2", "5", "10", "0", "10", "0"], "the quantity filtered to 5")
     expect("reports after the cut", state["reports"], [])
-    menu(windows, "Exit")
-    windows.wait_for_exit("Exit")
+    windows.leave_by_exit()
 
 
 def ink(picture, area):
@@ -166,8 +135,7 @@ def shows_whole(windows, scratch, box, figure):
     state = windows.state()
     expect(f"{box}'s text", state["boxes"][box], figure)
     expect(f"the first character {box} shows", state["first_shown"][box], 0)
-    picture = wine_desktop.desktop.grab_window(windows.env, "root",
-                                               os.path.join(scratch, f"{box}.png"))
+    picture = grab_window(windows.env, "root", os.path.join(scratch, f"{box}.png"))
     if cut_edge(picture, state["places"][box], "right") == "dots":
         raise SessionFailed(f"{figure} in {box} ends in a cut mark")
     area = state["text_areas"][box]
@@ -179,9 +147,7 @@ def shows_whole(windows, scratch, box, figure):
     if room < 3:
         raise SessionFailed(f"{figure} in {box} reaches {room} pixels from its text area's end: "
                             f"cut")
-    x, y, width, height = state["places"][box]
-    windows.rest_mouse(state["main"]["frame"][0] + 12, y + height + 40)
-    windows.rest_mouse(x + width // 2, y + height // 2)
+    rest_over(windows, state, box, away=40)
     windows.stays(lambda s: s["tips"] == [], f"no tooltip over {box}", 2.0)
     print(f"{box} shows {figure} whole, {room} pixels short of its end")
 
@@ -191,27 +157,26 @@ def opening_width(scratch, env, program, probe, dpis=(96, 192), bounded=False):
     the work area: at 96 and 192 dpi a price of 199.99 at a rate of 19 shows its total of 237.9881
     whole, and a quantity of 100 whole. `bounded`: the work area is narrower than the window would
     open, and bounds it."""
-    key = r"HKCU\Control Panel\Desktop"
+    designed_width, designed_height = main_form()["bounds"][2:]
     for dpi in dpis:
         # A wine server takes the DPI when its desktop starts: the one of the scale before is
         # stopped first.
-        wine_desktop.stop_wine(env)
-        subprocess.run(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d",
-                        str(dpi), "/f"], env=env, check=True, capture_output=True, timeout=60)
-        windows = wine_desktop.WindowsSession(program, probe, scratch, env, folder=f"at-{dpi}")
-        with_rate(windows, "19")
+        stop_wine(env)
+        set_dpi(env, dpi)
+        windows = WindowsSession(program, probe, scratch, env, folder=f"at-{dpi}")
+        write_rate_file(windows.folder, "19")
         try:
             state = windows.start()
             main = state["main"]
             scale = dpi // 96
             expect("the window's DPI", main["dpi"], dpi)
-            expect("the client area's height", main["client"][3], scale * DESIGNED_HEIGHT)
+            expect("the client area's height", main["client"][3], scale * designed_height)
             wx, wy, ww, wh = state["work_area"]
             x, y, width, height = main["frame"]
             if x < wx or x + width > wx + ww:
                 raise SessionFailed(f"the window at {main['frame']} reaches past the work area "
                                     f"{state['work_area']}")
-            if main["client"][2] <= scale * DESIGNED_WIDTH:
+            if main["client"][2] <= scale * designed_width:
                 raise SessionFailed(f"the window opened {main['client'][2]} wide at {dpi} dpi, no "
                                     f"wider than designed")
             if bounded:
@@ -219,21 +184,18 @@ def opening_width(scratch, env, program, probe, dpis=(96, 192), bounded=False):
             print(f"at {dpi} dpi the client area opens {main['client'][2:]}, the frame {width} "
                   f"wide on a work area {ww} wide")
             windows.type("199.99")
-            windows.wait_for(lambda s: boxes(s) == ["199.99", "1", "199.99", "37.9981",
-                                                    "237.9881", "19"],
-                             "the figures of 199.99 at 19 %")
+            windows.wait_for_boxes(["199.99", "1", "199.99", "37.9981", "237.9881", "19"],
+                                   "the figures of 199.99 at 19 %")
             shows_whole(windows, scratch, "TotalPriceBox", "237.9881")
             windows.press("Tab")
             windows.type("100")
             windows.wait_for(lambda s: s["boxes"]["QtyCombo"] == "100", "a quantity of 100")
             shows_whole(windows, scratch, "QtyCombo", "100")
             windows.screenshot(os.path.join(scratch, f"opening-{dpi}.png"))
-            menu(windows, "Exit")
-            windows.wait_for_exit("Exit")
+            windows.leave_by_exit()
         finally:
             windows.stop()
-            subprocess.run(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d",
-                            "96", "/f"], env=env, capture_output=True, timeout=60)
+            set_dpi(env, 96, check=False)
 
 
 SESSIONS = {
@@ -245,22 +207,9 @@ SESSIONS = {
     "opening-width-bounded": lambda *arguments: opening_width(*arguments, dpis=(192,),
                                                               bounded=True),
 }
-
-
-def main():
-    name = sys.argv[4]
-    session = SESSIONS[name]
-
-    def run(scratch, env, program, probe):
-        session(scratch, env, program, probe)
-        print(f"{name}: passed")
-
-    # At 192 dpi the window opens wider than 1280 pixels: the bounded session's screen is not as
-    # wide.
-    screen = {"opening-width": "1600x1000x24", "opening-width-bounded": "1280x800x24"}
-    wine_desktop.run(run, language="de_DE.UTF-8" if name == "decimal-keys" else "C.UTF-8",
-                     screen=screen.get(name, "1024x768x24"))
+# At 192 dpi the window opens wider than 1280 pixels: the bounded session's screen is not as wide.
+SCREENS = {"opening-width": "1600x1000x24", "opening-width-bounded": "1280x800x24"}
 
 
 if __name__ == "__main__":
-    main()
+    sessions.main(SESSIONS, with_pictures=(), screens=SCREENS, comma_locale=("decimal-keys",))

@@ -7,19 +7,17 @@ step typed with xdotool as a person types, and the boxes read by the probe after
 import json
 import sys
 
-import wine_desktop
-from wine_desktop import SessionFailed
+from desktop_harness import SessionFailed, WindowsSession, run_windows_session, write_rate_file
 
 
 def run_session(scratch, env, program, probe, table, session):
     names = table["boxes"]
-    windows = wine_desktop.WindowsSession(program, probe, scratch, env, folder=session["name"])
+    windows = WindowsSession(program, probe, scratch, env, folder=session["name"])
     if session["rate_file"] is not None:
-        with open(f"{windows.folder}/Vat.dat", "wb") as rate:
-            rate.write(session["rate_file"].encode() + b"\r\n")
+        write_rate_file(windows.folder, session["rate_file"])
 
     def showing(expected):
-        return lambda s: (wine_desktop.boxes_of(s, names) == expected["boxes"]
+        return lambda s: ([s["boxes"][name] for name in names] == expected["boxes"]
                           and s["focus"] == expected["focus"])
 
     try:
@@ -51,7 +49,7 @@ def main():
                 continue
             run_session(scratch, env, program, probe, table, session)
 
-    wine_desktop.run(sessions)
+    run_windows_session(sessions)
 
 
 if __name__ == "__main__":

@@ -22,18 +22,15 @@ Usage: msi_check.py <source folder> <work folder> <project version> [<Windows pr
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
-import tempfile
-import time
 from xml.etree import ElementTree
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-from desktop import SessionFailed, start_server, stop  # noqa: E402
-import pe_resources  # noqa: E402
-import shell_link  # noqa: E402
+import pe_resources
+import shell_link
+from desktop_harness import (SessionFailed, expect, focus, in_scratch, present, press, rate_file,
+                             require_tools, run, start_server, stop, stop_wine, type_text,
+                             until, wine_environment)
 
 OLDER_VERSION = "0.0.1"
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
@@ -42,25 +39,6 @@ STANDIN_TITLE = re.compile(r"^Corvalin stand-in in (.+)$")
 BUILD_SECONDS = 900
 WINE_SECONDS = 180
 WINDOW_SECONDS = 60
-
-
-def run(args, env=None, seconds=WINE_SECONDS, cwd=None, check=True):
-    """Runs a command to its end. Its output goes to files, not pipes: wine's services, started
-    by the first command in a prefix, inherit the output and would hold a pipe open."""
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        try:
-            done = subprocess.run(args, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
-                                  stderr=err, timeout=seconds)
-        except subprocess.TimeoutExpired:
-            raise SessionFailed(f"{' '.join(args)} did not finish within {seconds} s") from None
-        out.seek(0)
-        err.seek(0)
-        done.stdout = out.read().decode(errors="replace")
-        done.stderr = err.read().decode(errors="replace")
-    if check and done.returncode != 0:
-        raise SessionFailed(f"{' '.join(args)} failed ({done.returncode}):\n"
-                            f"{done.stdout[-3000:]}{done.stderr[-3000:]}")
-    return done
 
 
 def detached(args, env):
@@ -74,11 +52,6 @@ def detached(args, env):
     expect(f"the exit status of {' '.join(args)}", done.returncode, 0)
 
 
-def expect(what, seen, wanted):
-    if seen != wanted:
-        raise SessionFailed(f"{what}: expected {wanted!r}, saw {seen!r}")
-
-
 # --- Building ---------------------------------------------------------------------------------
 
 def standin_msi(source, folder, version):
@@ -88,14 +61,16 @@ def standin_msi(source, folder, version):
          "-DCMAKE_BUILD_TYPE=Release", f"-DCORVALIN_VERSION={version}"], seconds=BUILD_SECONDS)
     run(["cmake", "--build", folder, "-j2"], seconds=BUILD_SECONDS)
     msi = os.path.join(folder, "corvalin.msi")
-    run(["bash", os.path.join(source, "dist", "windows", "make-msi.sh"), folder, msi])
+    run(["bash", os.path.join(source, "dist", "windows", "make-msi.sh"), folder, msi],
+        seconds=WINE_SECONDS)
     return msi, folder
 
 
 def program_msi(source, build, work):
     """The MSI of this tree's Windows program, from its build."""
     msi = os.path.join(work, "corvalin.msi")
-    run(["bash", os.path.join(source, "dist", "windows", "make-msi.sh"), build, msi])
+    run(["bash", os.path.join(source, "dist", "windows", "make-msi.sh"), build, msi],
+        seconds=WINE_SECONDS)
     return msi, build
 
 
@@ -162,8 +137,7 @@ def check_program_resources(source, build, version):
 class Wine:
     def __init__(self, prefix, env):
         self.prefix = prefix
-        self.env = dict(env, WINEPREFIX=prefix, WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=")
+        self.env = wine_environment(env, prefix)
 
     def __call__(self, *args, check=True, seconds=WINE_SECONDS):
         return run(["wine", *args], self.env, seconds=seconds, check=check)
@@ -175,8 +149,7 @@ class Wine:
 
     def stop(self):
         """Ends every program in the prefix, and the server."""
-        run(["wineserver", "--kill"], self.env, check=False)
-        run(["wineserver", "--wait"], self.env, check=False)
+        stop_wine(self.env, WINE_SECONDS)
 
     def end_programs(self):
         self.stop()
@@ -233,17 +206,15 @@ def check_shortcut(wine, user_profile):
 def open_shortcut(wine, shortcut):
     """Opens the shortcut as the Start menu does: (window, title) of the window it shows."""
     detached(["wine", "start", "/unix", shortcut], wine.env)
-    deadline = time.monotonic() + WINDOW_SECONDS
-    while time.monotonic() < deadline:
+
+    def titled():
         found = run(["xdotool", "search", "--onlyvisible", "--name", "^Corvalin"], wine.env,
-                    check=False, seconds=10)
-        for window in found.stdout.split():
-            title = run(["xdotool", "getwindowname", window], wine.env, check=False,
-                        seconds=10).stdout.strip()
-            if title:
-                return window, title
-        time.sleep(0.5)
-    raise SessionFailed(f"no Corvalin window within {WINDOW_SECONDS} s of opening the shortcut")
+                    check=False).stdout.split()
+        titles = [(window, run(["xdotool", "getwindowname", window], wine.env,
+                               check=False).stdout.strip()) for window in found]
+        return present([(window, title) for window, title in titles if title],
+                       f"Corvalin window within {WINDOW_SECONDS} s of opening the shortcut")[0]
+    return until(titled, WINDOW_SECONDS, every=0.5)
 
 
 def check_entry(wine, version, icon):
@@ -316,21 +287,17 @@ def session(source, work, version, program_build, display_env):
         shortcut = check_shortcut(wine, user_profile)
         window, title = open_shortcut(wine, shortcut)
         print(f"the shortcut opened a window titled {title!r}")
-        rate_file = os.path.join(wine.unix_path(user_profile), "Vat.dat")
+        home = wine.unix_path(user_profile)
         if not STANDIN_TITLE.match(title):
             # The program itself keeps the rate typed in the folder it was started in: the home
             # folder the shortcut gave it. A rate nobody typed is never written.
-            run(["xdotool", "windowfocus", "--sync", window], wine.env, seconds=10)
+            focus(wine.env, window)
             # Back round from the price to the rate, its whole text selected.
-            run(["xdotool", "key", "shift+Tab"], wine.env, seconds=10)
-            run(["xdotool", "type", "--delay", "60", "19"], wine.env, seconds=10)
-            run(["xdotool", "key", "--window", window, "alt+F4"], wine.env, seconds=10)
-            deadline = time.monotonic() + WINDOW_SECONDS
-            while not os.path.exists(rate_file) and time.monotonic() < deadline:
-                time.sleep(0.5)
-            if not os.path.exists(rate_file):
-                raise SessionFailed(f"no Vat.dat in {user_profile} after the window was closed")
-            expect("Vat.dat in the home folder", open(rate_file, "rb").read(), b"19\r\n")
+            press(wine.env, "shift+Tab")
+            type_text(wine.env, "19")
+            run(["xdotool", "key", "--window", window, "alt+F4"], wine.env)
+            until(lambda: expect(f"Vat.dat in {user_profile} after the window was closed",
+                                 rate_file(home), b"19\r\n"), WINDOW_SECONDS, every=0.5)
             print(f"closed, the program saved the rate typed in Vat.dat in {user_profile}")
         wine.end_programs()
 
@@ -339,7 +306,7 @@ def session(source, work, version, program_build, display_env):
         check_entry(wine, version, icon)
         print("the older MSI is refused while the newer one is installed")
 
-        with open(rate_file, "wb") as file:
+        with open(os.path.join(home, "Vat.dat"), "wb") as file:
             file.write(b"20\r\n")
         expect("uninstalling", wine("msiexec", "/x", msi, "/qn", check=False).returncode, 0)
         left = installed_files(wine)
@@ -350,7 +317,7 @@ def session(source, work, version, program_build, display_env):
         expect("entries after the uninstall", wine.entries(), {})
         if os.path.exists(wine.unix_path(rf"C:\windows\Installer\{product_code}")):
             raise SessionFailed(f"the uninstall left the product's icon folder {product_code}")
-        expect("Vat.dat after the uninstall", open(rate_file, "rb").read(), b"20\r\n")
+        expect("Vat.dat after the uninstall", rate_file(home), b"20\r\n")
         print("the uninstall removed every file, the shortcut and the entry, and kept Vat.dat")
     finally:
         wine.stop()
@@ -363,27 +330,22 @@ def main():
         sys.exit(__doc__)
     source, work, version = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     program_build = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
-    for tool in ("wine", "wineserver", "wixl", "x86_64-w64-mingw32-g++-posix", "Xvfb", "xdotool"):
-        if shutil.which(tool) is None:
-            sys.exit(f"FAIL: {tool} is not installed (scripts/install-deps.sh installs it)")
-    # ctest ends a test that overruns with a signal: turn it into an exit so the cleanup runs.
-    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(f"FAIL: stopped by signal {number}"))
+    require_tools("wine", "wineserver", "wixl", "x86_64-w64-mingw32-g++-posix", "Xvfb", "xdotool")
     os.makedirs(work, exist_ok=True)
-    scratch = tempfile.mkdtemp(prefix="corvalin-msi-")
-    server = None
-    try:
-        server, display = start_server(scratch)
-        env = {key: value for key, value in os.environ.items()
-               if key not in ("WAYLAND_DISPLAY", "XAUTHORITY", "WINEPREFIX", "WINEDEBUG")}
-        env["DISPLAY"] = display
-        session(source, work, version, program_build, env)
-        print("passed")
-    except SessionFailed as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        sys.exit(1)
-    finally:
-        stop(server)
-        shutil.rmtree(scratch, ignore_errors=True)
+
+    def on_server(scratch):
+        server = None
+        try:
+            server, display = start_server(scratch)
+            env = {key: value for key, value in os.environ.items()
+                   if key not in ("WAYLAND_DISPLAY", "XAUTHORITY", "WINEPREFIX", "WINEDEBUG")}
+            env["DISPLAY"] = display
+            session(source, work, version, program_build, env)
+        finally:
+            stop(server)
+
+    in_scratch(on_server, "corvalin-msi-")
+    print("passed")
 
 
 if __name__ == "__main__":

@@ -7,15 +7,15 @@ the tests reuse this one.
 
 import os
 import shutil
-import subprocess
 import sys
+
+from desktop_harness import run, wine_environment
 
 prefix = sys.argv[1]
 shutil.rmtree(prefix, ignore_errors=True)
 os.makedirs(prefix)
-env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
-env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-subprocess.run(["wineboot", "--init"], env=env, check=True, timeout=300,
-               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=300)
+env = wine_environment({key: value for key, value in os.environ.items() if key != "DISPLAY"},
+                       prefix)
+run(["wineboot", "--init"], env, seconds=300)
+run(["wineserver", "-w"], env, seconds=300)
 print(f"wine prefix made: {prefix}")

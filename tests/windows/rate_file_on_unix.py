@@ -18,40 +18,28 @@ same, as wine shows no owner.
 import os
 import shutil
 import stat
-import subprocess
 import sys
 import tempfile
 import time
+
+from desktop_harness import SessionFailed, expect, run, stop_wine, wine_environment
 
 OTHER_USER = 64202
 FOREIGN_LINK = "A symbolic link that belongs to another user"
 NEW_FILE_NAME = "Vat.dat.0123456789abcdef.tmp"
 
 
-class Failed(Exception):
-    pass
-
-
-def expect(what, seen, wanted):
-    if seen != wanted:
-        raise Failed(f"{what}: expected {wanted!r}, saw {seen!r}")
-
-
 class Driver:
     def __init__(self, path, prefix):
         self.path = os.path.abspath(path)
-        self.env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
-        self.env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        self.env = wine_environment(
+            {key: value for key, value in os.environ.items() if key != "DISPLAY"}, prefix)
 
     def __call__(self, folder, *command):
-        done = subprocess.run(["wine", self.path, *command], cwd=folder, env=self.env,
-                              capture_output=True, timeout=120)
-        if done.returncode != 0:
-            raise Failed(f"{command} ended with {done.returncode}: {done.stderr!r}")
-        return done.stdout.decode().strip()
+        return run(["wine", self.path, *command], self.env, seconds=120, cwd=folder).stdout.strip()
 
     def stop(self):
-        subprocess.run(["wineserver", "-k"], env=self.env, check=False)
+        stop_wine(self.env)
 
 
 def plant_link(target, link):
@@ -100,7 +88,7 @@ def links(driver, scratch):
         expect(f"{name}: the load", driver(shared, "load"), load_says)
         expect(f"{name}: the save", driver(shared, "save", "21"), save_says)
         if not os.path.exists(target):
-            raise Failed(f"{name}: the save removed the file the link leads to")
+            raise SessionFailed(f"{name}: the save removed the file the link leads to")
         expect(f"{name}: the file the link leads to", file_state(target), before)
         expect(f"{name}: the link", os.readlink(link), target)
         names = sorted(os.listdir(shared))
@@ -152,8 +140,8 @@ def modes(driver, scratch):
         expect(f"{what}: the folder", os.listdir(folder), ["Vat.dat"])
         mode = stat.S_IMODE(os.stat(rate_file).st_mode)
         if old_mode is not None and (mode & ~old_mode or (mode ^ old_mode) & 0o606):
-            raise Failed(f"{what}: the saved file's mode {mode:04o} is wider than the old one's, "
-                         f"or keeps not the owner's and the others' bits")
+            raise SessionFailed(f"{what}: the saved file's mode {mode:04o} is wider than the old "
+                                f"one's, or keeps not the owner's and the others' bits")
         expect(f"{what}: the saved file's mode", f"{mode:04o}", f"{wanted:04o}")
         print(f"{what}: saved as {mode:04o}")
 
@@ -167,7 +155,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="corvalin-unix-folders-")
     try:
         session(driver, scratch)
-    except Failed as failure:
+    except SessionFailed as failure:
         print(f"FAILED: {failure}")
         return 1
     finally:

@@ -10,105 +10,60 @@ cut-figure.
 
 import os
 import shutil
-import subprocess
 import sys
-import time
 
-import wine_desktop
-from wine_desktop import SessionFailed
+from desktop_harness import (SessionFailed, WindowsSession, about_form, boxes, expect,
+                             expect_centred_over, expect_sentence, expect_within, grab_window,
+                             main_form, main_title, present, report_caption, run,
+                             run_windows_session, set_dpi, still_running, until, version_line,
+                             write_rate_file)
 
-DESIGNED_WIDTH, DESIGNED_HEIGHT = wine_desktop.desktop.designed_client_size()
-
-BOXES = ["ExVatPriceBox", "QtyCombo", "SubTotalBox", "VatBox", "TotalPriceBox", "VatRateBox"]
-TITLE = wine_desktop.desktop.WINDOW_TITLE
-VERSION_LINE = "Version " + os.environ["CORVALIN_VERSION"]
-
-
-def expect(what, seen, wanted):
-    if seen != wanted:
-        raise SessionFailed(f"{what}: expected {wanted!r}, saw {seen!r}")
-
-
-def application_title(program):
-    """The executable's name without its folder, cut at its first '.', the first character as it
-    is and the others in lower case."""
-    stem = os.path.basename(program).split(".")[0]
-    return stem[:1] + stem[1:].lower()
-
-
-def boxes(state):
-    return wine_desktop.boxes_of(state, BOXES)
-
-
-def menu(windows, item):
-    """Chooses a command from the menu bar by the keyboard: F10 takes the keyboard into the bar
-    with its first command, Exit, highlighted; Right moves to About."""
-    windows.press("F10")
-    if item == "About":
-        windows.press("Right")
-    windows.press("Return")
+SAVE_FAILED = "The VAT rate could not be saved to Vat.dat: "
+READ_FAILED = "The VAT rate could not be read from Vat.dat: "
 
 
 def typing(scratch, env, program, probe):
     """Types a price, then a rate, and leaves by Exit: Vat.dat holds the rate and CR LF."""
-    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    windows = WindowsSession(program, probe, scratch, env)
     state = windows.start()
-    expect("the caption", state["main"]["caption"], TITLE)
-    expect("the boxes at the start", boxes(state), ["0", "1", "", "", "", "0"])
+    expect("the caption", state["main"]["caption"], main_title())
+    expect("the boxes at the start", windows.boxes(state), ["0", "1", "", "", "", "0"])
     # A screen reader reads each box's designed name, its whole label, as the Qt windows give it:
     # not the first of two labels, not a label's " = ", not the quantity's value.
-    names = state["names"]
-    expect("the boxes' accessible names", [names[box] for box in BOXES],
-           ["Price (Ex Vat)", "Quantity", "Sub Total (Ex Vat)", "VAT", "Total Price", "VAT rate"])
+    expect("the boxes' accessible names", [state["names"][box] for box in boxes()],
+           [main_form()["controls"][box]["accessibleName"] for box in boxes()])
     windows.type("100")
-    windows.press("shift+Tab")  # back round to the rate
-    windows.type("17.5")
-    windows.wait_for(lambda s: boxes(s) == ["100", "1", "100", "17.5", "117.5", "17.5"],
-                     "the amounts of 100 at 17.5 %")
-    menu(windows, "Exit")
-    expect("the exit code", windows.wait_for_exit("Exit"), 0)
+    windows.type_rate("17.5")
+    windows.wait_for_boxes(["100", "1", "100", "17.5", "117.5", "17.5"],
+                           "the amounts of 100 at 17.5 %")
+    windows.leave_by_exit()
     expect("Vat.dat", windows.rate_file(), b"17.5\r\n")
 
 
 def about(scratch, env, program, probe, pictures=None):
     """About opens the box with the title and version; Escape closes it; About shows it again."""
-    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    windows = WindowsSession(program, probe, scratch, env)
     windows.start()
     for time_round in (1, 2):
-        menu(windows, "About")
-        state = windows.wait_for(lambda s: s["about"]["visible"], "the About box")
-        expect("the title line", state["about"]["ProgramLabel"], TITLE)
-        expect("the version line", state["about"]["VersionLabel"], VERSION_LINE)
-        if pictures and time_round == 1:
-            windows.screenshot(os.path.join(pictures, "windows-about.png"))
-        windows.press("Escape")
-        windows.wait_for(lambda s: not s["about"]["visible"] and s["active"] == "TMainForm",
-                         "the About box closed by Escape")
-    menu(windows, "Exit")
-    windows.wait_for_exit("Exit")
-
-
-def centred_over(report, main):
-    rx, ry, rw, rh = report["frame"]
-    mx, my, mw, mh = main["frame"]
-    return abs((rx + rw / 2) - (mx + mw / 2)) <= 1 and abs((ry + rh / 2) - (my + mh / 2)) <= 1
+        shown = windows.about_comes_and_goes(
+            os.path.join(pictures, "windows-about.png") if pictures and time_round == 1 else None)
+        expect("the title line", shown["ProgramLabel"], main_title())
+        expect("the version line", shown["VersionLabel"], version_line())
+    windows.leave_by_exit()
 
 
 def report(scratch, env, program, probe):
     """A failure is reported once, centred over the main window; Enter, Escape or Space closes the
     report for good: the key's release in the rate box does not start the failed step again."""
-    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    windows = WindowsSession(program, probe, scratch, env)
     windows.start()
-    message = "Floating point overflow."
 
     def reported_and_closed(closing_key):
         state = windows.wait_for(lambda s: len(s["reports"]) == 1, "the report of quantity 1e400")
         shown = state["reports"][0]
-        expect("the report's text", shown["text"], message)
-        expect("the report's caption", shown["caption"], application_title(program))
-        if not centred_over(shown, state["main"]):
-            raise SessionFailed(f"the report at {shown['frame']} is not centred over the main "
-                                f"window at {state['main']['frame']}")
+        expect("the report's text", shown["text"], "Floating point overflow.")
+        expect("the report's caption", shown["caption"], report_caption(program))
+        expect_centred_over("the report", shown["frame"], state["main"]["frame"], 1)
         windows.press(closing_key)
         windows.wait_for(lambda s: not s["reports"], f"the report closed by {closing_key}")
         # Long enough for a second report to have come, were the release to count.
@@ -125,32 +80,32 @@ def report(scratch, env, program, probe):
     reported_and_closed("space")
     windows.press("Tab", "Tab", "End", "shift+Home")  # past the price to the quantity
     windows.type("2")
-    windows.wait_for(lambda s: boxes(s) == ["0", "2", "0", "0", "0", "7"], "quantity 2")
-    menu(windows, "Exit")
-    expect("the exit code", windows.wait_for_exit("Exit"), 0)
+    windows.wait_for_boxes(["0", "2", "0", "0", "0", "7"], "quantity 2")
+    windows.leave_by_exit()
     expect("Vat.dat", windows.rate_file(), b"7\r\n")
 
 
 def comma(scratch, env, program, probe):
     """In a locale whose decimal separator is a comma, the boxes show and read a comma; the rate
     file keeps its point."""
-    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
-    with open(os.path.join(windows.folder, "Vat.dat"), "wb") as rate:
-        rate.write(b"17.5\r\n")
+    windows = WindowsSession(program, probe, scratch, env)
+    write_rate_file(windows.folder, "17.5")
     state = windows.start()
     expect("the rate box", state["boxes"]["VatRateBox"], "17,5")
     windows.type("10")
     windows.press("Tab")  # to the quantity
     windows.press("Down")
-    windows.wait_for(lambda s: boxes(s) == ["10", "2", "20", "3,5", "23,5", "17,5"],
-                     "the amounts with commas")
+    windows.wait_for_boxes(["10", "2", "20", "3,5", "23,5", "17,5"], "the amounts with commas")
     windows.press("shift+Tab", "shift+Tab")  # back past the price to the rate
     windows.type("12,25")
-    windows.wait_for(lambda s: boxes(s) == ["10", "2", "20", "2,45", "22,45", "12,25"],
-                     "a rate typed with a comma")
-    menu(windows, "Exit")
-    windows.wait_for_exit("Exit")
+    windows.wait_for_boxes(["10", "2", "20", "2,45", "22,45", "12,25"], "a rate typed with a comma")
+    windows.leave_by_exit()
     expect("Vat.dat", windows.rate_file(), b"12.25\r\n")
+
+
+def the_report(windows, what):
+    """The text of the one report open, once it is."""
+    return windows.wait_for(lambda s: len(s["reports"]) == 1, what)["reports"][0]["text"]
 
 
 def typed_and_not_saved(windows):
@@ -160,27 +115,20 @@ def typed_and_not_saved(windows):
     os.mkdir(os.path.join(windows.folder, "Vat.dat"))
     windows.press("shift+Tab")  # back round to the rate
     windows.type("21")
-    state = windows.wait_for(lambda s: len(s["reports"]) == 1,
-                             "the report of the save after typing")
-    expect_save_failure(state["reports"][0]["text"])
+    expect_sentence("the report of the save after typing",
+                    the_report(windows, "the report of the save after typing"), SAVE_FAILED)
     windows.press("Return")
     windows.wait_for(lambda s: not s["reports"], "the report after typing closed")
 
 
-def expect_save_failure(text):
-    prefix = "The VAT rate could not be saved to Vat.dat: "
-    if not text.startswith(prefix) or not text.endswith(".") or len(text) <= len(prefix) + 1:
-        raise SessionFailed(f"the report says {text!r}")
-
-
 def failed_save(scratch, env, program, probe):
     """A save that fails is reported with its reason, and the program still ends."""
-    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    windows = WindowsSession(program, probe, scratch, env)
     windows.start()
     typed_and_not_saved(windows)
-    menu(windows, "Exit")
-    state = windows.wait_for(lambda s: len(s["reports"]) == 1, "the report of the failed save")
-    expect_save_failure(state["reports"][0]["text"])
+    windows.choose("Exit")
+    expect_sentence("the report of the failed save",
+                    the_report(windows, "the report of the failed save"), SAVE_FAILED)
     windows.press("Return")
     expect("the exit code", windows.wait_for_exit("the report's OK"), 0)
     if not os.path.isdir(os.path.join(windows.folder, "Vat.dat")):
@@ -189,56 +137,39 @@ def failed_save(scratch, env, program, probe):
 
 def unreadable_rate_file(scratch, env, program, probe):
     """A Vat.dat that can't be read (a folder) is reported at start, and left as it was."""
-    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    windows = WindowsSession(program, probe, scratch, env)
     os.mkdir(os.path.join(windows.folder, "Vat.dat"))
-    windows.process = subprocess.Popen(
-        ["wine", program], cwd=windows.folder, env=env,
-        preexec_fn=wine_desktop.desktop.dies_with_this_script,
-        stdout=open(windows.log, "wb"), stderr=subprocess.STDOUT)
+    windows.launch()
     # Until the main window is made the probe finds nothing to read.
-    state = windows.wait_for(lambda s: len(s.get("reports", [])) == 1, "the start-up report",
-                             wine_desktop.WINDOW_APPEAR_SECONDS)
-    text = state["reports"][0]["text"]
-    prefix = "The VAT rate could not be read from Vat.dat: "
-    if not text.startswith(prefix) or not text.endswith(".") or len(text) <= len(prefix) + 1:
-        raise SessionFailed(f"the start-up report says {text!r}")
+    text = windows.wait_for(lambda s: len(s.get("reports", [])) == 1, "the start-up report",
+                            windows.WINDOW_APPEAR_SECONDS)["reports"][0]["text"]
+    expect_sentence("the start-up report", text, READ_FAILED)
     print(f"the start-up report: {text}")
     windows.press("Return")
-    state = windows.wait_for(lambda s: s["main"] and not s["reports"] and s["main"]["visible"]
-                             and s["active"], "the main window after the report")
-    windows.wait_for_keyboard(state["main"]["caption"])
-    menu(windows, "Exit")
-    expect("the exit code", windows.wait_for_exit("Exit"), 0)
+    windows.wait_for_main_window()
+    windows.leave_by_exit()
     expect("Vat.dat after Exit", os.listdir(os.path.join(windows.folder, "Vat.dat")), [])
 
 
 def saved_on_change(scratch, env, program, probe):
     """A typed rate is on the disk a moment after the typing stops: killing the program keeps it."""
-    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
-    with open(os.path.join(windows.folder, "Vat.dat"), "wb") as rate:
-        rate.write(b"17.5\r\n")
+    windows = WindowsSession(program, probe, scratch, env)
+    write_rate_file(windows.folder, "17.5")
     windows.start()
-    windows.press("shift+Tab")  # back round to the rate
-    windows.type("21")
-    windows.wait_for(lambda s: s["boxes"]["VatRateBox"] == "21", "the rate 21")
-    deadline = time.monotonic() + wine_desktop.STEP_SECONDS
-    while windows.rate_file() != b"21\r\n":
-        if time.monotonic() > deadline:
-            raise SessionFailed(f"Vat.dat holds {windows.rate_file()!r} after typing 21")
-        time.sleep(0.1)
+    windows.type_rate("21")
+    until(lambda: expect("Vat.dat after typing 21", windows.rate_file(), b"21\r\n"),
+          windows.STEP_SECONDS)
     windows.process.kill()
-    windows.process.wait(timeout=wine_desktop.STEP_SECONDS)
+    windows.process.wait(timeout=windows.STEP_SECONDS)
     expect("Vat.dat after the kill", windows.rate_file(), b"21\r\n")
 
 
 def end_session(scratch, env, program, probe):
     """When Windows ends the session, the rate is saved as Exit saves it."""
-    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    windows = WindowsSession(program, probe, scratch, env)
     windows.start()
-    windows.press("shift+Tab")  # back round to the rate
-    windows.type("21")
-    windows.wait_for(lambda s: s["boxes"]["VatRateBox"] == "21", "the rate 21")
-    if not windows.end_session()["allowed"]:
+    windows.type_rate("21")
+    if not windows.probe("end-session")["allowed"]:
         raise SessionFailed("the main window refused to let the session end")
     expect("Vat.dat at the end of the session", windows.rate_file(), b"21\r\n")
     windows.wait_for_exit("the end of the session")
@@ -249,11 +180,11 @@ def failed_save_at_end_session(scratch, env, program, probe):
     window answers at once, and the failure's sentence goes to the event log. Wine's event log
     keeps nothing; it writes an error event to its debug output, which the session reads."""
     env = dict(env, WINEDEBUG="-all,err+eventlog")
-    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+    windows = WindowsSession(program, probe, scratch, env)
     windows.start()
     typed_and_not_saved(windows)
     folder = os.path.join(windows.folder, "Vat.dat")
-    ended = windows.end_session()
+    ended = windows.probe("end-session")
     expect("the end of the session allowed and answered", [ended["allowed"], ended["answered"]],
            [True, True])
     expect("reports open when the window answered", ended["reports"], 0)
@@ -262,8 +193,7 @@ def failed_save_at_end_session(scratch, env, program, probe):
     expect("the exit code", windows.wait_for_exit("the end of the session"), 0)
     expect("the folder named Vat.dat", os.listdir(folder), [])
     log = open(windows.log, encoding="utf-8", errors="replace").read()
-    sentence = "The VAT rate could not be saved to Vat.dat: "
-    events = [line for line in log.splitlines() if "eventlog" in line and sentence in line]
+    events = [line for line in log.splitlines() if "eventlog" in line and SAVE_FAILED in line]
     if len(events) != 1:
         raise SessionFailed(f"the event log saw {len(events)} events of the failed save; the "
                             f"program's output:\n{log}")
@@ -272,25 +202,23 @@ def failed_save_at_end_session(scratch, env, program, probe):
 
 def second_instance(scratch, env, program, probe):
     """A second instance opens beside the first, not over it, and whole on the work area."""
-    first = wine_desktop.WindowsSession(program, probe, scratch, env, folder="first")
+    first = WindowsSession(program, probe, scratch, env, folder="first")
     first.start()
-    second = wine_desktop.WindowsSession(program, probe, scratch, env, folder="second")
+    second = WindowsSession(program, probe, scratch, env, folder="second")
     # Both windows carry one title: the probe tells them apart.
     second.launch()
-    deadline = time.monotonic() + wine_desktop.WINDOW_APPEAR_SECONDS
-    while len((seen := second.frames())["frames"]) < 2 and time.monotonic() < deadline:
-        if second.process.poll() is not None:
-            raise SessionFailed(f"the second instance exited with {second.process.returncode}")
-        time.sleep(0.2)
-    frames, (wx, wy, ww, wh) = seen["frames"], seen["work_area"]
-    expect("the main windows on the desktop", len(frames), 2)
+
+    def both_shown():
+        still_running(second.process, " (the second instance)")
+        return present(len((seen := second.probe("frames"))["frames"]) == 2 and seen,
+                       "second main window on the desktop")
+    seen = until(both_shown, second.WINDOW_APPEAR_SECONDS, every=0.2)
+    frames = seen["frames"]
     if frames[0][:2] == frames[1][:2]:
         raise SessionFailed(f"both instances stand at {frames[0][:2]}")
     print(f"the two frames: {frames}")
-    for x, y, width, height in frames:
-        if x < wx or y < wy or x + width > wx + ww or y + height > wy + wh:
-            raise SessionFailed(f"a window at {[x, y, width, height]} is not within "
-                                f"{seen['work_area']}")
+    for frame in frames:
+        expect_within("a window", frame, seen["work_area"])
     for windows in (second, first):
         windows.stop()
 
@@ -299,27 +227,22 @@ def program_folder(scratch, env, program, probe):
     """Started from its own folder, as a double-click on corvalin.exe starts it, the program keeps
     the rate in the user's profile folder, where its Start-menu shortcut starts it, and writes
     nothing beside itself."""
-    shown = subprocess.run(["wine", "cmd", "/c", "echo %USERPROFILE%"], env=env,
-                           capture_output=True, text=True, timeout=60, check=True)
-    unix = subprocess.run(["winepath", "-u", shown.stdout.strip()], env=env, capture_output=True,
-                          text=True, timeout=60, check=True)
-    profile_rate = os.path.join(unix.stdout.strip(), "Vat.dat")
-    if not os.path.isdir(os.path.dirname(profile_rate)):
-        raise SessionFailed(f"the profile folder {os.path.dirname(profile_rate)} is not there")
+    shown = run(["wine", "cmd", "/c", "echo %USERPROFILE%"], env, seconds=60).stdout
+    profile = run(["winepath", "-u", shown.strip()], env, seconds=60).stdout.strip()
+    if not os.path.isdir(profile):
+        raise SessionFailed(f"the profile folder {profile} is not there")
+    profile_rate = os.path.join(profile, "Vat.dat")
     if os.path.exists(profile_rate):
         os.remove(profile_rate)
     folder = os.path.join(scratch, "Corvalin")
     os.makedirs(folder)
     copy = os.path.join(folder, "corvalin.exe")
     shutil.copy(program, copy)
-    windows = wine_desktop.WindowsSession(copy, probe, scratch, env, folder="Corvalin")
+    windows = WindowsSession(copy, probe, scratch, env, folder="Corvalin")
     try:
         windows.start()
-        windows.press("shift+Tab")  # back round to the rate
-        windows.type("19")
-        windows.wait_for(lambda s: s["boxes"]["VatRateBox"] == "19", "the rate 19")
-        menu(windows, "Exit")
-        expect("the exit code", windows.wait_for_exit("Exit"), 0)
+        windows.type_rate("19")
+        windows.leave_by_exit()
         expect("Vat.dat in the profile folder",
                open(profile_rate, "rb").read() if os.path.exists(profile_rate) else None,
                b"19\r\n")
@@ -332,105 +255,79 @@ def program_folder(scratch, env, program, probe):
 
 def high_dpi(scratch, env, program, probe, pictures=None):
     """At 192 dpi the window is twice its designed size and on the screen; so is the About box."""
-    key = r"HKCU\Control Panel\Desktop"
-    subprocess.run(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "192",
-                    "/f"], env=env, check=True, capture_output=True, timeout=60)
+    set_dpi(env, 192)
+    designed_width, designed_height = main_form()["bounds"][2:]
     try:
-        windows = wine_desktop.WindowsSession(program, probe, scratch, env)
+        windows = WindowsSession(program, probe, scratch, env)
         state = windows.start()
         main = state["main"]
         expect("the window's DPI", main["dpi"], 192)
         # Its height is the designed one; it opens wider than designed, for everyday amounts.
-        expect("the client area's height", main["client"][3], 2 * DESIGNED_HEIGHT)
-        if main["client"][2] < 2 * DESIGNED_WIDTH:
+        expect("the client area's height", main["client"][3], 2 * designed_height)
+        if main["client"][2] < 2 * designed_width:
             raise SessionFailed(f"the client area is {main['client'][2]} wide, narrower than "
-                                f"twice the designed {DESIGNED_WIDTH}")
-        x, y, width, height = main["frame"]
-        wx, wy, ww, wh = state["work_area"]
-        if x < wx or y < wy or x + width > wx + ww or y + height > wy + wh:
-            raise SessionFailed(f"the window at {main['frame']} is not within {state['work_area']}")
+                                f"twice the designed {designed_width}")
+        expect_within("the window", main["frame"], state["work_area"])
         windows.type("100")
-        windows.press("shift+Tab")  # back round to the rate
-        windows.type("20")
-        windows.wait_for(lambda s: boxes(s) == ["100", "1", "100", "20", "120", "20"],
-                         "the amounts at 192 dpi")
+        windows.type_rate("20")
+        windows.wait_for_boxes(["100", "1", "100", "20", "120", "20"], "the amounts at 192 dpi")
         if pictures:
             windows.screenshot(os.path.join(pictures, "windows-192dpi.png"))
-        menu(windows, "About")
-        state = windows.wait_for(lambda s: s["about"]["visible"], "the About box")
-        expect("the About box's client area", state["about"]["client"][2:], [2 * 392, 2 * 274])
-        if pictures:
-            windows.screenshot(os.path.join(pictures, "windows-about-192dpi.png"))
-        windows.press("Escape")
-        windows.wait_for(lambda s: not s["about"]["visible"] and s["active"] == "TMainForm",
-                         "the About box closed by Escape")
-        menu(windows, "Exit")
-        windows.wait_for_exit("Exit")
+        shown = windows.about_comes_and_goes(
+            os.path.join(pictures, "windows-about-192dpi.png") if pictures else None)
+        expect("the About box's client area", shown["client"][2:],
+               [2 * size for size in about_form()["bounds"][2:]])
+        windows.leave_by_exit()
     finally:
-        subprocess.run(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d",
-                        "96", "/f"], env=env, capture_output=True, timeout=60)
+        set_dpi(env, 96, check=False)
 
 
 def pasted(scratch, env, program, probe):
     """An amount copied from elsewhere and pasted (Ctrl+V, Shift+Insert, or WM_PASTE sent by
     another program) is read as one, whichever marks it is written with; a text that is not one
     amount is refused with a report and changes nothing."""
-    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
-    with open(os.path.join(windows.folder, "Vat.dat"), "wb") as rate:
-        rate.write(b"20\r\n")
+    windows = WindowsSession(program, probe, scratch, env)
+    write_rate_file(windows.folder, "20")
     windows.start()  # the price box has the keyboard
-    figures = ["1234.56", "1", "1234.56", "246.912", "1481.472", "20"]
-    windows.copy("€ 1.234,56")
-    windows.press("ctrl+a", "ctrl+v")
-    state = windows.wait_for(lambda s: boxes(s) == figures, "the figures of a pasted '€ 1.234,56'")
-    expect("reports after '€ 1.234,56'", state["reports"], [])
 
-    windows.copy("12 34")
-    windows.press("ctrl+a", "ctrl+v")
-    state = windows.wait_for(lambda s: len(s["reports"]) == 1, "the report of a pasted '12 34'")
-    expect("the report's text", state["reports"][0]["text"],
-           "'12 34' is not a valid floating point value.")
-    expect("the boxes while the report is open", boxes(state), figures)
-    windows.press("Return")
-    state = windows.wait_for(lambda s: not s["reports"], "the report closed")
-    expect("the boxes after the refused paste", boxes(state), figures)
+    def pasted_as(text, keys, figures, by):
+        windows.copy(text)
+        windows.press(*keys)
+        state = windows.wait_for_boxes(figures, f"the figures of {text!r} pasted by {by}")
+        expect(f"reports after {text!r} pasted by {by}", state["reports"], [])
 
+    def refused(text, keys, figures, by):
+        windows.copy(text)
+        windows.press(*keys)
+        state = windows.wait_for(lambda s: len(s["reports"]) == 1,
+                                 f"the report of {text!r} pasted by {by}")
+        expect(f"the report's text after {by}", state["reports"][0]["text"],
+               f"'{text}' is not a valid floating point value.")
+        expect(f"the boxes while the report of {by} is open", windows.boxes(state), figures)
+        windows.press("Return")
+        state = windows.wait_for(lambda s: not s["reports"], "the report closed")
+        expect(f"the boxes after the refused {by}", windows.boxes(state), figures)
+
+    price = ["1234.56", "1", "1234.56", "246.912", "1481.472", "20"]
     # The decimal comma of a rate copied from a German page reads with the locale's point.
-    windows.copy("7,7")
-    windows.press("shift+Tab")  # back round to the rate
-    windows.press("ctrl+a", "ctrl+v")
-    figures = ["1234.56", "1", "1234.56", "95.06112", "1329.62112", "7.7"]
-    windows.wait_for(lambda s: boxes(s) == figures, "the figures at a pasted rate of '7,7'")
-
-    # Shift+Insert is read as Ctrl+V is: the text that is no amount refused the same way...
-    windows.copy("12 34")
-    windows.press("ctrl+a", "shift+Insert")
-    state = windows.wait_for(lambda s: len(s["reports"]) == 1,
-                             "the report of '12 34' pasted by Shift+Insert")
-    expect("the report's text after Shift+Insert", state["reports"][0]["text"],
-           "'12 34' is not a valid floating point value.")
-    expect("the boxes while the Shift+Insert report is open", boxes(state), figures)
-    windows.press("Return")
-    state = windows.wait_for(lambda s: not s["reports"], "the report closed")
-    expect("the boxes after the refused Shift+Insert", boxes(state), figures)
-    # ...and an amount with a decimal comma read as one (the box's own paste would read 2.0005).
-    windows.copy("2.000,5")
-    windows.press("Tab")  # round to the price
-    windows.press("ctrl+a", "shift+Insert")
-    figures = ["2000.5", "1", "2000.5", "154.0385", "2154.5385", "7.7"]
-    state = windows.wait_for(lambda s: boxes(s) == figures,
-                             "the figures of '2.000,5' pasted by Shift+Insert")
-    expect("reports after '2.000,5'", state["reports"], [])
+    rate = ["1234.56", "1", "1234.56", "95.06112", "1329.62112", "7.7"]
+    pasted_as("€ 1.234,56", ["ctrl+a", "ctrl+v"], price, "Ctrl+V")
+    refused("12 34", ["ctrl+a", "ctrl+v"], price, "Ctrl+V")
+    pasted_as("7,7", ["shift+Tab", "ctrl+a", "ctrl+v"], rate, "Ctrl+V in the rate box")
+    # Shift+Insert is read as Ctrl+V is: the text that is no amount refused the same way, and an
+    # amount with a decimal comma read as one (the box's own paste would read 2.0005).
+    refused("12 34", ["ctrl+a", "shift+Insert"], rate, "Shift+Insert")
+    pasted_as("2.000,5", ["Tab", "ctrl+a", "shift+Insert"],
+              ["2000.5", "1", "2000.5", "154.0385", "2154.5385", "7.7"],
+              "Shift+Insert in the price box")
 
     # Another program asking the quantity to paste: the words around the number are dropped.
     windows.copy("3 pcs")
-    windows.paste("QtyCombo")
-    state = windows.wait_for(lambda s: boxes(s) == ["2000.5", "3", "6001.5", "462.1155",
-                                                    "6463.6155", "7.7"],
-                             "the figures of '3 pcs' pasted into the quantity by WM_PASTE")
+    windows.probe("paste", "QtyCombo")
+    state = windows.wait_for_boxes(["2000.5", "3", "6001.5", "462.1155", "6463.6155", "7.7"],
+                                   "the figures of '3 pcs' pasted into the quantity by WM_PASTE")
     expect("reports after '3 pcs'", state["reports"], [])
-    menu(windows, "Exit")
-    windows.wait_for_exit("Exit")
+    windows.leave_by_exit()
     expect("Vat.dat", windows.rate_file(), b"7.7\r\n")
 
 
@@ -441,19 +338,30 @@ def cut_edge(picture, place, side):
     x, y, width, height = place
     columns = range(x + width - 20, x + width - 3) if side == "right" else range(x + 3, x + 20)
     rows = [row for row in range(y + 3, y + height - 3)
-            if any(sum(picture.pixel(column, row)) < 330 for column in columns)]
+            if any(sum(picture.pixel(column, row)) < INK for column in columns)]
     if not rows:
         return "clear"
     return "dots" if len(rows) <= 2 and rows[0] > y + height // 2 else "text"
+
+
+# Dark enough to be a character's ink on any of the boxes' backgrounds.
+INK = 330
+
+
+def rest_over(windows, state, box, away=20):
+    """Rests the pointer over a box, having moved it away first, below the box, so that the rest
+    over the box is a fresh arrival."""
+    x, y, width, height = state["places"][box]
+    windows.rest_mouse(state["main"]["frame"][0] + 12, y + height + away)
+    windows.rest_mouse(x + width // 2, y + height // 2)
 
 
 def cut_figure(scratch, env, program, probe):
     """A figure too long for its box shows an ellipsis where it is cut, and whole in the box's
     tooltip; a window twice as wide widens every box twice, the figure fits, and the box shows
     neither."""
-    windows = wine_desktop.WindowsSession(program, probe, scratch, env)
-    with open(os.path.join(windows.folder, "Vat.dat"), "wb") as rate:
-        rate.write(b"20\r\n")
+    windows = WindowsSession(program, probe, scratch, env)
+    write_rate_file(windows.folder, "20")
     state = windows.start()
     narrow = state["places"]
     windows.press("Tab")  # to the quantity, its text selected
@@ -461,12 +369,11 @@ def cut_figure(scratch, env, program, probe):
     windows.press("Tab", "Tab", "Tab")  # past the subtotal and the VAT to the total
     # Figures longer than the everyday ones the window opens wide enough for.
     windows.type("12345678901234")
-    windows.wait_for(lambda s: boxes(s) == ["3429355250342.78", "3", "10288065751028.3",
-                                            "2057613150205.67", "12345678901234", "20"],
-                     "the figures of a total of 12345678901234")
+    windows.wait_for_boxes(["3429355250342.78", "3", "10288065751028.3", "2057613150205.67",
+                            "12345678901234", "20"], "the figures of a total of 12345678901234")
     # Cut figures are marked where they are cut: the results at their ends, the total typed in
     # its box, which shows its end, at its start.
-    picture = wine_desktop.desktop.grab_window(env, "root", os.path.join(scratch, "cut.png"))
+    picture = grab_window(env, "root", os.path.join(scratch, "cut.png"))
     expect("the cut edges", [cut_edge(picture, narrow["SubTotalBox"], "right"),
                              cut_edge(picture, narrow["VatBox"], "right"),
                              cut_edge(picture, narrow["TotalPriceBox"], "left")],
@@ -480,19 +387,13 @@ def cut_figure(scratch, env, program, probe):
     windows.wait_for(lambda s: s["focus"] == "TotalPriceBox" and s["selection"] == [14, 14],
                      "the cursor back at the end of the total")
 
-    def rest_over_subtotal(state):
-        x, y, width, height = state["places"]["SubTotalBox"]
-        # Away first, so that the rest over the box is a fresh arrival.
-        windows.rest_mouse(state["main"]["frame"][0] + 12, y + height + 20)
-        windows.rest_mouse(x + width // 2, y + height // 2)
-
-    rest_over_subtotal(state)
+    rest_over(windows, state, "SubTotalBox")
     windows.wait_for(lambda s: s["tips"] == ["10288065751028.3"], "the cut subtotal's tooltip")
 
     wide = 2 * state["main"]["client"][2]
-    windows.resize_width(TITLE, wide)
+    windows.resize_width(main_title(), wide)
     state = windows.wait_for(lambda s: s["main"]["client"][2] == wide, "the window twice as wide")
-    for box in BOXES:
+    for box in boxes():
         wanted = 2 * narrow[box][2]
         if abs(state["places"][box][2] - wanted) > 1:
             raise SessionFailed(f"{box} is {state['places'][box][2]} wide in the wider window, "
@@ -500,20 +401,19 @@ def cut_figure(scratch, env, program, probe):
     # The total was typed in the narrow box, which scrolled it to its end; it fits now, and
     # shows from its first digit, as every other box does.
     expect("the first character each box shows", state["first_shown"],
-           {box: 0 for box in BOXES})
+           {box: 0 for box in boxes()})
     expect("the cursor in the total", [state["focus"], state["selection"]],
            ["TotalPriceBox", [14, 14]])
-    picture = wine_desktop.desktop.grab_window(env, "root", os.path.join(scratch, "wide.png"))
+    picture = grab_window(env, "root", os.path.join(scratch, "wide.png"))
     places = state["places"]
     # The subtotal ends well before its box's end, and the total starts with its first digit.
     expect("the edges of the figures that fit", [cut_edge(picture, places["SubTotalBox"], "right"),
                                                   cut_edge(picture, places["TotalPriceBox"], "left")],
            ["clear", "text"])
-    rest_over_subtotal(state)
+    rest_over(windows, state, "SubTotalBox")
     # As long as the tooltip took to come while the figure was cut, and more.
     windows.stays(lambda s: s["tips"] == [], "no tooltip over the widened subtotal", 2.0)
-    menu(windows, "Exit")
-    windows.wait_for_exit("Exit")
+    windows.leave_by_exit()
 
 
 SESSIONS = {
@@ -532,26 +432,32 @@ SESSIONS = {
     "pasted": pasted,
     "cut-figure": cut_figure,
 }
+# Sessions that keep pictures, where a folder for them is given.
+WITH_PICTURES = ("about", "high-dpi")
+# Twice the designed size, or twice its width, needs a screen wider than 1024 pixels.
+SCREENS = {"high-dpi": "1600x1000x24", "cut-figure": "1700x800x24"}
+# Sessions in a locale whose decimal separator is a comma.
+COMMA_LOCALE = ("comma",)
 
 
-def main():
+def main(sessions=SESSIONS, with_pictures=WITH_PICTURES, screens=SCREENS,
+         comma_locale=COMMA_LOCALE):
+    """Runs the session named by the fourth argument; a fifth names a folder for its pictures."""
     name = sys.argv[4]
     pictures = sys.argv[5] if len(sys.argv) > 5 else None
     if pictures:
         os.makedirs(pictures, exist_ok=True)
-    session = SESSIONS[name]
+    session = sessions[name]
 
-    def with_pictures(scratch, env, program, probe):
-        if name in ("about", "high-dpi"):
+    def run_session(scratch, env, program, probe):
+        if name in with_pictures:
             session(scratch, env, program, probe, pictures)
         else:
             session(scratch, env, program, probe)
         print(f"{name}: passed")
 
-    # Twice the designed size, or twice its width, needs a screen wider than 1024 pixels.
-    screen = {"high-dpi": "1600x1000x24", "cut-figure": "1700x800x24"}.get(name, "1024x768x24")
-    wine_desktop.run(with_pictures, language="de_DE.UTF-8" if name == "comma" else "C.UTF-8",
-                     screen=screen)
+    run_windows_session(run_session, language="de_DE.UTF-8" if name in comma_locale else "C.UTF-8",
+                        screen=screens.get(name, "1024x768x24"))
 
 
 if __name__ == "__main__":
