@@ -9,6 +9,7 @@
 #include "PastedAmount.h"
 #include "QtyList.h"
 #include "Quendallib.h"
+#include "TypedMark.h"
 
 namespace corvalin {
 
@@ -61,6 +62,7 @@ void BoxBinding::Attach(Box box, BoxView& view) {
 }
 
 void BoxBinding::BoxLeft(Box box) {
+    if (std::exchange(shownAsTyped_[Index(box)], false)) Show(box, calculator_.Text(box));
     if (left_) RunGuarded([&] { left_(box); }, report_);
 }
 
@@ -80,6 +82,12 @@ void BoxBinding::UserEdit(Box box, std::string text) {
 }
 
 void BoxBinding::RunEdit(Box box, std::string text) {
+    // A text holding the other mark goes in as the amount it reads as; the box shows that amount
+    // once it is left (BoxLeft).
+    if (std::optional<std::string> amount = TypedAmount(text, calculator_.DecimalSeparator())) {
+        text = std::move(*amount);
+        shownAsTyped_[Index(box)] = true;
+    }
     RunGuarded([&] { calculator_.UserEdit(box, std::move(text)); }, report_);
     if (box == Box::Qty) FollowQtyList();
     if (box == Box::VatRate && !rateBoxKeys_.KeyHeld()) {
@@ -145,8 +153,12 @@ BoxBinding::TypedKey BoxBinding::KeyTyped(Box box, std::string_view typed,
     const std::size_t start = std::min(selected.start, end);
     const std::string edited = text.substr(0, start) + key + text.substr(end);
     if (FilterNumericInput(edited, separator) == edited) return {key, {}};
+    // The other mark, or any key after it, types where the text then reads as one amount; the
+    // hint still names the locale's mark.
     const bool otherMark = (key == "." || key == ",") && key.front() != separator;
-    return {std::string(), otherMark ? SeparatorHint(separator) : std::string()};
+    const std::string hint = otherMark ? SeparatorHint(separator) : std::string();
+    if (TypedAmount(edited, separator)) return {key, hint};
+    return {std::string(), hint};
 }
 
 KeyPressKind KindOfKeyPress(char32_t character, HeldModifiers held) {

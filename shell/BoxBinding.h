@@ -136,7 +136,8 @@ class BoxBinding {
         std::string hint;
     };
     TypedKey KeyTyped(Box box, std::string_view typed, bool keypadDecimal) const;
-    // The keyboard has left the box: for another control, or with the window.
+    // The keyboard has left the box: for another control, or with the window. A text typed with
+    // the decimal mark the locale doesn't use shows as the amount it was read as (TypedAmount).
     void BoxLeft(Box box);
     // Selects the box's whole text, ready to be typed over.
     void SelectAll(Box box);
@@ -184,6 +185,9 @@ class BoxBinding {
     KeyReleaseRule rateBoxKeys_;
     std::function<void(Box)> userEdited_;
     std::function<void(Box)> left_;
+    // The boxes that show a text with the other decimal mark as typed, not the amount it reads as
+    // (TypedAmount), until they are left.
+    std::array<bool, kBoxCount> shownAsTyped_{};
     std::span<const std::string_view> qtyItems_;
     QtyListView* qtyList_ = nullptr;
 };

@@ -76,8 +76,10 @@ def report_comes_and_goes(env, program, caption, main_window, closing_key):
 
 
 def open_about(env):
-    """The About command by the keyboard, from the main window, which has the keyboard."""
-    press(env, "F10", "Right", "Return")
+    """The About command by the keyboard, from the main window, which has the keyboard: F10 takes
+    the keyboard into the menu bar at File, Right moves to Help, Enter opens it at its first
+    command, About Corvalin, and Enter runs it."""
+    press(env, "F10", "Right", "Return", "Return")
 
 
 def dark_session(scratch, env, program_path, shots):
@@ -96,8 +98,9 @@ def dark_session(scratch, env, program_path, shots):
         # The About box, opened by the keyboard: its place, its texts, its frame, and Escape.
         open_about(env)
         about = find_window(env, program, about_title)
-        until(lambda: expect("the About box's place", frame_geometry(env, about)[:2],
-                             tuple(about_form()["bounds"][:2])))
+        # Over the main window, as a report opens.
+        until(lambda: expect_centred_over("the About box", frame_geometry(env, about),
+                                          frame_geometry(env, window), 30))
 
         def about_readable():
             picture = grab_window(env, about, os.path.join(shots, "dark-about.png"))

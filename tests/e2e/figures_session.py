@@ -10,7 +10,7 @@ drives it: xclip and the keyboard, the mouse, and a grab of the screen.
 - a long figure cut by its box shows a mark at the cut edge (an ellipsis after a fade, measured in
   a grab), and widening the window widens the columns, the boxes and the frame lines until the
   figure fits;
-- Alt+A in the quantity box opens the About box and types nothing.
+- Alt+A in the quantity box types nothing, and F1 there opens the About box.
 
 Usage: figures_session.py <corvalin executable> <folder for the screenshots>
 """
@@ -165,13 +165,13 @@ def session(program_path, pictures):
             # Until the window has painted itself at its new width.
             until(widened_and_whole)
 
-            # 6. Alt+A in the quantity box opens the About box and types no "a".
+            # 6. Alt+A in the quantity box types no "a"; F1 opens the About box from there.
             click_box("QtyCombo", widened=2)
             press(env, "ctrl+a")
             type_text(env, "2")
-            press(env, "alt+a")
+            press(env, "alt+a", "F1")
             find_window(env, program, about)
-            no_report("Alt+A in the quantity box")
+            no_report("Alt+A and F1 in the quantity box")
             press(env, "Escape")
             wait_until_gone(env, program, about)
             expect("the quantity after Alt+A", box_text("QtyCombo", widened=2), "2")

@@ -31,7 +31,7 @@ import signal
 import subprocess
 import sys
 
-from desktop_harness import (CLOSED, EXIT_ITEM_SPOT, STEP_SECONDS, SessionFailed, alert_texts,
+from desktop_harness import (click_exit, CLOSED, STEP_SECONDS, SessionFailed, alert_texts,
                              click_in_window, copy_focused_box, expect, find_window, focus,
                              main_with_scratch, press, rate_file, report_caption,
                              require_accessibility_bus, start_accessibility_bus, start_program,
@@ -105,7 +105,7 @@ class Program:
                 focus(self.env, self.window)
 
     def choose_exit(self):
-        click_in_window(self.env, self.window, *EXIT_ITEM_SPOT)
+        click_exit(self.env, self.window)
 
     def ends(self, what, by=None):
         """Sends the signal `by`, if any, and expects the program to exit 0."""

@@ -114,7 +114,7 @@ def session(scratch, env, program_path):
         app = accessible_application(pyatspi, program_path)
         check_main_window(pyatspi, app)
 
-        press(env, "F10", "Right", "Return")  # About
+        press(env, "F1")  # About
         check_about_box(pyatspi, app)
         press(env, "Escape")
         check_accessible_edits(pyatspi, app)

@@ -15,7 +15,7 @@ message and a screenshot of the whole screen instead of hanging it.
 import os
 import sys
 
-from desktop_harness import (EXIT_ITEM_SPOT, click_in_window, clipboard, copy_focused_box, expect,
+from desktop_harness import (click_exit, click_in_window, clipboard, copy_focused_box, expect,
                              find_window, focus, grab_when_painted, main_with_scratch, press,
                              rate_file, run, start_program, stop, type_text, wait_for_exit,
                              write_rate_file)
@@ -50,9 +50,9 @@ def session(env, scratch, program_path, screenshot):
         press(env, "shift+Tab")  # back to the total, which the rate's key release recalculated
         expect("total after typing the rate", copy_focused_box(env), TOTAL_AT_NEW_RATE)
 
-        click_in_window(env, window, *EXIT_ITEM_SPOT)
+        click_exit(env, window)
         code = wait_for_exit(
-            program, f"the click on Exit at {EXIT_ITEM_SPOT} (a message box open, or the click "
+            program, "Exit from the File menu opened by a click (a message box open, or the click "
                      "missed)")
         expect("exit code", code, 0)
         expect("Vat.dat after exit", rate_file(scratch), EXPECTED_RATE_FILE)

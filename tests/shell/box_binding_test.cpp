@@ -362,8 +362,12 @@ TEST_F(BoxBindingTest, AKeyTypesOnlyWhatTheFilterKeeps) {
         {'.', "12", 2, "5", false, "5", false},
         {'.', "12", 2, "x", false, "", false},
         {'.', "12", 2, ".", false, ".", false},
-        {'.', "12", 2, ",", false, "", true},
-        {',', "12", 2, ".", false, "", true},
+        // The other mark types, with the hint, where the text then reads as one amount.
+        {'.', "12", 2, ",", false, ",", true},
+        {',', "12", 2, ".", false, ".", true},
+        {',', "", 0, ".", false, "", true},
+        {'.', "1,2,", 4, "3", false, "", false},  // "1,2,3": groups of one digit
+        {',', "12.5", 4, "x", false, "", false},
         {',', "12", 2, ".", true, ",", false},  // the keypad's key under a US layout
         {'.', "12", 2, ",", true, ".", false},
         {'.', "1.2", 3, ".", false, "", false},  // a second point: no hint, it is the right mark
@@ -381,6 +385,39 @@ TEST_F(BoxBindingTest, AKeyTypesOnlyWhatTheFilterKeeps) {
             << c.text << " + " << c.typed;
     }
     EXPECT_EQ(corvalin::SeparatorHint(','), "Use \",\" for decimals");
+}
+
+// The decimal mark of another keyboard never changes an amount by a factor: a text holding it is
+// read as a pasted amount is, and the box shows that amount in the locale's form once it is left.
+TEST_F(BoxBindingTest, ATextTypedWithTheOtherMarkIsReadAsAnAmountAndShownSoOnceLeft) {
+    const struct {
+        char separator;
+        const char* typed;
+        const char* read;
+    } cases[] = {
+        {',', "12.5", "12,5"}, {'.', "40,376.1", "40376.1"}, {',', "1.234,5", "1234,5"},
+        {'.', "12,5", "12.5"}, {'.', "1,234", "1234"},  // a comma before three digits groups them
+                                                        // where "." is the mark
+        {',', "-0.5", "-0,5"},
+    };
+    FakeControl& price = (*this)[Box::ExVatPrice];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        calculator.SetDecimalSeparator(c.separator);
+        const std::string typed = c.typed;
+        for (std::size_t length = 1; length <= typed.size(); ++length) {
+            price.selection = {length - 1, length - 1};
+            const std::string key = typed.substr(length - 1, 1);
+            EXPECT_EQ(binding.KeyTyped(Box::ExVatPrice, key, false).text, key);
+            price.Type(typed.substr(0, length));
+        }
+        EXPECT_EQ(price.text, typed);  // as typed while the box is being typed in
+        EXPECT_EQ(calculator.Text(Box::ExVatPrice), c.read);
+        EXPECT_EQ((*this)[Box::SubTotal].text, c.read);
+        binding.BoxLeft(Box::ExVatPrice);
+        EXPECT_EQ(price.text, c.read);
+    }
+    EXPECT_TRUE(reports.empty());
 }
 
 // Filtered while the user types, a text keeps its cursor where the typing left it; written by

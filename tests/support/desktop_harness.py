@@ -34,9 +34,12 @@ STEP_SECONDS = 10
 EXIT_SECONDS = 15
 TREE_SECONDS = 20
 
-# A point inside "Exit", the menu bar's first item, from the window's top left corner: the item is
+# A point inside "File", the menu bar's first menu, from the window's top left corner: the title is
 # wider than 12 pixels and the bar taller than 10 in every Qt style at 96 dpi.
-EXIT_ITEM_SPOT = (12, 10)
+FILE_MENU_SPOT = (12, 10)
+# The keys that choose a command through its menu: the menu's access key with Alt, then the
+# command's own.
+MENU_KEYS = {"Exit": ("alt+f", "x"), "About": ("alt+h", "a")}
 
 
 class SessionFailed(Exception):
@@ -531,6 +534,13 @@ def click_in_window(env, window, x, y, button="1", repeat=1):
     run(["xdotool", "click", "--repeat", str(repeat), button], env)
 
 
+def click_exit(env, window):
+    """Leaves by the Exit command: a click opens the File menu, whose open list then takes Exit's
+    access key."""
+    click_in_window(env, window, *FILE_MENU_SPOT)
+    press(env, MENU_KEYS["Exit"][1])
+
+
 def resize_width(env, window, width):
     """Gives the window this width, keeping its height, as dragging its side does."""
     run(["xdotool", "windowsize", "--sync", window, str(width), str(window_size(env, window)[1])],
@@ -862,9 +872,9 @@ class WindowsSession:
         type_text(self.env, text)
 
     def choose(self, item):
-        """Chooses a command from the menu bar by the keyboard: F10 takes the keyboard into the
-        bar with its first command, Exit, highlighted; Right moves to About."""
-        self.press("F10", *(["Right"] if item == "About" else []), "Return")
+        """Chooses a command from its menu by the keyboard: Alt with the menu's access key opens
+        it, the command's access key runs it."""
+        self.press(*MENU_KEYS[item])
 
     def leave_by_exit(self):
         self.choose("Exit")

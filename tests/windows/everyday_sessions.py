@@ -11,7 +11,7 @@ opening-width-bounded.
 import os
 
 import sessions
-from desktop_harness import (SessionFailed, WindowsSession, expect, grab_window, main_form,
+from desktop_harness import (MENU_KEYS, SessionFailed, WindowsSession, expect, grab_window, main_form,
                              separator_hint, set_dpi, stop_wine, write_rate_file)
 from sessions import INK, cut_edge, rest_over
 
@@ -72,7 +72,7 @@ def decimal_keys(scratch, env, program, probe):
 def access_keys(scratch, env, program, probe):
     """Alt with a label's underlined letter moves to its box: Alt+Q to the quantity, Alt+S to the
     subtotal, which takes the focus with its whole figure selected, ready to copy, and refuses
-    typing; the menu's own access keys, Alt+A and Alt+E, still open About and leave."""
+    typing; F1 opens About from there, Alt+A types and opens nothing, and Alt+F then X leave."""
     windows = WindowsSession(program, probe, scratch, env)
     write_rate_file(windows.folder, "20")
     windows.start()
@@ -97,12 +97,15 @@ def access_keys(scratch, env, program, probe):
     windows.stays(lambda s: windows.boxes(s) == figures, "the figures after typing in the subtotal",
                   1.0)
     windows.press("alt+a")
-    windows.wait_for(lambda s: s["about"] and s["about"]["visible"], "the About box by Alt+A")
+    windows.stays(lambda s: not (s["about"] and s["about"]["visible"]) and
+                  windows.boxes(s) == figures, "nothing after Alt+A", 1.0)
+    windows.press("F1")
+    windows.wait_for(lambda s: s["about"] and s["about"]["visible"], "the About box by F1")
     windows.press("Escape")
     windows.wait_for(lambda s: not s["about"]["visible"] and s["active"] == "TMainForm",
                      "the About box closed by Escape")
-    windows.press("alt+e")
-    expect("the exit code after Alt+E", windows.wait_for_exit("Alt+E"), 0)
+    windows.press(*MENU_KEYS["Exit"])
+    expect("the exit code after Alt+F, X", windows.wait_for_exit("Alt+F, X"), 0)
 
 
 def quantity_filter(scratch, env, program, probe):

@@ -302,7 +302,7 @@ def pasted(scratch, env, program, probe):
         state = windows.wait_for(lambda s: len(s["reports"]) == 1,
                                  f"the report of {text!r} pasted by {by}")
         expect(f"the report's text after {by}", state["reports"][0]["text"],
-               f"'{text}' is not a valid floating point value.")
+               f"The clipboard holds no single amount: '{text}'.")
         expect(f"the boxes while the report of {by} is open", windows.boxes(state), figures)
         windows.press("Return")
         state = windows.wait_for(lambda s: not s["reports"], "the report closed")
