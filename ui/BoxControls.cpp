@@ -238,12 +238,12 @@ bool BoxControls::Typed(Box box, QLineEdit& edit, const QKeyEvent& key) {
     const BoxBinding::TypedKey typed =
         binding_.KeyTyped(box, key.text().toStdString(), keypadDecimal);
     const QString text = QString::fromStdString(typed.text);
-    if (text == key.text()) return false;  // the box types it, as its own key
     if (!typed.hint.empty()) {
         const QRect caret = edit.inputMethodQuery(Qt::ImCursorRectangle).toRect();
         QToolTip::showText(edit.mapToGlobal(caret.bottomLeft()), QString::fromStdString(typed.hint),
                            &edit);
     }
+    if (text == key.text()) return false;  // the box types it, as its own key
     // In place of the selection, as the key would have typed, and one step of the box's undo.
     if (!text.isEmpty()) edit.insert(text);
     return true;

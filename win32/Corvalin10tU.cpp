@@ -1,5 +1,6 @@
 #include "Corvalin10tU.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -169,6 +170,13 @@ void TMainForm::Exit1Click() {
     SendMessageW(Handle(), WM_CLOSE, 0, 0);
 }
 
+SIZE TMainForm::LeastFrameSize() const {
+    const Size least = MainWindow::LeastClientSize();
+    RECT frame{0, 0, scale_(least.width), scale_(least.height)};
+    AdjustWindowRectExForDpi(&frame, kStyle, TRUE, 0, scale_.dpi);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
 HMENU TMainForm::MakeMenu() {
     const HMENU bar = CreateMenu();
     UINT_PTR id = kFirstCommand;
@@ -271,12 +279,20 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(Handle(), nullptr, TRUE);
             return 0;
         case WM_GETMINMAXINFO: {
-            const Size least = MainWindow::LeastClientSize();
-            RECT frame{0, 0, scale_(least.width), scale_(least.height)};
-            AdjustWindowRectExForDpi(&frame, kStyle, TRUE, 0, scale_.dpi);
-            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-            limits->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+            const SIZE least = LeastFrameSize();
+            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {least.cx, least.cy};
             return 0;
+        }
+        case WM_WINDOWPOSCHANGING: {
+            // A window manager that sizes the window itself (wine's X11 desktops) asks no least
+            // size of it: the size it gives is held to the least here, so no column is cut.
+            auto* position = reinterpret_cast<WINDOWPOS*>(lParam);
+            if ((position->flags & SWP_NOSIZE) == 0 && !IsIconic(Handle())) {
+                const SIZE least = LeastFrameSize();
+                position->cx = std::max(position->cx, static_cast<int>(least.cx));
+                position->cy = std::max(position->cy, static_cast<int>(least.cy));
+            }
+            break;
         }
         case WM_CLOSE:
             // Closing the main window is always allowed and ends the message loop; the window

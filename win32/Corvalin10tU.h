@@ -54,6 +54,8 @@ class TMainForm : public Form {
     // The client width, in designed pixels, at which every box shows an everyday amount whole.
     int OpeningClientWidth();
     void CreateControls();
+    // The frame of the least client size (MainWindow::LeastClientSize) at the window's scale.
+    SIZE LeastFrameSize() const;
     // The menu bar of the design's menus, each command numbered by its place in Commands().
     static HMENU MakeMenu();
     static std::span<const design::MenuItem* const> Commands();

@@ -72,7 +72,7 @@ void ErrorReport(const std::exception& failure) {
     centring = SetWindowsHookExW(WH_CBT, CentreOverOwner, nullptr, GetCurrentThreadId());
     ++openReports;
     MessageBoxW(owner, text.c_str(), caption.c_str(),
-                MB_OK | (words.warning ? MB_ICONWARNING : MB_ICONERROR));
+                MB_OK | (words.warning ? UINT{MB_ICONWARNING} : UINT{MB_ICONERROR}));
     --openReports;
     if (centring != nullptr) UnhookWindowsHookEx(std::exchange(centring, nullptr));
 }

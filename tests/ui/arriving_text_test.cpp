@@ -226,9 +226,12 @@ class ArrivingTextTest : public corvalin::test::WindowTestCase {
         KeyToFocus(Qt::Key_X);
         QCOMPARE(edit.text(), QStringLiteral("45"));
         QVERIFY(edit.isUndoAvailable());
+        // The other mark types, to be read as a pasted amount is, and the hint names the
+        // locale's.
         KeyToFocus(Qt::Key_Comma);
-        QCOMPARE(edit.text(), QStringLiteral("45"));
+        QCOMPARE(edit.text(), QStringLiteral("45,"));
         QTRY_COMPARE(QToolTip::text(), QStringLiteral("Use \".\" for decimals"));
+        KeyToFocus(Qt::Key_Backspace);
         KeyToFocus(Qt::Key_Comma, Qt::KeypadModifier);
         KeyToFocus(Qt::Key_5);
         QCOMPARE(edit.text(), QStringLiteral("45.5"));

@@ -2,8 +2,10 @@
 // Windows program runs under wine as well, so both front ends give the same texts at every step.
 #include <memory>
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,18 +37,18 @@ void PressKey(const QString& name) {
         Qt::KeyboardModifiers modifiers;
     };
     static const Named kKeys[] = {
-        {"Tab", Qt::Key_Tab, {}},           {"Down", Qt::Key_Down, {}},
-        {"Up", Qt::Key_Up, {}},             {"Left", Qt::Key_Left, {}},
-        {"Right", Qt::Key_Right, {}},       {"BackSpace", Qt::Key_Backspace, {}},
-        {"Delete", Qt::Key_Delete, {}},     {"Return", Qt::Key_Return, {}},
-        {"Escape", Qt::Key_Escape, {}},     {"Home", Qt::Key_Home, {}},
-        {"End", Qt::Key_End, {}},           {"KP_Decimal", Qt::Key_Period, Qt::KeypadModifier}};
+        {"Tab", Qt::Key_Tab, {}},       {"Down", Qt::Key_Down, {}},
+        {"Up", Qt::Key_Up, {}},         {"Left", Qt::Key_Left, {}},
+        {"Right", Qt::Key_Right, {}},   {"BackSpace", Qt::Key_Backspace, {}},
+        {"Delete", Qt::Key_Delete, {}}, {"Return", Qt::Key_Return, {}},
+        {"Escape", Qt::Key_Escape, {}}, {"Home", Qt::Key_Home, {}},
+        {"End", Qt::Key_End, {}},       {"KP_Decimal", Qt::Key_Period, Qt::KeypadModifier},
+        {"Insert", Qt::Key_Insert, {}}};
     static const struct {
         const char* prefix;
         Qt::KeyboardModifier modifier;
-    } kModifiers[] = {{"shift+", Qt::ShiftModifier},
-                      {"ctrl+", Qt::ControlModifier},
-                      {"alt+", Qt::AltModifier}};
+    } kModifiers[] = {
+        {"shift+", Qt::ShiftModifier}, {"ctrl+", Qt::ControlModifier}, {"alt+", Qt::AltModifier}};
     QString key = name;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     for (bool more = true; more;) {
@@ -67,7 +69,8 @@ void PressKey(const QString& name) {
     }
     // A letter: its key.
     if (key.size() == 1 && key.front().isLetter() && key.front().toLatin1() != 0) {
-        const auto letter = static_cast<Qt::Key>(Qt::Key_A + (key.front().toUpper().toLatin1() - 'A'));
+        const auto letter =
+            static_cast<Qt::Key>(Qt::Key_A + (key.front().toUpper().toLatin1() - 'A'));
         QTest::keyClick(static_cast<QWidget*>(nullptr), letter, modifiers);
         return;
     }
@@ -135,6 +138,10 @@ class KeyboardSessionsTest : public corvalin::test::WindowTestCase {
         for (const QJsonValue& value : session.value(QStringLiteral("steps")).toArray()) {
             const QJsonObject step = value.toObject();
             ++number;
+            if (step.contains(QStringLiteral("copy"))) {
+                QGuiApplication::clipboard()->setText(
+                    step.value(QStringLiteral("copy")).toString());
+            }
             for (const QJsonValue& key : step.value(QStringLiteral("keys")).toArray()) {
                 PressKey(key.toString());
             }

@@ -1255,8 +1255,12 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         QCOMPARE(price.text(), QStringLiteral("12"));
         QVERIFY(price.isUndoAvailable());
         QTest::keyClick(&price, Qt::Key_Comma);
-        QCOMPARE(price.text(), QStringLiteral("12"));
+        QCOMPARE(price.text(), QStringLiteral("12,"));
         QTRY_COMPARE(QToolTip::text(), QStringLiteral("Use \".\" for decimals"));
+        // A letter after it is dropped as any is.
+        QTest::keyClick(&price, Qt::Key_X);
+        QCOMPARE(price.text(), QStringLiteral("12,"));
+        QTest::keyClick(&price, Qt::Key_Backspace);
         QTest::keyClick(&price, Qt::Key_Comma, Qt::KeypadModifier);
         QTest::keyClick(&price, Qt::Key_5);
         QCOMPARE(price.text(), QStringLiteral("12.5"));

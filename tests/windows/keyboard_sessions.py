@@ -24,6 +24,8 @@ def run_session(scratch, env, program, probe, table, session):
         windows.start()
         windows.wait_for(showing(session["start"]), f"{session['name']}: the start")
         for number, step in enumerate(session["steps"], 1):
+            if "copy" in step:
+                windows.copy(step["copy"])
             if "keys" in step:
                 windows.press(*step["keys"])
             if "type" in step:

@@ -331,6 +331,42 @@ def pasted(scratch, env, program, probe):
     expect("Vat.dat", windows.rate_file(), b"7.7\r\n")
 
 
+def arrivals(scratch, env, program, probe):
+    """Every way a paste reaches a box (Ctrl+V, Shift+Insert, the context menu's Paste, WM_PASTE
+    sent by another program), into every box that can be typed in, the quantity's drop-down
+    included: "1.234,5" is read as 1234.5, which the box's own paste would make 1.2345, and
+    "2 x 3" is refused with a warning and changes nothing."""
+    windows = WindowsSession(program, probe, scratch, env)
+    write_rate_file(windows.folder, "20")
+    windows.start()
+    access = {"ExVatPriceBox": "alt+p", "QtyCombo": "alt+q", "TotalPriceBox": "alt+t",
+              "VatRateBox": "alt+r"}
+    ways = {"Ctrl+V": ["ctrl+v"], "Shift+Insert": ["shift+Insert"],
+            "the context menu's Paste": ["shift+F10", "p"], "WM_PASTE": None}
+    for box, key in access.items():
+        for way, keys in ways.items():
+            for text, taken in (("1.234,5", True), ("2 x 3", False)):
+                windows.copy(text)
+                windows.press(key)  # the box, its whole text selected
+                before = windows.wait_for(lambda s: s["focus"] == box, f"{box} by {key}")
+                if keys is None:
+                    windows.probe("paste", box)
+                else:
+                    windows.press(*keys)
+                what = f"{text!r} pasted into {box} by {way}"
+                if taken:
+                    state = windows.wait_for(lambda s: s["boxes"][box] == "1234.5", what)
+                    expect(f"reports after {what}", state["reports"], [])
+                    continue
+                state = windows.wait_for(lambda s: len(s["reports"]) == 1, f"the report of {what}")
+                expect(f"the report of {what}", state["reports"][0]["text"],
+                       "The clipboard holds no single amount: '2 x 3'.")
+                windows.press("Return")
+                state = windows.wait_for(lambda s: not s["reports"], "the report closed")
+                expect(f"the boxes after {what}", windows.boxes(state), windows.boxes(before))
+    windows.leave_by_exit()
+
+
 def cut_edge(picture, place, side):
     """What stands in the last (or first) columns of a box's text area: "dots" when only an
     ellipsis's dots do (dark pixels in at most two rows, in the box's lower half), "clear" when
@@ -413,6 +449,11 @@ def cut_figure(scratch, env, program, probe):
     rest_over(windows, state, "SubTotalBox")
     # As long as the tooltip took to come while the figure was cut, and more.
     windows.stays(lambda s: s["tips"] == [], "no tooltip over the widened subtotal", 2.0)
+    # Dragged narrower than designed, by a window manager that asks the window no least size,
+    # the window keeps its designed width: no column is cut.
+    designed = main_form()["bounds"][2]
+    windows.resize_width(main_title(), designed // 2)
+    windows.wait_for(lambda s: s["main"]["client"][2] == designed, "the designed width, the least")
     windows.leave_by_exit()
 
 
@@ -431,6 +472,7 @@ SESSIONS = {
     "high-dpi": high_dpi,
     "pasted": pasted,
     "cut-figure": cut_figure,
+    "arrivals": arrivals,
 }
 # Sessions that keep pictures, where a folder for them is given.
 WITH_PICTURES = ("about", "high-dpi")
