@@ -346,6 +346,10 @@ def arrivals(scratch, env, program, probe):
     for box, key in access.items():
         for way, keys in ways.items():
             for text, taken in (("1.234,5", True), ("2 x 3", False)):
+                # Another program's WM_PASTE waits for the answer, which a report holds up: its
+                # refusal is Ctrl+V's.
+                if keys is None and not taken:
+                    continue
                 windows.copy(text)
                 windows.press(key)  # the box, its whole text selected
                 before = windows.wait_for(lambda s: s["focus"] == box, f"{box} by {key}")
