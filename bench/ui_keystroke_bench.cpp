@@ -21,6 +21,14 @@
 
 namespace {
 
+// One keystroke and the repaint it causes. Never inlined, so that a profile can count its
+// instructions alone: valgrind --tool=callgrind --toggle-collect='*Keystroke*' (Ir / calls).
+[[gnu::noinline]] void Keystroke(QLineEdit& box, bool typeDigit) {
+    QTest::keyClick(&box, typeDigit ? Qt::Key_5 : Qt::Key_Backspace);
+    // Delivers the posted update requests: the window repaints before the next keystroke.
+    QApplication::processEvents();
+}
+
 // Types '5' and Backspace in turn, so every keystroke changes the text and the boxes it feeds.
 void TypeAndRepaint(benchmark::State& state, QWidget& window, QLineEdit& box) {
     window.show();
@@ -29,9 +37,7 @@ void TypeAndRepaint(benchmark::State& state, QWidget& window, QLineEdit& box) {
     box.end(false);
     bool typeDigit = true;
     for (auto _ : state) {
-        QTest::keyClick(&box, typeDigit ? Qt::Key_5 : Qt::Key_Backspace);
-        // Delivers the posted update requests: the window repaints before the next keystroke.
-        QApplication::processEvents();
+        Keystroke(box, typeDigit);
         typeDigit = !typeDigit;
     }
 }
@@ -55,6 +61,11 @@ void BM_WindowKeystrokeInTotal(benchmark::State& state) {
         std::abort();
     });
     auto* total = window.findChild<QLineEdit*>(QStringLiteral("TotalPriceBox"));
+    // At 17.5 % the price worked back, the subtotal and the VAT are longer than their boxes.
+    // Set here, not left to the rate file that the price benchmark saves when it runs first.
+    auto* rate = window.findChild<QLineEdit*>(QStringLiteral("VatRateBox"));
+    rate->selectAll();
+    QTest::keyClicks(rate, QStringLiteral("17.5"));
     QTest::keyClicks(total, QStringLiteral("100"));
     TypeAndRepaint(state, window, *total);
 }

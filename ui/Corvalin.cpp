@@ -1,7 +1,7 @@
-// The program's entry: starts the application, creates the main window and then the About box,
-// runs the event loop until the main window is closed, and destroys the windows in the reverse
-// order, the main window last, whose destruction saves the rate. SIGTERM, SIGINT and SIGHUP take
-// the same way out.
+// The program's entry: starts the application, creates the main window (the About box when it is
+// first asked for), runs the event loop until the main window is closed, and destroys the windows
+// in the reverse order, the main window last, whose destruction saves the rate. SIGTERM, SIGINT
+// and SIGHUP take the same way out.
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -69,8 +69,10 @@ int main(int argc, char* argv[]) {
     RunGuarded(
         [&] {
             mainForm = std::make_unique<TMainForm>(report);
-            aboutForm = std::make_unique<TAboutForm>();
-            mainForm->SetAboutForm(*aboutForm);
+            mainForm->SetAboutForm([&]() -> TAboutForm& {
+                aboutForm = std::make_unique<TAboutForm>();
+                return *aboutForm;
+            });
             InstallStartupProbe(*mainForm);
             mainForm->show();
             if (!quitBeforeTheLoop) QApplication::exec();

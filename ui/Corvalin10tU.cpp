@@ -117,6 +117,10 @@ void TMainForm::SetAboutForm(TAboutForm& aboutForm) {
     aboutForm_ = &aboutForm;
 }
 
+void TMainForm::SetAboutForm(std::function<TAboutForm&()> make) {
+    makeAboutForm_ = std::move(make);
+}
+
 void TMainForm::FormCreate() {
     window_.FormCreate();
     setWindowTitle(Title());
@@ -139,6 +143,10 @@ void TMainForm::Exit1Click() {
 }
 
 void TMainForm::About1Click() {
+    if (aboutForm_ == nullptr && makeAboutForm_) {
+        aboutForm_ = &makeAboutForm_();
+        makeAboutForm_ = nullptr;
+    }
     if (aboutForm_ != nullptr) window_.About1Click(*aboutForm_);
 }
 

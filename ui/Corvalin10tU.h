@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QMainWindow>
@@ -35,6 +36,9 @@ class TMainForm : public QMainWindow {
 
     // The box that the About command shows; it is created after this window.
     void SetAboutForm(TAboutForm& aboutForm);
+    // The same, made by `make` when the command is first given: a start that never shows the box
+    // does not pay for its design, its fonts and its logo.
+    void SetAboutForm(std::function<TAboutForm&()> make);
 
     QString Title() const { return QString::fromStdString(window_.Title()); }
     QString VersionText() const { return QString::fromStdString(window_.VersionText()); }
@@ -63,6 +67,7 @@ class TMainForm : public QMainWindow {
     MainWindow window_;
     BoxControls boxes_;
     QPointer<TAboutForm> aboutForm_;
+    std::function<TAboutForm&()> makeAboutForm_;
 };
 
 }  // namespace corvalin

@@ -5,12 +5,17 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStringList>
+#include <QStyleOptionFrame>
 #include <QStyleOptionMenuItem>
+#include <QTransform>
 #include <QVariant>
 
 namespace corvalin {
@@ -50,6 +55,12 @@ void ApplyMainWindowLook(QMainWindow& window) {
     // The labels' access keys show as the menu's do.
     for (QLabel* label : window.findChildren<QLabel*>()) {
         if (label->buddy() != nullptr) label->setStyle(barStyle);
+    }
+    // The boxes with a frame of their own; the quantity's edit field is framed by its drop-down.
+    auto* const boxStyle = new BoxPanelStyle;
+    boxStyle->setParent(&window);
+    for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
+        if (box->hasFrame()) box->setStyle(boxStyle);
     }
 }
 
@@ -179,6 +190,90 @@ void MenuBarStyle::drawControl(ControlElement element, const QStyleOption* optio
         return;
     }
     QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+namespace {
+
+// Enough for the boxes of both sizes, with and without the keyboard, in an active and an inactive
+// window, at two screen scales.
+constexpr std::size_t kPanelsKept = 16;
+
+}  // namespace
+
+struct BoxPanelStyle::Panel {
+    QSize size;
+    QStyle::State state;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    qint64 colours = 0;
+    QPalette::ColorGroup colourGroup = QPalette::Active;
+    int lineWidth = 0;
+    int midLineWidth = 0;
+    QStyleOptionFrame::FrameFeatures features;
+    QFrame::Shape shape = QFrame::NoFrame;
+    qreal scale = 1;
+    QPixmap picture;
+
+    bool DrawnFor(const Panel& other) const {
+        return size == other.size && state == other.state && direction == other.direction &&
+               colours == other.colours && colourGroup == other.colourGroup &&
+               lineWidth == other.lineWidth && midLineWidth == other.midLineWidth &&
+               features == other.features && shape == other.shape && scale == other.scale;
+    }
+};
+
+BoxPanelStyle::BoxPanelStyle() : QProxyStyle(QApplication::style()->name()) {}
+
+BoxPanelStyle::~BoxPanelStyle() = default;
+
+void BoxPanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                  QPainter* painter, const QWidget* widget) const {
+    const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+    const QTransform& device = painter->deviceTransform();
+    const qreal scale = device.m11();
+    const QPointF at = device.map(QPointF(option->rect.topLeft()));
+    // A picture lands on the device pixels the style would have drawn on only where the box's
+    // corner is a device pixel's and a window pixel a whole number of them.
+    const bool onDevicePixels = device.type() <= QTransform::TxScale && device.m22() == scale &&
+                                scale >= 1 && scale == std::floor(scale) &&
+                                at.x() == std::floor(at.x()) && at.y() == std::floor(at.y());
+    if (element != PE_PanelLineEdit || frame == nullptr || !onDevicePixels ||
+        option->rect.isEmpty() ||
+        painter->compositionMode() != QPainter::CompositionMode_SourceOver ||
+        painter->opacity() != 1.0) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    Panel wanted{option->rect.size(),
+                 option->state,
+                 option->direction,
+                 option->palette.cacheKey(),
+                 option->palette.currentColorGroup(),
+                 frame->lineWidth,
+                 frame->midLineWidth,
+                 frame->features,
+                 frame->frameShape,
+                 scale,
+                 {}};
+    auto found = std::find_if(panels_.begin(), panels_.end(),
+                              [&](const Panel& panel) { return panel.DrawnFor(wanted); });
+    if (found == panels_.end()) {
+        QImage picture(option->rect.size() * static_cast<int>(scale),
+                       QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(scale);
+        picture.fill(Qt::transparent);
+        QStyleOptionFrame atOrigin = *frame;
+        atOrigin.rect.moveTo(0, 0);
+        {
+            QPainter onPicture(&picture);
+            onPicture.setLayoutDirection(painter->layoutDirection());
+            QProxyStyle::drawPrimitive(element, &atOrigin, &onPicture, widget);
+        }
+        wanted.picture = QPixmap::fromImage(std::move(picture));
+        if (panels_.size() == kPanelsKept) panels_.erase(panels_.begin());
+        panels_.push_back(std::move(wanted));
+        found = std::prev(panels_.end());
+    }
+    painter->drawPixmap(option->rect.topLeft(), found->picture);
 }
 
 }  // namespace corvalin

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <vector>
+
 #include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <QPixmap>
 #include <QProxyStyle>
 #include <QString>
 
@@ -17,7 +20,8 @@ class QWidget;
 namespace corvalin {
 
 // The main window's look: the program's palette over the face of a desktop's menus and dialogs
-// (the client area keeps its design colour), the designed fonts, and the menu bar's style.
+// (the client area keeps its design colour), the designed fonts, the menu bar's style, and the
+// boxes' frames drawn as pictures (BoxPanelStyle).
 void ApplyMainWindowLook(QMainWindow& window);
 
 // A dialog's look: the program's palette over the face colour of its design, and the designed
@@ -71,6 +75,27 @@ class MenuBarStyle : public QProxyStyle {
   private:
     QMenuBar& bar_;
     bool altHeld_ = false;
+};
+
+// The boxes' frames and backgrounds, drawn as the desktop's style draws them, once for each size,
+// state, set of colours and screen scale, and from then on painted as that picture. The style draws
+// a box's rounded, smoothed frame anew at every paint, and a keystroke repaints up to four boxes:
+// the frames were half the instructions of a keystroke, more than its text, layout and arithmetic
+// together. Where a box stands between device pixels (a screen scale that is not a whole number),
+// the style draws the frame itself, so the picture never blurs an edge.
+class BoxPanelStyle : public QProxyStyle {
+  public:
+    BoxPanelStyle();
+    ~BoxPanelStyle() override;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override;
+
+  private:
+    struct Panel;
+    // The few pictures of the boxes' frames drawn last; a resized window adds a size at each step,
+    // so the oldest make way.
+    mutable std::vector<Panel> panels_;
 };
 
 }  // namespace corvalin

@@ -249,6 +249,31 @@ class AboutBoxTest : public QObject {
         }
     }
 
+    // The program makes its About box when the command is first given, and only then: a start
+    // pays nothing for it. The box made is the one shown, again at the next command.
+    void a_box_made_when_first_asked_for_is_made_once_and_shown() {
+        mainForm_ = std::make_unique<TMainForm>(fixture_->reports.Sink());
+        aboutForm_.reset();
+        int made = 0;
+        mainForm_->SetAboutForm([&]() -> TAboutForm& {
+            ++made;
+            aboutForm_ = std::make_unique<TAboutForm>(fixture_->reports.Sink());
+            return *aboutForm_;
+        });
+        mainForm_->show();
+        QVERIFY(QTest::qWaitForWindowActive(mainForm_.get()));
+        QCOMPARE(made, 0);
+        About();
+        QCOMPARE(made, 1);
+        QVERIFY(QTest::qWaitForWindowExposed(aboutForm_.get()));
+        VerifyCentredLines();
+        aboutForm_->close();
+        QTRY_VERIFY(!aboutForm_->isVisible());
+        About();
+        QCOMPARE(made, 1);
+        QVERIFY(QTest::qWaitForWindowExposed(aboutForm_.get()));
+    }
+
     void no_label_of_the_box_is_clipped() {
         About();
         Paint(*aboutForm_);

@@ -24,8 +24,11 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSet>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionFrame>
 #include <QToolTip>
 
 #include <QMenu>
@@ -68,6 +71,21 @@ QStringList Amounts(const TMainForm& form) {
     return {Box(form, "ExVatPriceBox").text(), QtyCombo(form).currentText(),
             Box(form, "SubTotalBox").text(), Box(form, "VatBox").text(),
             Box(form, "TotalPriceBox").text()};
+}
+
+// The largest difference of one colour channel between two pictures of one size.
+int MostChannelDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 255;
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return most;
 }
 
 // A click into the box, Ctrl+A and the keys of `text`, one press and release each.
@@ -1386,6 +1404,57 @@ class MainWindowTest : public corvalin::test::WindowTestCase {
         // Never narrower than designed.
         form->resize(100, form->height());
         QCOMPARE(form->width(), corvalin::kDesignedClientWidth);
+    }
+
+    // The boxes' frames are painted from pictures drawn once (BoxPanelStyle). Each state a box
+    // takes has a picture of its own, which looks as the desktop's style draws the frame: painted
+    // twice over the window's colour, once as it is drawn and once from the picture kept, it
+    // matches the style's own drawing. At a scale of 1.5 the style draws it itself. A picture of
+    // the wrong state would differ by a whole line: the focus frame is blue, the plain one grey.
+    void a_box_frame_painted_from_its_picture_looks_as_the_style_draws_it_data() {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("2x") << 2.0;
+        QTest::newRow("1.5x") << 1.5;
+    }
+    void a_box_frame_painted_from_its_picture_looks_as_the_style_draws_it() {
+        QFETCH(qreal, scale);
+        TMainForm form;
+        const QLineEdit& box = Box(form, "ExVatPriceBox");
+        QStyle* const desktops = QStyleFactory::create(QApplication::style()->name());
+        const std::unique_ptr<QStyle> owned(desktops);
+        corvalin::BoxPanelStyle kept;
+        const auto paint = [&](QStyle& style, const QStyleOptionFrame& option) {
+            QImage picture((box.size() + QSize(6, 6)) * scale, QImage::Format_RGB32);
+            picture.setDevicePixelRatio(scale);
+            picture.fill(QColor(255, 255, 153));
+            QPainter painter(&picture);
+            style.drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, &box);
+            return picture;
+        };
+        struct State {
+            const char* name;
+            QStyle::State extra;
+            QPalette::ColorGroup colours;
+        };
+        const State states[] = {
+            {"plain", {}, QPalette::Active},
+            {"with the keyboard", QStyle::State_HasFocus, QPalette::Active},
+            {"read-only", QStyle::State_ReadOnly, QPalette::Active},
+            {"in an inactive window", QStyle::State_HasFocus, QPalette::Inactive}};
+        for (const State& state : states) {
+            QStyleOptionFrame option;
+            option.initFrom(&box);
+            option.rect.moveTo(3, 3);
+            option.state |= QStyle::State_Sunken | state.extra;
+            option.palette.setCurrentColorGroup(state.colours);
+            option.lineWidth = desktops->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box);
+            const QImage wanted = paint(*desktops, option);
+            // Drawn first on a clear picture, a smoothed edge's colour is rounded once more than
+            // on the window: a corner pixel of the focus frame may be one step off.
+            QVERIFY2(MostChannelDifference(paint(kept, option), wanted) <= 1, state.name);
+            QVERIFY2(MostChannelDifference(paint(kept, option), wanted) <= 1, state.name);
+        }
     }
 
   private:
