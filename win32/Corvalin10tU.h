@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "BoxControls_win.h"
+#include "BoxControls.h"
 #include "Controls_win.h"
 #include "DesignedControls_win.h"
 #include "Form_win.h"

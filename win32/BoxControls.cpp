@@ -1,4 +1,4 @@
-#include "BoxControls_win.h"
+#include "BoxControls.h"
 
 #include <utility>
 
