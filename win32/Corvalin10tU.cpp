@@ -216,8 +216,8 @@ void TMainForm::About1Click() {
 }
 
 bool TMainForm::PreTranslate(MSG& message) {
-    if (message.hwnd != Handle() && !IsChild(Handle(), message.hwnd)) return false;
-    SeeAccessKeyUse(message);
+    // The keys of every window of the program's, the quantity's dropped list among them (a
+    // window of its own, not the main window's child), are watched for Alt.
     const bool pressed = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
     if (pressed && message.wParam == VK_MENU) {
         if ((message.lParam & (1 << 30)) == 0) altAlone_ = true;
@@ -227,7 +227,10 @@ bool TMainForm::PreTranslate(MSG& message) {
     // Alt let go after another key (Alt+Down, which drops the quantity's list down) does not
     // open the menu bar, as it would where the control took the key without the system seeing
     // it: a Down and an Enter more would then run the menu's first command.
-    if (message.message == WM_SYSKEYUP && message.wParam == VK_MENU && !altAlone_) return true;
+    const bool released = message.message == WM_KEYUP || message.message == WM_SYSKEYUP;
+    if (released && message.wParam == VK_MENU && !altAlone_) return true;
+    if (message.hwnd != Handle() && !IsChild(Handle(), message.hwnd)) return false;
+    SeeAccessKeyUse(message);
     // The commands' shortcuts, from wherever the keyboard is in the window.
     if (message.message == WM_KEYDOWN && GetKeyState(VK_CONTROL) >= 0 &&
         GetKeyState(VK_SHIFT) >= 0) {

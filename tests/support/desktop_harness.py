@@ -603,8 +603,11 @@ def grab_window(env, window, path):
     return read_picture(path)
 
 
-def grab_when_painted(env, window, path, seconds=STEP_SECONDS):
-    """A picture of the window once it is painted: grabbed until two grabs in a row agree."""
+def grab_when_painted(env, window, path, seconds=STEP_SECONDS, must_settle=True):
+    """A picture of the window once it is painted: grabbed until two grabs in a row agree. A
+    picture of a whole screen may never settle on a loaded machine, where each grab takes longer
+    than a caret's blink: `must_settle` False keeps the last grab then, for the checks that follow
+    to judge."""
     grabs = []
 
     def painted():
@@ -613,7 +616,12 @@ def grab_when_painted(env, window, path, seconds=STEP_SECONDS):
                 grabs[-2].region(0, 0, grabs[-2].width, grabs[-2].height):
             raise SessionFailed(f"the window {window} was still being painted after {seconds} s")
         return grabs[-1]
-    return until(painted, seconds)
+    try:
+        return until(painted, seconds)
+    except SessionFailed:
+        if must_settle or not grabs:
+            raise
+        return grabs[-1]
 
 
 def client_top(picture, column=5):
@@ -898,8 +906,9 @@ class WindowsSession:
         return state["about"]
 
     def screenshot(self, path):
-        """The screen once it is painted."""
-        grab_when_painted(self.env, "root", path, self.STEP_SECONDS)
+        """The screen once it is painted, or as it last was when a caret blinks through every
+        pair of grabs."""
+        return grab_when_painted(self.env, "root", path, self.STEP_SECONDS, must_settle=False)
 
     def stop(self):
         stop(self.process)

@@ -30,7 +30,8 @@ using namespace corvalin;
 // A program busy with something else answers later; the probe doesn't wait for it for long.
 LRESULT Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DWORD_PTR answer = 0;
-    if (SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 2000, &answer) == 0) {
+    if (SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 2000, &answer) ==
+        0) {
         std::fputs("the program did not answer\n", stderr);
         std::exit(3);
     }
@@ -41,8 +42,9 @@ LRESULT Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 std::string TextOf(HWND window) {
     const auto length = static_cast<std::size_t>(Ask(window, WM_GETTEXTLENGTH, 0, 0));
     std::wstring text(length + 1, L'\0');
-    const auto copied = static_cast<std::size_t>(Ask(
-        window, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data())));
+    const auto copied =
+        static_cast<std::size_t>(Ask(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+                                     reinterpret_cast<LPARAM>(text.data())));
     text.resize(copied);
     return Narrow(text);
 }
@@ -117,7 +119,8 @@ std::vector<HWND> Reports(DWORD thread) {
 // The name a screen reader reads for a control, through its accessibility interface (MSAA).
 std::string AccessibleName(HWND control) {
     IAccessible* accessible = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                          IID_IAccessible,
                                           reinterpret_cast<void**>(&accessible)))) {
         return "";
     }
@@ -156,7 +159,8 @@ int State() {
     out += ", \"boxes\": {";
     bool first = true;
     for (const design::Control& designed : design::kMainForm.controls) {
-        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown) continue;
+        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown)
+            continue;
         const HWND box = GetDlgItem(main, DesignedId(design::kMainForm, designed));
         out += std::string(first ? "" : ", ") + Quoted(designed.name) + ": " +
                (box == nullptr ? std::string("null") : Quoted(TextOf((box))));
@@ -165,7 +169,8 @@ int State() {
     out += "}, \"names\": {";
     first = true;
     for (const design::Control& designed : design::kMainForm.controls) {
-        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown) continue;
+        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown)
+            continue;
         const HWND box = GetDlgItem(main, DesignedId(design::kMainForm, designed));
         out += std::string(first ? "" : ", ") + Quoted(designed.name) + ": " +
                (box == nullptr ? std::string("null") : Quoted(AccessibleName(box)));
@@ -175,7 +180,8 @@ int State() {
     out += "}, \"places\": {";
     first = true;
     for (const design::Control& designed : design::kMainForm.controls) {
-        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown) continue;
+        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown)
+            continue;
         const HWND box = GetDlgItem(main, DesignedId(design::kMainForm, designed));
         out += std::string(first ? "" : ", ") + Quoted(designed.name) + ": " +
                (box == nullptr ? std::string("null") : Rect(box, false));
@@ -184,7 +190,8 @@ int State() {
     out += "}, \"widths\": {";
     first = true;
     for (const design::Control& designed : design::kMainForm.controls) {
-        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown) continue;
+        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown)
+            continue;
         const HWND box = GetDlgItem(main, DesignedId(design::kMainForm, designed));
         RECT inside{};
         if (box != nullptr) GetClientRect(box, &inside);
@@ -196,7 +203,8 @@ int State() {
     out += "}, \"text_areas\": {";
     first = true;
     for (const design::Control& designed : design::kMainForm.controls) {
-        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown) continue;
+        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown)
+            continue;
         const HWND box = TextFieldOf(main, designed);
         out += std::string(first ? "" : ", ") + Quoted(designed.name) + ": ";
         first = false;
@@ -217,7 +225,8 @@ int State() {
     out += "}, \"selections\": {";
     first = true;
     for (const design::Control& designed : design::kMainForm.controls) {
-        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown) continue;
+        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown)
+            continue;
         const HWND box = TextFieldOf(main, designed);
         out += std::string(first ? "" : ", ") + Quoted(designed.name) + ": ";
         first = false;
@@ -235,7 +244,8 @@ int State() {
     out += "}, \"first_shown\": {";
     first = true;
     for (const design::Control& designed : design::kMainForm.controls) {
-        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown) continue;
+        if (designed.kind != design::Kind::Edit && designed.kind != design::Kind::DropDown)
+            continue;
         HWND box = GetDlgItem(main, DesignedId(design::kMainForm, designed));
         // A drop-down's text is in the edit field inside it.
         if (box != nullptr && designed.kind == design::Kind::DropDown) {
@@ -255,7 +265,7 @@ int State() {
         DWORD start = 0;
         DWORD end = 0;
         Ask(gui.hwndFocus, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                     reinterpret_cast<LPARAM>(&end));
+            reinterpret_cast<LPARAM>(&end));
         out += ", \"selection\": [" + std::to_string(start) + ", " + std::to_string(end) + "]";
     }
     const HWND active = gui.hwndActive;
@@ -268,8 +278,9 @@ int State() {
         out += "null";
     } else {
         out += std::string("{\"visible\": ") + (IsWindowVisible(about) ? "true" : "false") +
-               ", \"frame\": " + Rect(about, false) + ", \"client\": " + Rect(about, true);
-        for (const char* name : {"ProgramLabel", "VersionLabel"}) {
+               ", \"frame\": " + Rect(about, false) + ", \"client\": " + Rect(about, true) +
+               ", \"caption\": " + Quoted(TextOf(about));
+        for (const char* name : {"ProgramLabel", "VersionLabel", "CloseButton"}) {
             for (const design::Control& designed : design::kAboutForm.controls) {
                 if (designed.name != name) continue;
                 const HWND label = GetDlgItem(about, DesignedId(design::kAboutForm, designed));
@@ -284,9 +295,8 @@ int State() {
     for (const HWND report : Reports(thread)) {
         // The message box shows its text in the static control with this identifier.
         const HWND text = GetDlgItem(report, 0xFFFF);
-        out += std::string(first ? "" : ", ") + "{\"caption\": " +
-               Quoted(TextOf((report))) + ", \"text\": " +
-               Quoted(text == nullptr ? "" : TextOf((text))) +
+        out += std::string(first ? "" : ", ") + "{\"caption\": " + Quoted(TextOf((report))) +
+               ", \"text\": " + Quoted(text == nullptr ? "" : TextOf((text))) +
                ", \"frame\": " + Rect(report, false) + "}";
         first = false;
     }
@@ -317,8 +327,8 @@ int EndSession() {
     constexpr UINT kPatience = 5000;
     const ULONGLONG start = GetTickCount64();
     DWORD_PTR allowed = FALSE;
-    bool answered = SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF,
-                                        SMTO_NORMAL, kPatience, &allowed) != 0;
+    bool answered = SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                                        kPatience, &allowed) != 0;
     // Windows ends the session only when every window allows it; the window is then told so.
     if (answered && allowed != FALSE) {
         DWORD_PTR ignored = 0;
@@ -361,7 +371,8 @@ int Frames() {
         },
         reinterpret_cast<LPARAM>(&mains));
     std::string out = "{\"frames\": [";
-    for (std::size_t i = 0; i < mains.size(); ++i) out += (i == 0 ? "" : ", ") + Rect(mains[i], false);
+    for (std::size_t i = 0; i < mains.size(); ++i)
+        out += (i == 0 ? "" : ", ") + Rect(mains[i], false);
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     out += "], \"work_area\": [" + std::to_string(work.left) + ", " + std::to_string(work.top) +

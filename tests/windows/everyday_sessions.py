@@ -46,8 +46,9 @@ def paste_undo(scratch, env, program, probe):
 
 def decimal_keys(scratch, env, program, probe):
     """Where the decimal separator is a comma, the keypad's decimal key types a comma whatever the
-    keyboard makes of it; a point typed is refused, with a hint near the cursor that goes at the
-    next key, or by itself."""
+    keyboard makes of it; a point typed stays as typed, read as a pasted amount is, with a hint
+    near the cursor that goes at the next key, or by itself; the box shows the comma's form once
+    it is left."""
     windows = WindowsSession(program, probe, scratch, env)
     windows.start()
     windows.type("12")
@@ -57,15 +58,17 @@ def decimal_keys(scratch, env, program, probe):
     windows.wait_for_boxes(["12,5", "1", "12,5", "0", "12,5", "0"], "the figures of 12,5")
     hint = separator_hint(",")
     # Each key typed, the hint it leaves, and the price after it.
-    for key, tips, price, what in ((".", [hint], "12,5", "the hint after a point"),
-                                   ("0", [], "12,50", "the hint gone at the next key"),
-                                   (".", [hint], "12,50", "the hint after a second point")):
-        windows.type(key)
+    for key, tips, price, what in (("period", [hint], "12,5.", "the hint after a point"),
+                                   ("BackSpace", [], "12,5", "the hint gone at the next key"),
+                                   ("period", [hint], "12,5.", "the hint after a second point")):
+        windows.press(key)
         state = windows.wait_for(lambda s, tips=tips: s["tips"] == tips, what)
         expect(f"the price with {what}", state["boxes"]["ExVatPriceBox"], price)
+        expect(f"the total with {what}", state["boxes"]["TotalPriceBox"], "12,5")
     # As long as a tooltip stays (five seconds by default), and a little more.
     windows.wait_for(lambda s: s["tips"] == [], "the hint gone by itself", 10)
-    expect("the price at the end", windows.state()["boxes"]["ExVatPriceBox"], "12,50")
+    windows.press("Tab")
+    windows.wait_for(lambda s: s["boxes"]["ExVatPriceBox"] == "12,5", "the price once left")
     windows.leave_by_exit()
 
 
@@ -84,6 +87,15 @@ def access_keys(scratch, env, program, probe):
     windows.press("alt+q")
     state = windows.wait_for(lambda s: s["focus"] == "QtyCombo", "the quantity by Alt+Q")
     expect("the quantity's selection when entered", state["selection"], [0, 1])
+    # Alt+Down opens the quantity's list at the quantity shown, and only the list: the menu bar
+    # stays as it was, so Down and Enter choose the next quantity rather than a menu's command.
+    windows.press("alt+Down", "Down", "Return")
+    windows.wait_for_boxes(["10", "2", "20", "4", "24", "20"], "2 chosen from the list")
+    windows.press("alt+q")
+    windows.wait_for(lambda s: s["focus"] == "QtyCombo" and s["selection"] == [0, 1],
+                     "the quantity selected again")
+    windows.type("1")
+    windows.wait_for_boxes(figures, "the quantity of 1 again")
     windows.press("alt+s")
     state = windows.wait_for(lambda s: s["focus"] == "SubTotalBox", "the subtotal by Alt+S")
     expect("the subtotal's selection", state["selection"], [0, 2])

@@ -41,7 +41,9 @@ def typing(scratch, env, program, probe):
 
 
 def about(scratch, env, program, probe, pictures=None):
-    """About opens the box with the title and version; Escape closes it; About shows it again."""
+    """About opens the box, titled as designed, centred over the main window, with the title and
+    version lines and a Close button that Enter and Space press; Escape closes it too; About shows
+    it again."""
     windows = WindowsSession(program, probe, scratch, env)
     windows.start()
     for time_round in (1, 2):
@@ -49,6 +51,14 @@ def about(scratch, env, program, probe, pictures=None):
             os.path.join(pictures, "windows-about.png") if pictures and time_round == 1 else None)
         expect("the title line", shown["ProgramLabel"], main_title())
         expect("the version line", shown["VersionLabel"], version_line())
+        expect("the About box's caption", shown["caption"], about_form()["caption"])
+        expect("its button", shown["CloseButton"], "Close")
+    for key in ("Return", "space"):
+        windows.choose("About")
+        state = windows.wait_for(lambda s: s["about"] and s["about"]["visible"], "the About box")
+        expect_centred_over("the About box", state["about"]["frame"], state["main"]["frame"], 1)
+        windows.press(key)
+        windows.wait_for(lambda s: not s["about"]["visible"], f"the About box closed by {key}")
     windows.leave_by_exit()
 
 
@@ -99,6 +109,13 @@ def comma(scratch, env, program, probe):
     windows.press("shift+Tab", "shift+Tab")  # back past the price to the rate
     windows.type("12,25")
     windows.wait_for_boxes(["10", "2", "20", "2,45", "22,45", "12,25"], "a rate typed with a comma")
+    # A point typed from another keyboard's habit is read as the decimal mark it meant, not
+    # dropped (125); the box shows the comma once it is left.
+    windows.press("Tab")  # round to the price, its figure selected
+    windows.type("12.5")
+    windows.wait_for_boxes(["12.5", "2", "25", "3,0625", "28,0625", "12,25"], "12.5 typed")
+    windows.press("Tab")
+    windows.wait_for_boxes(["12,5", "2", "25", "3,0625", "28,0625", "12,25"], "12,5 once left")
     windows.leave_by_exit()
     expect("Vat.dat", windows.rate_file(), b"12.25\r\n")
 
