@@ -472,17 +472,20 @@ void DropDownCtrl::ShowCurrentItem() const {
 }
 
 bool DropDownCtrl::Stepped(UINT message, WPARAM wParam) const {
-    if (SendMessageW(Handle(), CB_GETDROPPEDSTATE, 0, 0) != FALSE) return false;
-    if (message == WM_KEYDOWN && (wParam == VK_DOWN || wParam == VK_UP) && onStep) {
+    const bool arrow = message == WM_KEYDOWN && (wParam == VK_DOWN || wParam == VK_UP) && onStep;
+    const bool wheel = message == WM_MOUSEWHEEL && onWheel;
+    // An open list takes the keys and the wheel itself; asked only then, as every message of the
+    // box and its field passes here.
+    if ((!arrow && !wheel) || SendMessageW(Handle(), CB_GETDROPPEDSTATE, 0, 0) != FALSE) {
+        return false;
+    }
+    if (arrow) {
         onStep(wParam == VK_DOWN ? 1 : -1);
         return true;
     }
-    if (message == WM_MOUSEWHEEL && onWheel) {
-        const int turned = GET_WHEEL_DELTA_WPARAM(wParam);
-        if (turned != 0) onWheel(turned > 0, GetFocus() == Field());
-        return true;
-    }
-    return false;
+    const int turned = GET_WHEEL_DELTA_WPARAM(wParam);
+    if (turned != 0) onWheel(turned > 0, GetFocus() == Field());
+    return true;
 }
 
 LRESULT CALLBACK DropDownCtrl::BoxSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
