@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMainWindow>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -59,14 +58,9 @@ TAboutForm::TAboutForm(Report report)
     ApplyDialogLook(*this);
     // Over the main window, which the About command comes from; at the design's place on the
     // screen, which uic does not apply to a window, while there is none.
-    new DesignedPlacement(*this, QPoint(kDesign.bounds.left, kDesign.bounds.top), [] {
-        for (const QWidget* window : QApplication::topLevelWidgets()) {
-            if (qobject_cast<const QMainWindow*>(window) != nullptr && window->isVisible()) {
-                return window;
-            }
-        }
-        return static_cast<const QWidget*>(nullptr);
-    });  // owned by the box
+    new DesignedPlacement(*this, QPoint(kDesign.bounds.left, kDesign.bounds.top),
+                          [] { return static_cast<const QWidget*>(ShownMainWindow()); });
+    // owned by the box
     // Close is the default button: Enter and Space close the box, as Escape does.
     connect(ui_->CloseButton, &QPushButton::clicked, this, &QWidget::close);
     // The note can be selected and copied, but shows no caret that could be taken for a place to

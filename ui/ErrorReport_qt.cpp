@@ -8,18 +8,17 @@
 #include <QMainWindow>
 #include <QMessageBox>
 
+#include "WindowPlacement_qt.h"
+
 namespace corvalin {
 
 namespace {
 
 // The window a report opens centred over: the main window while there is one, whatever window is
 // active at that moment (the About box, or none while a report before it is closing).
-QWidget* MainWindow() {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* window : windows) {
-        if (qobject_cast<QMainWindow*>(window) != nullptr && window->isVisible()) return window;
-    }
-    return QApplication::activeWindow();
+QWidget* Owner() {
+    QWidget* const main = ShownMainWindow();
+    return main != nullptr ? main : QApplication::activeWindow();
 }
 
 // The reports open now, the innermost last: one can open while another waits for its OK.
@@ -41,7 +40,7 @@ void ErrorReport(const std::exception& failure) {
     const QString text = QString::fromStdString(words.sentence);
     const QString caption = QString::fromStdString(words.caption);
     QMessageBox box(words.warning ? QMessageBox::Warning : QMessageBox::Critical, caption, text,
-                    QMessageBox::Ok, MainWindow());
+                    QMessageBox::Ok, Owner());
     // A message quotes what the user typed, which must never be read as markup.
     box.setTextFormat(Qt::PlainText);
     OpenReports().push_back(&box);

@@ -1,7 +1,9 @@
 #include "WindowPlacement_qt.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QWidget>
 
@@ -21,6 +23,13 @@ bool LearnsOfItsFrame(QEvent::Type type) {
 }
 
 }  // namespace
+
+QWidget* ShownMainWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(window) != nullptr && window->isVisible()) return window;
+    }
+    return nullptr;
+}
 
 DesignedPlacement::DesignedPlacement(QWidget& window, QPoint designed)
     : DesignedPlacement(window, designed, nullptr) {}

@@ -9,6 +9,10 @@ class QWidget;
 
 namespace corvalin {
 
+// The program's main window while it is shown, or nullptr: what reports and the About box open
+// over.
+QWidget* ShownMainWindow();
+
 // Opens `window` at its designed position, kept within the available area of the screen it opens
 // on. The position is fitted when the window is first shown, and again as the window manager
 // frames and places it, until it stands where it fits with its frame; the user moves it freely

@@ -177,20 +177,7 @@ void TAboutForm::Show() {
 }
 
 void TAboutForm::PlaceOverOwner() {
-    RECT owner{};
-    RECT self{};
-    if (owner_ == nullptr || !GetWindowRect(owner_, &owner) || !GetWindowRect(Handle(), &self)) {
-        return;
-    }
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromWindow(owner_, MONITOR_DEFAULTTONEAREST), &monitor);
-    const RECT& work = monitor.rcWork;
-    const Point at =
-        CentredOver({owner.left, owner.top, owner.right - owner.left, owner.bottom - owner.top},
-                    {self.right - self.left, self.bottom - self.top},
-                    {work.left, work.top, work.right - work.left, work.bottom - work.top});
-    SetWindowPos(Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (owner_ != nullptr) PlaceCentredOver(Handle(), owner_);
 }
 
 void TAboutForm::PaintLogo(HDC canvas, const design::Control& image) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "FittedPosition.h"
+#include "Form_win.h"
 #include "ReportText.h"
 #include "Text_win.h"
 
@@ -34,21 +34,7 @@ LRESULT CALLBACK CentreOverOwner(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE) {
         const auto box = reinterpret_cast<HWND>(wParam);
         UnhookWindowsHookEx(std::exchange(centring, nullptr));
-        RECT owner{};
-        RECT self{};
-        if (reportOwner != nullptr && GetWindowRect(reportOwner, &owner) &&
-            GetWindowRect(box, &self)) {
-            const Size size{self.right - self.left, self.bottom - self.top};
-            MONITORINFO monitor{};
-            monitor.cbSize = sizeof monitor;
-            GetMonitorInfoW(MonitorFromWindow(reportOwner, MONITOR_DEFAULTTONEAREST), &monitor);
-            const RECT& work = monitor.rcWork;
-            const Point at = CentredOver(
-                {owner.left, owner.top, owner.right - owner.left, owner.bottom - owner.top}, size,
-                {work.left, work.top, work.right - work.left, work.bottom - work.top});
-            SetWindowPos(box, nullptr, at.x, at.y, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
+        if (reportOwner != nullptr) PlaceCentredOver(box, reportOwner);
         return 0;
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);

@@ -9,6 +9,21 @@
 
 namespace corvalin {
 
+void PlaceCentredOver(HWND window, HWND owner) {
+    RECT over{};
+    RECT self{};
+    if (!GetWindowRect(owner, &over) || !GetWindowRect(window, &self)) return;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const Point at =
+        CentredOver({over.left, over.top, over.right - over.left, over.bottom - over.top},
+                    {self.right - self.left, self.bottom - self.top},
+                    {work.left, work.top, work.right - work.left, work.bottom - work.top});
+    SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 Form::~Form() {
     if (handle_ != nullptr && IsWindow(handle_)) {
         SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);

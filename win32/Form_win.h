@@ -8,6 +8,10 @@
 
 namespace corvalin {
 
+// Moves `window` centred over `owner` and into the work area of the owner's monitor (CentredOver),
+// keeping its size: a report or the About box as it opens.
+void PlaceCentredOver(HWND window, HWND owner);
+
 // A top-level window whose messages go to a C++ object: its class registered, its window procedure
 // passing the controls' notifications on to their wrappers (Route), the focus kept and moved as in
 // a dialog box, its place in the work area (beside another instance's window), and its following
