@@ -80,12 +80,17 @@ std::string QuotedStart(std::string_view text) {
     return quoted;
 }
 
+EConvertError NotAFloatingPointValueError(std::string_view text) {
+    return EConvertError(Translatable("%1 is not a valid floating point value"),
+                         {{QuotedStart(text)}});
+}
+
 std::string NotAFloatingPointValue(std::string_view text) {
-    return QuotedStart(text) + " is not a valid floating point value";
+    return NotAFloatingPointValueError(text).what();
 }
 
 void ThrowNotAFloatingPointValue(std::string_view text) {
-    throw EConvertError(NotAFloatingPointValue(text));
+    throw NotAFloatingPointValueError(text);
 }
 
 }  // namespace corvalin

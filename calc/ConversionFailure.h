@@ -28,10 +28,13 @@ inline constexpr std::size_t kQuotedCharacters = 60;
 // text itself.
 std::string QuotedStart(std::string_view text);
 
-// "<QuotedStart(text)> is not a valid floating point value".
+class EConvertError;
+
+// The failure "<QuotedStart(text)> is not a valid floating point value", and its English sentence.
+EConvertError NotAFloatingPointValueError(std::string_view text);
 std::string NotAFloatingPointValue(std::string_view text);
 
-// Throws EConvertError with the message above.
+// Throws that failure.
 [[noreturn]] void ThrowNotAFloatingPointValue(std::string_view text);
 
 }  // namespace corvalin

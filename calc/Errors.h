@@ -2,13 +2,28 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-// The failures of the program. Each carries the message the user reads in the error report.
+#include "Wording.h"
+
+// The failures of the program. Each carries the message the user reads in the error report: its
+// wording and the parts filled into it, kept apart so that the report can be put in the user's
+// language; what() is the English sentence.
 namespace corvalin {
 
 class Exception : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit Exception(std::string_view wording, std::vector<Filling> parts = {})
+        : std::runtime_error(Filled(wording, parts)), wording_(wording), parts_(std::move(parts)) {}
+
+    const std::string& Wording() const noexcept { return wording_; }
+    const std::vector<Filling>& Parts() const noexcept { return parts_; }
+
+  private:
+    std::string wording_;
+    std::vector<Filling> parts_;
 };
 
 // A text that is not a number in the accepted form.
@@ -32,17 +47,17 @@ class EMathError : public Exception {
 
 class EZeroDivide : public EMathError {
   public:
-    EZeroDivide() : EMathError("Floating point division by zero") {}
+    EZeroDivide() : EMathError(Translatable("Floating point division by zero")) {}
 };
 
 class EInvalidOp : public EMathError {
   public:
-    EInvalidOp() : EMathError("Invalid floating point operation") {}
+    EInvalidOp() : EMathError(Translatable("Invalid floating point operation")) {}
 };
 
 class EOverflow : public EMathError {
   public:
-    EOverflow() : EMathError("Floating point overflow") {}
+    EOverflow() : EMathError(Translatable("Floating point overflow")) {}
 };
 
 // A file that could not be written; the message names the file and the system's reason.

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "Errors.h"
+#include "FileError.h"
 #include "TextToNumber.h"
 
 namespace corvalin {
@@ -51,6 +52,12 @@ class FileBytes : public std::streambuf {
     char piece_[4096];
 };
 
+// The system's reason for a failed file operation, as the system words it; a reason of the
+// program's own is a text of the catalogue's.
+Filling Reason(const std::error_code& code) {
+    return {code.message(), code.category() == FileErrorCategory()};
+}
+
 }  // namespace
 
 std::optional<double> ReadStoredRate(FileOperations& files) {
@@ -83,8 +90,8 @@ std::optional<double> ReadStoredRate(FileOperations& files) {
         bytes.ThrowIfFailed();
         return rate;
     } catch (const std::system_error& failure) {
-        throw EInOutError(std::string("The VAT rate could not be read from ") + kRateFileName +
-                          ": " + failure.code().message() + ".");
+        throw EInOutError(Translatable("The VAT rate could not be read from %1: %2."),
+                          {{kRateFileName}, Reason(failure.code())});
     }
 }
 
@@ -109,11 +116,11 @@ void SaveRate(Calculator& calculator, FileOperations& files) {
         // still wrong rather than that it failed.
         if (failure.code() == FileError::SavedNotFlushed ||
             failure.code() == FileError::OldFileLeft) {
-            throw EInOutError(std::string("The VAT rate was saved to ") + kRateFileName + ", but " +
-                              failure.code().message() + ".");
+            throw EInOutError(Translatable("The VAT rate was saved to %1, but %2."),
+                              {{kRateFileName}, Reason(failure.code())});
         }
-        throw EInOutError(std::string("The VAT rate could not be saved to ") + kRateFileName +
-                          ": " + failure.code().message() + ".");
+        throw EInOutError(Translatable("The VAT rate could not be saved to %1: %2."),
+                          {{kRateFileName}, Reason(failure.code())});
     }
 }
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "Catalogue.h"
 #include "ConversionFailure.h"
 #include "Errors.h"
 #include "PastedAmount.h"
@@ -30,12 +31,12 @@ void ReportRefusal(const Report& report, std::string_view arrived, ArrivalFrom f
                    const EConvertError& failure) {
     switch (from) {
         case ArrivalFrom::Clipboard:
-            report(ENoSingleAmount("The clipboard holds no single amount: " + QuotedStart(arrived) +
-                                   "."));
+            report(ENoSingleAmount(Translatable("The clipboard holds no single amount: %1."),
+                                   {{QuotedStart(arrived)}}));
             return;
         case ArrivalFrom::Drop:
-            report(ENoSingleAmount(
-                "The dropped text holds no single amount: " + QuotedStart(arrived) + "."));
+            report(ENoSingleAmount(Translatable("The dropped text holds no single amount: %1."),
+                                   {{QuotedStart(arrived)}}));
             return;
         case ArrivalFrom::Entry:
             break;
@@ -114,7 +115,7 @@ bool BoxBinding::Arrive(Box box, std::string_view before, std::string_view arriv
     text.reserve(before.size() + amount.size() + after.size());
     text.append(before).append(amount).append(after);
     if (FilterNumericInput(text, calculator_.DecimalSeparator()) != text) {
-        report_(EConvertError(NotAFloatingPointValue(text)));
+        report_(NotAFloatingPointValueError(text));
         return false;
     }
     ShowEdited(box, text, before.size() + amount.size());
@@ -173,7 +174,8 @@ KeyPressKind KindOfKeyPress(char32_t character, HeldModifiers held) {
 }
 
 std::string SeparatorHint(char decimalSeparator) {
-    return std::string("Use \"") + decimalSeparator + "\" for decimals";
+    return Filled(Translated("Use \"%1\" for decimals"),
+                  {std::string_view(&decimalSeparator, 1)});
 }
 
 void BoxBinding::ChooseQtyItem(std::string item) {

@@ -1,5 +1,6 @@
 #include "ReportText.h"
 
+#include "Catalogue.h"
 #include "Errors.h"
 
 namespace corvalin {
@@ -29,7 +30,7 @@ std::string ApplicationTitle(std::string_view executablePath) {
 }
 
 ReportWords WordsOfReport(const std::exception& failure, std::string_view executablePath) {
-    return {ApplicationTitle(executablePath), WithFullStop(failure.what()),
+    return {ApplicationTitle(executablePath), WithFullStop(TranslatedSentence(failure)),
             dynamic_cast<const ENoSingleAmount*>(&failure) != nullptr};
 }
 

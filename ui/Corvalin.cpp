@@ -16,6 +16,7 @@
 #include "ErrorReport_qt.h"
 #include "QuitSignals_qt.h"
 #include "StartupProbe_qt.h"
+#include "Translator_qt.h"
 
 int main(int argc, char* argv[]) {
     using namespace corvalin;
@@ -31,6 +32,7 @@ int main(int argc, char* argv[]) {
     // Only the main window's closing ends the loop, whatever other window is open then.
     QApplication::setQuitOnLastWindowClosed(false);
     SetUpApplication();
+    UseUsersLanguage();
     QApplication::setWindowIcon(ProgramIcon());
     // The name of the desktop entry, by which a desktop matches the window to its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.corvalin.Corvalin"));
