@@ -43,6 +43,17 @@ std::vector<std::string> PosixPreferredLanguages(
     return preferred;
 }
 
+std::vector<std::string> WindowsPreferredLanguages(
+    const std::function<const char*(const char*)>& variable,
+    std::span<const std::string> displayLanguages) {
+    std::vector<std::string> preferred =
+        PosixPreferredLanguages([&variable](const char* name) -> const char* {
+            return std::string_view(name) == "LANGUAGE" ? variable(name) : nullptr;
+        });
+    preferred.insert(preferred.end(), displayLanguages.begin(), displayLanguages.end());
+    return preferred;
+}
+
 std::string ChosenLanguage(std::span<const std::string> preferred,
                            std::span<const std::string_view> available) {
     for (const std::string& name : preferred) {

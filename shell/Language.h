@@ -16,6 +16,16 @@ namespace corvalin {
 std::vector<std::string> PosixPreferredLanguages(
     const std::function<const char*(const char*)>& variable);
 
+// The user's languages on Windows, best first: LANGUAGE's list where it is set, as gettext's
+// programs read it on every system (a user tries another language there without changing
+// Windows's, and a pseudo-language Windows may not have), then `displayLanguages`, the display
+// languages Windows has for the user ("de-DE"). Windows sets no LC_ALL or LANG of its own, and
+// where they are set (wine passes its Unix environment on) Windows has already read them into its
+// own list: only LANGUAGE is taken from the environment.
+std::vector<std::string> WindowsPreferredLanguages(
+    const std::function<const char*(const char*)>& variable,
+    std::span<const std::string> displayLanguages);
+
 // The code of the catalogue's language for `preferred` (locale names as POSIX writes them,
 // "de_AT.UTF-8@euro", or as Windows does, "fr-CH"): the first whose whole name is one of
 // `available` ("qps-ploc"), or whose language is (de_AT and de-AT take "de"). English is always

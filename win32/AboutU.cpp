@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "AboutBox.h"
+#include "Catalogue.h"
 #include "SystemColours_win.h"
 #include "Text_win.h"
 
@@ -45,7 +46,8 @@ void TAboutForm::CreateBox() {
     background_ =
         CreateSolidBrush(ColourRef(kDesign.background.value_or(design::Colour{192, 192, 192})));
     Register(kClassName, background_);
-    CreateForm(kClassName, Wide(kDesign.caption).c_str(), kStyle, kExStyle, nullptr);
+    CreateForm(kClassName, Wide(Translated(kDesign.name, kDesign.caption)).c_str(), kStyle, kExStyle,
+               nullptr);
     SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner_));
     scale_ = {GetDpiForWindow(Handle())};
     fonts_.Rescale(scale_);
@@ -73,7 +75,7 @@ void TAboutForm::CreateControls() {
             memo_.background = designed.base;
             memo_.id = DesignedId(kDesign, designed);
             std::wstring text;
-            for (const wchar_t c : Wide(designed.text)) {
+            for (const wchar_t c : Wide(Translated(kDesign.name, designed.text))) {
                 if (c == L'\n') text += L'\r';
                 text += c;
             }
@@ -83,7 +85,7 @@ void TAboutForm::CreateControls() {
             close_.isDefault = true;
             close_.id = DesignedId(kDesign, designed);
             close_.onClick = [this] { ShowWindow(Handle(), SW_HIDE); };
-            close_.Create(Handle(), Wide(designed.text), scale_,
+            close_.Create(Handle(), Wide(Translated(kDesign.name, designed.text)), scale_,
                           fonts_.Get(designed.font, kDesign.font));
         } else if (designed.kind == design::Kind::Label && !designed.text.empty()) {
             auto label = std::make_unique<Label>();
@@ -93,7 +95,7 @@ void TAboutForm::CreateControls() {
             label->control.textColour = designed.textColour;
             label->control.background = kDesign.background;
             label->control.id = DesignedId(kDesign, designed);
-            label->control.Create(Handle(), Wide(designed.text), scale_,
+            label->control.Create(Handle(), Wide(Translated(kDesign.name, designed.text)), scale_,
                                   fonts_.Get(designed.font, kDesign.font));
             if (designed.name == kProgramLabel) programLabel_ = label.get();
             if (designed.name == kVersionLabel) versionLabel_ = label.get();

@@ -1,5 +1,5 @@
-// The program's entry: leaves the program's own folder for the user's (the rate file's place), creates
-// the main window and then the About box, runs the message loop until the main window is closed,
+// The program's entry: leaves the program's own folder for the user's (the rate file's place), takes
+// the first of the user's languages the catalogue has, creates the main window and then the About box, runs the message loop until the main window is closed,
 // and destroys the windows in the reverse order, the main window last, whose destruction saves the
 // rate.
 #include <memory>
@@ -12,6 +12,7 @@
 #include "Corvalin10tU.h"
 #include "Dispatch.h"
 #include "ErrorReport_win.h"
+#include "Language_win.h"
 #include "StartupProbe_win.h"
 #include "WorkingFolder_win.h"
 
@@ -22,6 +23,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                         ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     LeaveProgramFolder();
+    // Every window's texts are set as it is made.
+    UseUsersLanguage();
 
     std::unique_ptr<TMainForm> mainForm;
     std::unique_ptr<TAboutForm> aboutForm;

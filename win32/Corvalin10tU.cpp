@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AboutU.h"
+#include "Catalogue.h"
 #include "Designs.h"
 #include "ErrorReport_win.h"
 #include "EventLogReport_win.h"
@@ -65,7 +66,8 @@ TMainForm::TMainForm(Report report)
     background_ =
         CreateSolidBrush(ColourRef(kDesign.background.value_or(design::Colour{255, 255, 255})));
     Register(kClassName, background_);
-    CreateForm(kClassName, Wide(kDesign.caption).c_str(), kStyle, 0, MakeMenu());
+    CreateForm(kClassName, Wide(Translated(kDesign.name, kDesign.caption)).c_str(), kStyle, 0,
+               MakeMenu());
     SetReportOwner(Handle());
     rateSaveTimer_.SetWindow(Handle());
     scale_ = {GetDpiForWindow(Handle())};
@@ -123,7 +125,8 @@ void TMainForm::CreateControls() {
         // A box is made with the text the calculator holds once the rate has been read, which the
         // binding then need not write.
         controls_.Make(Handle(), *designed,
-                       Wide(box ? window_.Boxes().Text(*box) : designed->text));
+                       Wide(box ? window_.Boxes().Text(*box)
+                                : std::string(Translated(kDesign.name, designed->text))));
     }
     boxes_ = std::make_unique<BoxControls>(window_.Binding(), Handle());
     for (const Box box : MainWindow::TabOrder()) {
@@ -184,12 +187,13 @@ HMENU TMainForm::MakeMenu() {
         const HMENU menu = CreatePopupMenu();
         for (const design::MenuItem& command : pulled.items) {
             // Exit closes the window as its frame's Alt+F4 does, which Windows users know it by.
-            std::wstring text = Wide(command.text);
+            std::wstring text = Wide(Translated(kDesign.name, command.text));
             if (command.name == "Exit1") text += L"\tAlt+F4";
             if (!command.shortcut.empty()) text += L"\t" + Wide(command.shortcut);
             AppendMenuW(menu, MF_STRING, id++, text.c_str());
         }
-        AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu), Wide(pulled.title).c_str());
+        AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu),
+                    Wide(Translated(kDesign.name, pulled.title)).c_str());
     }
     return bar;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "Catalogue.h"
 #include "Text_win.h"
 
 namespace corvalin {
@@ -44,7 +45,7 @@ void DesignedControls::Make(HWND parent, const design::Control& designed, std::w
         auto dropDown = std::make_unique<DropDownCtrl>();
         dropDown->bounds = Placed(designed);
         dropDown->id = id;
-        dropDown->accessibleName = Wide(designed.accessibleName);
+        dropDown->accessibleName = Wide(Translated(form_.name, designed.accessibleName));
         dropDown->Create(parent, form_.items, text, scale_, font);
         made = std::move(dropDown);
     } else {
@@ -55,7 +56,7 @@ void DesignedControls::Make(HWND parent, const design::Control& designed, std::w
         edit->background = designed.base;
         edit->textColour = designed.textColour;
         edit->id = id;
-        edit->accessibleName = Wide(designed.accessibleName);
+        edit->accessibleName = Wide(Translated(form_.name, designed.accessibleName));
         edit->Create(parent, text, scale_, font);
         made = std::move(edit);
     }
