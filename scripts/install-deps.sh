@@ -53,9 +53,14 @@ if [[ ${#missing[@]} -gt 0 ]]; then
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
 fi
 
-# wine takes the Windows user locale from LANG only where the C library has that locale: the
-# Windows program's comma test runs in German.
-if [[ "${1:-all}" == all ]] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-    "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
+# wine takes the Windows user locale and display language from LANG or LC_MESSAGES only where the
+# C library has that locale: the Windows program's comma test runs in German, its languages test
+# in each language of po/LINGUAS.
+if [[ "${1:-all}" == all ]]; then
+    for locale_name in de_DE es_ES fr_FR it_IT nl_NL pl_PL; do
+        if ! locale -a 2>/dev/null | grep -qi "^${locale_name}\.utf-\?8$"; then
+            "${sudo_cmd[@]}" localedef -i "$locale_name" -f UTF-8 "$locale_name.UTF-8"
+        fi
+    done
 fi
 

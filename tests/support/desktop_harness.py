@@ -19,6 +19,7 @@ import ctypes
 import functools
 import json
 import os
+import re
 import select
 import shutil
 import signal
@@ -152,6 +153,43 @@ def version_line():
 def separator_hint(decimal_separator):
     """The hint shown where the locale's separator is `decimal_separator` and the other is typed."""
     return _texts()["separator_hints"][decimal_separator]
+
+
+def texts_in(language):
+    """The texts of one language of the catalogue ("en", "de", "qps-ploc"): its title, version line,
+    the designs' texts by control and menu name, and its sentences by their English wording."""
+    return _texts()["languages"][language]
+
+
+def access_key(text):
+    """The key a text's '&' marks, as xdotool names it: "&Preis" has "p"."""
+    return text[text.index("&") + 1].lower()
+
+
+def menu_keys(item, language="en"):
+    """The keys that choose a menu's command by the keyboard in `language`: Alt with the menu's
+    access key, then the command's."""
+    texts = texts_in(language)["MainForm"]
+    for menu in main_form()["menu"]:
+        for command in menu["items"]:
+            if command["name"] == item:
+                return (f"alt+{access_key(texts[menu['name']]['text'])}",
+                        access_key(texts[item]["text"]))
+    raise KeyError(f"no menu command {item}")
+
+
+def keys_in(language, keys):
+    """Keys of the shared tables in `language`: "@Box" is the access key of the label that names
+    the box Box."""
+    def resolved(key):
+        if "@" not in key:
+            return key
+        held, box = key.split("@")
+        for name, control in main_form()["controls"].items():
+            if control["kind"] == "Label" and control["buddy"] == box:
+                return held + access_key(texts_in(language)["MainForm"][name]["text"])
+        raise KeyError(f"no label names {box}")
+    return [resolved(key) for key in keys]
 
 
 def report_caption(program_path):
@@ -431,7 +469,9 @@ def window_property(env, window, name):
 
 
 def visible_windows(env, title):
-    return run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], env,
+    # xdotool matches a regular expression: a title's own brackets and dots are only characters.
+    literal = re.sub(r"([][.^$*+?(){}|\\])", r"\\\1", title)
+    return run(["xdotool", "search", "--onlyvisible", "--name", f"^{literal}$"], env,
                check=False).stdout.split()
 
 
@@ -771,7 +811,8 @@ class WindowsSession:
     EXIT_SECONDS = 20
     PROBE_SECONDS = 8
 
-    def __init__(self, program, probe, scratch, env, folder="work"):
+    def __init__(self, program, probe, scratch, env, folder="work", language="en"):
+        self.language = language
         self.program_path = program
         self.probe_path = probe
         self.env = env
@@ -881,8 +922,9 @@ class WindowsSession:
 
     def choose(self, item):
         """Chooses a command from its menu by the keyboard: Alt with the menu's access key opens
-        it, the command's access key runs it."""
-        self.press(*MENU_KEYS[item])
+        it, the command's access key runs it. MENU_KEYS names the English ones."""
+        self.press(*(MENU_KEYS[item] if self.language == "en" else
+                     menu_keys({"Exit": "Exit1", "About": "About1"}[item], self.language)))
 
     def leave_by_exit(self):
         self.choose("Exit")

@@ -8,6 +8,9 @@
 //   corvalin_probe frames               the frames of every main window, of every instance
 //   corvalin_probe paste BOX            sends the box WM_PASTE over its whole text, as another
 //                                       program (a clipboard tool, a macro) asks a box to paste
+//   corvalin_probe texts                the texts of the main window's and the About box's
+//                                       labels, button and note, their menus', and how much
+//                                       room each text needs in its control's font
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,7 +35,7 @@ LRESULT Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DWORD_PTR answer = 0;
     if (SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 2000, &answer) ==
         0) {
-        std::fputs("the program did not answer\n", stderr);
+        std::fprintf(stderr, "the program did not answer message %#x\n", message);
         std::exit(3);
     }
     return static_cast<LRESULT>(answer);
@@ -402,6 +405,100 @@ int Paste(std::string_view boxName) {
     return 2;
 }
 
+// The room `text` takes drawn in `font`: on one line, or broken into lines `wrapWidth`
+// wide where that is given. A '&' marks an access key where `accessKeys`, and takes no room.
+std::string NeededRoom(HFONT font, const std::wstring& text, bool accessKeys, int wrapWidth) {
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ before = SelectObject(dc, font);
+    RECT room{0, 0, wrapWidth, 0};
+    UINT format = DT_CALCRECT | (accessKeys ? 0u : UINT{DT_NOPREFIX});
+    format |= wrapWidth > 0 ? UINT{DT_WORDBREAK | DT_EDITCONTROL} : UINT{DT_SINGLELINE};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &room, format);
+    SelectObject(dc, before);
+    DeleteDC(dc);
+    std::string out = "[";
+    out += std::to_string(room.right - room.left) + ", " + std::to_string(room.bottom - room.top);
+    return out + "]";
+}
+
+// Each control of `form` that shows a text of the design: its text, its place on the screen, the
+// room inside it, and the room its text needs (a multi-line box's text broken at its width). The
+// text is measured in the font the program makes for the control from the design at the window's
+// DPI: the program's font handles mean nothing in this process, and wine answers no WM_GETFONT
+// from another.
+std::string DesignTexts(const design::Form& form, HWND window) {
+    FontSet fonts;
+    fonts.Rescale(Scale{GetDpiForWindow(window)});
+    std::string out = "{\"caption\": " + Quoted(TextOf(window)) +
+                      ", \"client\": " + Rect(window, true) + ", \"controls\": {";
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    bool first = true;
+    for (const design::Control& designed : form.controls) {
+        const bool shown = designed.kind == design::Kind::Label ||
+                           designed.kind == design::Kind::Button ||
+                           designed.kind == design::Kind::Memo;
+        if (!shown) continue;
+        const HWND control = GetDlgItem(window, DesignedId(form, designed));
+        out += std::string(first ? "" : ", ") + Quoted(designed.name) + ": ";
+        first = false;
+        if (control == nullptr) {
+            out += "null";
+            continue;
+        }
+        const std::wstring text = Wide(TextOf(control));
+        RECT inside{};
+        GetClientRect(control, &inside);
+        const bool multiLine = designed.kind == design::Kind::Memo;
+        if (multiLine) Ask(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&inside));
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+        const bool accessKeys =
+            designed.kind == design::Kind::Button ||
+            (designed.kind == design::Kind::Label && (style & SS_NOPREFIX) == 0);
+        out += "{\"text\": " + Quoted(Narrow(text)) + ", \"frame\": " + Rect(control, false);
+        out += ", \"inside\": [" + std::to_string(inside.right - inside.left) + ", " +
+               std::to_string(inside.bottom - inside.top) + "]";
+        out += ", \"needed\": " +
+               NeededRoom(fonts.Get(designed.font, form.font), text, accessKeys,
+                          multiLine ? inside.right - inside.left : 0) +
+               "}";
+    }
+    out += "}, \"origin\": [" + std::to_string(origin.x) + ", " + std::to_string(origin.y) + "]";
+    // The menu bar's titles and their items, as the bar and the menus show them.
+    out += ", \"menu\": ";
+    const HMENU bar = GetMenu(window);
+    const int titles = bar == nullptr ? -1 : GetMenuItemCount(bar);
+    if (titles < 0) return out + "null}";
+    auto itemText = [](HMENU menu, int at) {
+        wchar_t text[256]{};
+        GetMenuStringW(menu, static_cast<UINT>(at), text, 256, MF_BYPOSITION);
+        return Quoted(Narrow(text));
+    };
+    out += "[";
+    for (int title = 0; title < titles; ++title) {
+        out += std::string(title == 0 ? "" : ", ") + "{\"text\": " + itemText(bar, title) +
+               ", \"items\": [";
+        const HMENU menu = GetSubMenu(bar, title);
+        const int items = menu == nullptr ? 0 : GetMenuItemCount(menu);
+        for (int item = 0; item < items; ++item) {
+            out += std::string(item == 0 ? "" : ", ") + itemText(menu, item);
+        }
+        out += "]}";
+    }
+    return out + "]}";
+}
+
+int Texts() {
+    const HWND main = FindWindowW(L"TMainForm", nullptr);
+    if (main == nullptr) return 1;
+    std::string out = "{\"MainForm\": " + DesignTexts(design::kMainForm, main);
+    const HWND about = FindWindowW(L"TAboutForm", nullptr);
+    out += ", \"AboutForm\": " +
+           (about == nullptr ? std::string("null") : DesignTexts(design::kAboutForm, about)) + "}";
+    std::puts(out.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -413,6 +510,7 @@ int main(int argc, char* argv[]) {
     if (command == "clipboard") return Clipboard();
     if (command == "frames") return Frames();
     if (command == "paste" && argc > 2) return Paste(argv[2]);
+    if (command == "texts") return Texts();
     std::fprintf(stderr, "unknown command: %s\n", argv[1]);
     return 2;
 }
