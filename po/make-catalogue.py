@@ -50,7 +50,7 @@ def compiled(po_path, template=False):
 
 
 def desktop_only(template):
-    """The keys of the template's texts that stand nowhere but in dist/ (as compiled() keys them)."""
+    """The keys (as compiled() gives them) of the template's texts that stand only in dist/."""
     keys, places, field, strings = set(), [], None, {}
 
     def finish():
