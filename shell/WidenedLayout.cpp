@@ -32,4 +32,32 @@ Rect Widened(const Rect& designed, int clientWidth, Widening widening) {
     return {left, designed.y, designed.width, designed.height};
 }
 
+int LabelRoom(const Rect& designed, Widening widening, int clientWidth, int boxLeft) {
+    const auto x = [clientWidth](int designedX) { return WidenedX(designedX, clientWidth); };
+    if (widening == Widening::RightEdge) {
+        return x(boxLeft) - 1 - x(kFrameLines.front()) - kLabelGap;
+    }
+    int end = kFrameLines.back();
+    if (designed.y >= kFrameTop && designed.y < kFrameBottom) {
+        for (const int line : kFrameLines) {
+            if (line > designed.x) {
+                end = line;
+                break;
+            }
+        }
+    }
+    return x(end) - x(designed.x) - kLabelGap;
+}
+
+Rect WidenedLabel(const Rect& designed, int textWidth, int clientWidth, Widening widening,
+                  int boxLeft) {
+    Rect placed = Widened({designed.x, designed.y, textWidth, designed.height}, clientWidth,
+                          widening == Widening::Stretch ? Widening::LeftEdge : widening);
+    if (widening == Widening::RightEdge) {
+        const int end = WidenedX(boxLeft, clientWidth) - 1;
+        if (placed.x + placed.width > end) placed.x = end - placed.width;
+    }
+    return placed;
+}
+
 }  // namespace corvalin
