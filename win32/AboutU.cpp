@@ -46,8 +46,8 @@ void TAboutForm::CreateBox() {
     background_ =
         CreateSolidBrush(ColourRef(kDesign.background.value_or(design::Colour{192, 192, 192})));
     Register(kClassName, background_);
-    CreateForm(kClassName, Wide(Translated(kDesign.name, kDesign.caption)).c_str(), kStyle, kExStyle,
-               nullptr);
+    const std::wstring caption = Wide(Translated(kDesign.name, kDesign.caption));
+    CreateForm(kClassName, caption.c_str(), kStyle, kExStyle, nullptr);
     SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner_));
     scale_ = {GetDpiForWindow(Handle())};
     fonts_.Rescale(scale_);
