@@ -1,5 +1,6 @@
 #include "AboutU.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "AboutBox.h"
@@ -17,6 +18,10 @@ constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
 
 const design::Form& kDesign = design::kAboutForm;
+
+// What a button's and a note's frames and margins take beside their text, in designed pixels.
+constexpr int kButtonMargins = 2 * 6;
+constexpr int kNoteMargins = 2 * 6;
 
 // The logo, 32 bits a pixel with its transparency, as AlphaBlend wants it: premultiplied.
 HBITMAP LoadLogo(const wchar_t* name) {
@@ -51,7 +56,11 @@ void TAboutForm::CreateBox() {
     SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner_));
     scale_ = {GetDpiForWindow(Handle())};
     fonts_.Rescale(scale_);
-    PlaceInWorkArea(kDesign.bounds, scale_, {kStyle, kExStyle, false});
+    // As wide as its widest text needs, in the language in use.
+    clientWidth_ = AboutClientWidth([this](const design::Control& c) { return NeededWidth(c); });
+    design::Bounds bounds = kDesign.bounds;
+    bounds.width = clientWidth_;
+    PlaceInWorkArea(bounds, scale_, {kStyle, kExStyle, false});
     CreateControls();
     logo_ = LoadLogo(L"LOGO");
     logo2x_ = LoadLogo(L"LOGO2X");
@@ -64,11 +73,45 @@ TAboutForm::~TAboutForm() {
     DeleteObject(background_);
 }
 
+int TAboutForm::NeededWidth(const design::Control& designed) {
+    if (designed.text.empty()) return designed.bounds.width;
+    const std::wstring text = Wide(Translated(kDesign.name, designed.text));
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ before = SelectObject(dc, fonts_.Get(designed.font, kDesign.font));
+    int widest = 0;
+    // The note's widest line, another control's one line.
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos) end = text.size();
+        RECT extent{};
+        DrawTextW(dc, text.c_str() + start, static_cast<int>(end - start), &extent,
+                  DT_CALCRECT | DT_SINGLELINE |
+                      (designed.kind == design::Kind::Button ? 0u : UINT{DT_NOPREFIX}));
+        widest = std::max(widest, static_cast<int>(extent.right - extent.left));
+        start = end + 1;
+    }
+    SelectObject(dc, before);
+    DeleteDC(dc);
+    const int margins = designed.kind == design::Kind::Button ? kButtonMargins
+                        : designed.kind == design::Kind::Memo ? kNoteMargins
+                                                              : 0;
+    return scale_.DesignedAtLeast(widest) + margins;
+}
+
+design::Bounds TAboutForm::Placed(const design::Control& designed) {
+    const bool ownSpan = designed.name == kProgramLabel || designed.name == kVersionLabel ||
+                         designed.name == kLogoImage || designed.kind == design::Kind::Rule;
+    const int shown =
+        ownSpan ? designed.bounds.width : std::max(designed.bounds.width, NeededWidth(designed));
+    const Rect at = AboutLaidOut(designed, shown, clientWidth_);
+    return {at.x, at.y, at.width, at.height};
+}
+
 void TAboutForm::CreateControls() {
     for (const design::Control& designed : kDesign.controls) {
         if (designed.kind == design::Kind::Memo) {
             memoDesign_ = &designed;
-            memo_.bounds = designed.bounds;
+            memo_.bounds = Placed(designed);
             memo_.multiLine = true;
             memo_.readOnly = designed.readOnly;
             memo_.showsCaret = false;
@@ -81,7 +124,7 @@ void TAboutForm::CreateControls() {
             }
             memo_.Create(Handle(), text, scale_, fonts_.Get(designed.font, kDesign.font));
         } else if (designed.kind == design::Kind::Button) {
-            close_.bounds = designed.bounds;
+            close_.bounds = Placed(designed);
             close_.isDefault = true;
             close_.id = DesignedId(kDesign, designed);
             close_.onClick = [this] { ShowWindow(Handle(), SW_HIDE); };
@@ -90,7 +133,7 @@ void TAboutForm::CreateControls() {
         } else if (designed.kind == design::Kind::Label && !designed.text.empty()) {
             auto label = std::make_unique<Label>();
             label->designed = &designed;
-            label->control.bounds = designed.bounds;
+            label->control.bounds = Placed(designed);
             label->control.centred = designed.centred;
             label->control.textColour = designed.textColour;
             label->control.background = kDesign.background;
@@ -191,7 +234,7 @@ void TAboutForm::PaintLogo(HDC canvas, const design::Control& image) {
     GetObjectW(logo, sizeof size, &size);
     const HDC source = CreateCompatibleDC(canvas);
     const HGDIOBJ before = SelectObject(source, logo);
-    const RECT at = scale_(image.bounds);
+    const RECT at = scale_(Placed(image));
     SetStretchBltMode(canvas, HALFTONE);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     GdiAlphaBlend(canvas, at.left, at.top, at.right - at.left, at.bottom - at.top, source, 0, 0,
@@ -205,7 +248,7 @@ void TAboutForm::FormPaint(HDC canvas) {
     Spread(*versionLabel_);
     for (const design::Control& designed : kDesign.controls) {
         if (designed.kind == design::Kind::Rule) {
-            const RECT rule = scale_(designed.bounds);
+            const RECT rule = scale_(Placed(designed));
             // At least one pixel high at every scale.
             const RECT band{rule.left, rule.top, rule.right, std::max(rule.bottom, rule.top + 1)};
             if (UsesSystemColours()) {

@@ -50,11 +50,16 @@ class TAboutForm : public Form, public AboutView {
     void Spread(Label& label);
     void SetCaption(Label& label, const std::string& caption);
     void PaintLogo(HDC canvas, const design::Control& image);
+    // How wide a control must be for its text in the language in use, in designed pixels; and
+    // where it stands in the box grown to the widest (AboutBox.h).
+    int NeededWidth(const design::Control& designed);
+    design::Bounds Placed(const design::Control& designed);
     // Centred over the owner, as it is each time it opens.
     void PlaceOverOwner();
 
     HWND owner_;
     Scale scale_;
+    int clientWidth_ = design::kAboutForm.bounds.width;
     FontSet fonts_;
     HBRUSH background_ = nullptr;
     std::vector<std::unique_ptr<Label>> labels_;

@@ -57,10 +57,13 @@ void TMainForm::Dispatch(Handler&& handler) {
 TMainForm::TMainForm(Report report)
     : rateSaveTimer_(kRateSaveTimer),
       window_(std::move(report), rateSaveTimer_),
-      controls_(kDesign, [](const design::Control& designed, int clientWidth) {
+      controls_(kDesign, [this](const design::Control& designed, int clientWidth) {
           const design::Bounds& b = designed.bounds;
+          // A label is as wide as its text in the language in use.
+          const int width =
+              designed.kind == design::Kind::Label ? LabelTextWidth(designed) : b.width;
           const Rect at =
-              MainWindow::LaidOut(designed, {b.left, b.top, b.width, b.height}, clientWidth);
+              MainWindow::LaidOut(designed, {b.left, b.top, width, b.height}, clientWidth);
           return design::Bounds{at.x, at.y, at.width, at.height};
       }) {
     background_ =
@@ -116,8 +119,21 @@ int TMainForm::OpeningClientWidth() {
                        ? DropDownCtrl::DesignedWidthFor(font, Wide(sample), scale_)
                        : EditCtrl::DesignedWidthFor(font, Wide(sample), scale_);
         },
-        [](const design::Control& label) { return label.bounds.width; }, workArea,
+        [this](const design::Control& label) { return LabelTextWidth(label); }, workArea,
         scale_.DesignedAtLeast(frame.right - frame.left));
+}
+
+int TMainForm::LabelTextWidth(const design::Control& label) {
+    // Measured as the label draws it: its '&' marks an access key where it names a box.
+    const std::wstring text = Wide(Translated(kDesign.name, label.text));
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ before = SelectObject(dc, controls_.FontOf(label));
+    RECT extent{};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &extent,
+              DT_CALCRECT | DT_SINGLELINE | (label.buddy.empty() ? UINT{DT_NOPREFIX} : 0u));
+    SelectObject(dc, before);
+    DeleteDC(dc);
+    return scale_.DesignedAtLeast(extent.right - extent.left);
 }
 
 void TMainForm::CreateControls() {

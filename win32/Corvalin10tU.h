@@ -53,6 +53,8 @@ class TMainForm : public Form {
     void Dispatch(Handler&& handler);
     // The client width, in designed pixels, at which every box shows an everyday amount whole.
     int OpeningClientWidth();
+    // How wide a label's text is in its font, in designed pixels.
+    int LabelTextWidth(const design::Control& label);
     void CreateControls();
     // The frame of the least client size (MainWindow::LeastClientSize) at the window's scale.
     SIZE LeastFrameSize() const;
