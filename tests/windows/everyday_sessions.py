@@ -12,7 +12,7 @@ import os
 
 import sessions
 from desktop_harness import (MENU_KEYS, SessionFailed, WindowsSession, expect, grab_window, main_form,
-                             separator_hint, set_dpi, stop_wine, write_rate_file)
+                             set_dpi, stop_wine, texts_in, write_rate_file)
 from sessions import INK, cut_edge, rest_over
 
 
@@ -56,7 +56,8 @@ def decimal_keys(scratch, env, program, probe):
     windows.wait_for(lambda s: s["boxes"]["ExVatPriceBox"] == "12,", "12 and the keypad's comma")
     windows.type("5")
     windows.wait_for_boxes(["12,5", "1", "12,5", "0", "12,5", "0"], "the figures of 12,5")
-    hint = separator_hint(",")
+    # The session runs in German, whose decimal mark is the comma: the hint is in German too.
+    hint = texts_in("de")["separator_hints"][","]
     # Each key typed, the hint it leaves, and the price after it.
     for key, tips, price, what in (("period", [hint], "12,5.", "the hint after a point"),
                                    ("BackSpace", [], "12,5", "the hint gone at the next key"),
