@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "NumberToText.h"
+#include "OpeningWidth.h"
 #include "WidenedLayout.h"
 
 namespace corvalin {
@@ -94,9 +95,9 @@ void MainWindow::AttachQtyList(QtyListView& list) {
     binding_.AttachQtyList(design::kMainForm.items, list);
 }
 
-Size MainWindow::LeastClientSize() {
-    const design::Bounds& designed = design::kMainForm.bounds;
-    return {designed.width, designed.height};
+Size MainWindow::LeastClientSize(
+    const std::function<int(const design::Control& label)>& labelWidth) {
+    return {LabelsClientWidth(labelWidth), design::kMainForm.bounds.height};
 }
 
 std::array<Line, 8> MainWindow::FramePath(int clientWidth) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,8 +91,9 @@ class MainWindow {
     // The box that has the focus when the window first opens.
     static Box FirstFocus() { return TabOrder().front(); }
     // The least client size the window takes, in designed pixels: the designed one, below which
-    // a column would be cut (the height without a menu bar).
-    static Size LeastClientSize();
+    // a column would be cut, or wider where a label's text in the language in use needs it
+    // (`labelWidth` measures a label's text, LabelsClientWidth); the height without a menu bar.
+    static Size LeastClientSize(const std::function<int(const design::Control& label)>& labelWidth);
 
     // The lines the window draws around its five columns, in a client area `clientWidth` wide
     // (designed pixels): they spread with the columns.

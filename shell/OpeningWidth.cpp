@@ -37,31 +37,24 @@ std::string_view OpeningSample(Box box) {
     return "1234567.8901";
 }
 
-int OpeningClientWidth(const SampleWidth& sampleWidth, const LabelWidth& labelWidth) {
-    int width = kDesignedClientWidth;
-    // The first client width from `width` on at which `shown` reaches `wanted`; `shown` grows with
-    // the width in proportion, from `designed` at the designed width.
-    const auto leastFor = [&width](int wanted, int designed, const auto& shown) {
-        int least = width;
-        if (shown(least) >= wanted) return least;
-        least = static_cast<int>(static_cast<long long>(wanted) * kDesignedClientWidth /
+namespace {
+
+// The first client width from `from` on at which `shown` reaches `wanted`; `shown` grows with the
+// width in proportion, from `designed` at the designed width.
+template <class Shown>
+int LeastWidthFor(int from, int wanted, int designed, const Shown& shown) {
+    if (shown(from) >= wanted) return from;
+    int least = static_cast<int>(static_cast<long long>(wanted) * kDesignedClientWidth /
                                  std::max(1, designed));
-        while (shown(least) < wanted) ++least;
-        while (least > width && shown(least - 1) >= wanted) --least;
-        return least;
-    };
-    for (const DesignedBox& named : kDesignedBoxes) {
-        const design::Control* const box = DesignedControl(named.name);
-        if (box == nullptr) continue;
-        const design::Bounds& b = box->bounds;
-        const Rect designed{b.left, b.top, b.width, b.height};
-        // A box widens with the window as the layout widens it.
-        const auto shown = [&designed](int clientWidth) {
-            return Widened(designed, clientWidth, Widening::Stretch).width;
-        };
-        width =
-            std::max(width, leastFor(sampleWidth(*box, OpeningSample(named.box)), b.width, shown));
-    }
+    while (shown(least) < wanted) ++least;
+    while (least > from && shown(least - 1) >= wanted) --least;
+    return least;
+}
+
+}  // namespace
+
+int LabelsClientWidth(const LabelWidth& labelWidth) {
+    int width = kDesignedClientWidth;
     for (const design::Control& label : design::kMainForm.controls) {
         if (label.kind != design::Kind::Label || label.text.empty()) continue;
         const design::Bounds& b = label.bounds;
@@ -71,7 +64,23 @@ int OpeningClientWidth(const SampleWidth& sampleWidth, const LabelWidth& labelWi
         const auto room = [&designed, widening, boxLeft](int clientWidth) {
             return LabelRoom(designed, widening, clientWidth, boxLeft);
         };
-        width = std::max(width, leastFor(labelWidth(label), room(kDesignedClientWidth), room));
+        width = LeastWidthFor(width, labelWidth(label), room(kDesignedClientWidth), room);
+    }
+    return width;
+}
+
+int OpeningClientWidth(const SampleWidth& sampleWidth, const LabelWidth& labelWidth) {
+    int width = LabelsClientWidth(labelWidth);
+    for (const DesignedBox& named : kDesignedBoxes) {
+        const design::Control* const box = DesignedControl(named.name);
+        if (box == nullptr) continue;
+        const design::Bounds& b = box->bounds;
+        const Rect designed{b.left, b.top, b.width, b.height};
+        // A box widens with the window as the layout widens it.
+        const auto shown = [&designed](int clientWidth) {
+            return Widened(designed, clientWidth, Widening::Stretch).width;
+        };
+        width = LeastWidthFor(width, sampleWidth(*box, OpeningSample(named.box)), b.width, shown);
     }
     return width;
 }

@@ -23,8 +23,13 @@ using LabelWidth = std::function<int(const design::Control& label)>;
 // The figure a box must show whole at the opening size.
 std::string_view OpeningSample(Box box);
 
+// The least client width, in designed pixels, at which every label's text fits its room
+// (LabelRoom): the least the window takes. It is the designed width in the design's English;
+// another language's longer words may need more, and a narrower window would cut them.
+int LabelsClientWidth(const LabelWidth& labelWidth);
+
 // The least client width, in designed pixels, at which every box shows its sample and every
-// label's text fits its room (LabelRoom); never less than the designed width.
+// label's text fits its room; never less than the designed width.
 int OpeningClientWidth(const SampleWidth& sampleWidth, const LabelWidth& labelWidth);
 // The same, for a work area `workAreaWidth` wide: as wide as that leaves room for, the window's
 // frame included, and never less than designed. `frameWidth` is what the frame adds to the client

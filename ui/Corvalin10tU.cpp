@@ -90,10 +90,11 @@ void TMainForm::LoadDesign() {
                                    designed, width);
     });
 
-    // The designed size is the smallest the window can take; it opens wide enough for everyday
-    // amounts, as far as the screen allows.
+    // The designed size is the smallest the window can take, or what the labels' texts need in
+    // the language in use; it opens wide enough for everyday amounts, as far as the screen allows.
     const design::Bounds& designed = design::kMainForm.bounds;
-    const Size least = MainWindow::LeastClientSize();
+    const Size least = MainWindow::LeastClientSize(
+        [this](const design::Control& label) { return LabelTextWidth(label); });
     const int height = menuBar()->sizeHint().height() + least.height;
     setMinimumSize(least.width, height);
     resize(OpeningWidth(), height);
@@ -109,14 +110,16 @@ int TMainForm::OpeningWidth() const {
         return WidthToShowPolished(*ui_->ClientArea->findChild<const QWidget*>(text(box.name)),
                                    text(sample));
     };
+    return corvalin::OpeningClientWidth(
+        sampleWidth, [this](const design::Control& label) { return LabelTextWidth(label); },
+        screen()->availableGeometry().width(), std::nullopt);
+}
+
+int TMainForm::LabelTextWidth(const design::Control& label) const {
     // The labels are sized to their texts in the language in use (LoadDesign).
-    const auto labelWidth = [this](const design::Control& label) {
-        const auto* const shown = ui_->ClientArea->findChild<const QWidget*>(
-            QString::fromUtf8(label.name.data(), static_cast<qsizetype>(label.name.size())));
-        return shown == nullptr ? 0 : shown->width();
-    };
-    return corvalin::OpeningClientWidth(sampleWidth, labelWidth,
-                                        screen()->availableGeometry().width(), std::nullopt);
+    const auto* const shown = ui_->ClientArea->findChild<const QWidget*>(
+        QString::fromUtf8(label.name.data(), static_cast<qsizetype>(label.name.size())));
+    return shown == nullptr ? 0 : shown->width();
 }
 
 void TMainForm::SetAboutForm(TAboutForm& aboutForm) {

@@ -58,9 +58,11 @@ class TMainForm : public QMainWindow {
     template <class Handler>
     void Dispatch(Handler&& handler);
     void LoadDesign();
-    // The client width at which every box shows an everyday amount whole, as far as the screen
-    // allows.
+    // The client width at which every box shows an everyday amount whole and every label its
+    // text, as far as the screen allows.
     int OpeningWidth() const;
+    // How wide a label's text is in its font and the language in use, in designed pixels.
+    int LabelTextWidth(const design::Control& label) const;
 
     std::unique_ptr<Ui::MainForm> ui_;
     EventTimer rateSaveTimer_;

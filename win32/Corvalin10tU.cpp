@@ -80,6 +80,10 @@ TMainForm::TMainForm(Report report)
     // every later move of a control costs a round trip to the server. It opens as wide as its
     // boxes need for everyday amounts, as far as the work area allows.
     design::Bounds opening = kDesign.bounds;
+    // Measured once: the window is held at it at every move.
+    leastClientWidth_ = MainWindow::LeastClientSize([this](const design::Control& label) {
+                            return LabelTextWidth(label);
+                        }).width;
     opening.width = OpeningClientWidth();
     PlaceInWorkArea(opening, scale_, {kStyle, 0, true, true});
     RECT client{};
@@ -191,7 +195,7 @@ void TMainForm::Exit1Click() {
 }
 
 SIZE TMainForm::LeastFrameSize() const {
-    const Size least = MainWindow::LeastClientSize();
+    const Size least{leastClientWidth_, kDesign.bounds.height};
     RECT frame{0, 0, scale_(least.width), scale_(least.height)};
     AdjustWindowRectExForDpi(&frame, kStyle, TRUE, 0, scale_.dpi);
     return {frame.right - frame.left, frame.bottom - frame.top};

@@ -56,7 +56,8 @@ class TMainForm : public Form {
     // How wide a label's text is in its font, in designed pixels.
     int LabelTextWidth(const design::Control& label);
     void CreateControls();
-    // The frame of the least client size (MainWindow::LeastClientSize) at the window's scale.
+    // The frame of the least client size (MainWindow::LeastClientSize, leastClientWidth_) at the
+    // window's scale.
     SIZE LeastFrameSize() const;
     // The menu bar of the design's menus, each command numbered by its place in Commands().
     static HMENU MakeMenu();
@@ -71,6 +72,9 @@ class TMainForm : public Form {
     Scale scale_;
     // The client area's width in designed pixels.
     int clientWidth_ = 0;
+    // The least client width, in designed pixels: the designed one, or what the labels' texts need
+    // in the language in use.
+    int leastClientWidth_ = 0;
     HBRUSH background_ = nullptr;
     DesignedControls controls_;
     std::unique_ptr<BoxControls> boxes_;

@@ -107,10 +107,22 @@ TEST_F(MainWindowLogicTest, ALocaleChangeTakesItsDecimalSeparator) {
     EXPECT_TRUE(reports_.empty());
 }
 
-// The designed size is the least: below it a column would be cut.
-TEST_F(MainWindowLogicTest, TheLeastSizeIsTheDesignedOne) {
-    EXPECT_EQ(MainWindow::LeastClientSize(),
+// The designed size is the least: below it a column would be cut. A language whose label is wider
+// than its column leaves room needs a wider window, and keeps it when narrowed.
+TEST_F(MainWindowLogicTest, TheLeastSizeIsTheDesignedOneOrWhatTheLabelsNeed) {
+    const auto designed = [](const design::Control& label) { return label.bounds.width; };
+    EXPECT_EQ(MainWindow::LeastClientSize(designed),
               (Size{design::kMainForm.bounds.width, design::kMainForm.bounds.height}));
+    const auto wideQty = [](const design::Control& label) {
+        return label.name == "Label3" ? 100 : label.bounds.width;
+    };
+    const Size least = MainWindow::LeastClientSize(wideQty);
+    EXPECT_GT(least.width, design::kMainForm.bounds.width);
+    EXPECT_EQ(least.height, design::kMainForm.bounds.height);
+    const design::Control& qty = MainWindow::Designed("Label3");
+    const Rect at{qty.bounds.left, qty.bounds.top, 100, qty.bounds.height};
+    const Rect placed = MainWindow::LaidOut(qty, at, least.width);
+    EXPECT_LE(placed.x + placed.width + kLabelGap, WidenedX(185, least.width));
 }
 
 TEST_F(MainWindowLogicTest, AboutShowsTheBoxThenItsTitleAndVersion) {
