@@ -19,17 +19,22 @@ class FileErrors : public std::error_category {
             case FileError::FolderGone:
                 return std::string(Translatable("the folder no longer exists"));
             case FileError::AppendOnlyFolder:
-                return std::string(Translatable("the folder is append-only, so a new file could never be removed from it"));
+                return std::string(Translatable(
+                    "the folder is append-only, so a new file could never be removed from it"));
             case FileError::ReplacedMeanwhile:
-                return std::string(Translatable("the file was replaced by something else while it was being saved"));
+                return std::string(Translatable(
+                    "the file was replaced by something else while it was being saved"));
             case FileError::ModeNotKept:
-                return std::string(Translatable("the file system did not keep the file's permissions"));
+                return std::string(
+                    Translatable("the file system did not keep the file's permissions"));
             case FileError::FolderUnmounted:
                 return std::string(Translatable("the folder is no longer mounted"));
             case FileError::SavedNotFlushed:
-                return std::string(Translatable("the folder could not be put on the disk, so a power cut might still undo it"));
+                return std::string(Translatable(
+                    "the folder could not be put on the disk, so a power cut might still undo it"));
             case FileError::OldFileLeft:
-                return std::string(Translatable("the old file could not be removed from beside it; a later save removes it"));
+                return std::string(Translatable(
+                    "the old file could not be removed from beside it; a later save removes it"));
             case FileError::ForeignFile:
                 return std::string(Translatable("A file that belongs to another user"));
         }

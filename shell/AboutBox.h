@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "Designs.h"
+#include "FittedPosition.h"
 
 // The About box as the About command needs it, and its lines, whichever toolkit draws them.
 namespace corvalin {
@@ -36,5 +40,21 @@ inline constexpr int kCentredLabelWidth = 400;
 constexpr int CentredLabelLeft(int clientWidth) {
     return clientWidth / 2 - kCentredLabelWidth / 2;
 }
+
+// How wide a control of the About box must be to show its text whole in the language in use, in
+// designed pixels: the toolkit's measurement (a label's text, the note's widest line with its
+// margins, the button's text with its frame). The design's English fits as designed.
+using AboutTextWidth = std::function<int(const design::Control& control)>;
+
+// The About box's client width: as designed, grown by as much as the control that needs it most
+// is wider than designed, so that every control keeps its designed margins. The title and version
+// lines and the logo are left out: they are centred on a span of their own.
+int AboutClientWidth(const AboutTextWidth& textWidth);
+
+// Where a control of the About box stands in a client area `clientWidth` wide, as wide as
+// `shownWidth` (what it needs, or its designed width where that is more): a line across the box
+// grows with it, the button keeps its distance to the right edge, every other control its centre
+// on the box's.
+Rect AboutLaidOut(const design::Control& control, int shownWidth, int clientWidth);
 
 }  // namespace corvalin

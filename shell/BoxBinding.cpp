@@ -174,8 +174,7 @@ KeyPressKind KindOfKeyPress(char32_t character, HeldModifiers held) {
 }
 
 std::string SeparatorHint(char decimalSeparator) {
-    return Filled(Translated("Use \"%1\" for decimals"),
-                  {std::string_view(&decimalSeparator, 1)});
+    return Filled(Translated("Use \"%1\" for decimals"), {std::string_view(&decimalSeparator, 1)});
 }
 
 void BoxBinding::ChooseQtyItem(std::string item) {

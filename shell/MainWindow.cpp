@@ -100,23 +100,21 @@ Size MainWindow::LeastClientSize() {
 }
 
 std::array<Line, 8> MainWindow::FramePath(int clientWidth) {
-    // A frame from (25, 25) to (505, 105) around the five columns, and the four lines between
-    // them, as designed for a client area kDesignedClientWidth wide.
-    constexpr int kTop = 25;
-    constexpr int kBottom = 105;
+    // A frame around the five columns, and the four lines between them.
     const auto x = [clientWidth](int designed) { return WidenedX(designed, clientWidth); };
-    const int left = x(25);
-    const int right = x(505);
-    return {{
-        {{left, kTop}, {right, kTop}},
-        {{right, kTop}, {right, kBottom}},
-        {{right, kBottom}, {left, kBottom}},
-        {{left, kBottom}, {left, kTop}},
-        {{x(125), kTop}, {x(125), kBottom}},
-        {{x(185), kTop}, {x(185), kBottom}},
-        {{x(290), kTop}, {x(290), kBottom}},
-        {{x(390), kTop}, {x(390), kBottom}},
+    const int left = x(kFrameLines.front());
+    const int right = x(kFrameLines.back());
+    std::array<Line, 8> path{{
+        {{left, kFrameTop}, {right, kFrameTop}},
+        {{right, kFrameTop}, {right, kFrameBottom}},
+        {{right, kFrameBottom}, {left, kFrameBottom}},
+        {{left, kFrameBottom}, {left, kFrameTop}},
     }};
+    for (std::size_t i = 1; i + 1 < kFrameLines.size(); ++i) {
+        const int between = x(kFrameLines[i]);
+        path[3 + i] = {{between, kFrameTop}, {between, kFrameBottom}};
+    }
+    return path;
 }
 
 std::array<Box, kBoxCount> MainWindow::TabOrder() {
@@ -161,14 +159,26 @@ const design::Control& MainWindow::Designed(std::string_view name) {
 
 Rect MainWindow::LaidOut(const design::Control& control, const Rect& atDesignedWidth,
                          int clientWidth) {
+    const design::Bounds& b = control.bounds;
+    const Rect designed{b.left, b.top, b.width, b.height};
+    if (control.kind != design::Kind::Label) {
+        return Widened(atDesignedWidth, clientWidth, Widening::Stretch);
+    }
+    Rect placed =
+        WidenedLabel(designed, atDesignedWidth.width, clientWidth, LabelWidening(control));
+    placed.y = atDesignedWidth.y;
+    placed.height = atDesignedWidth.height;
+    return placed;
+}
+
+Widening MainWindow::LabelWidening(const design::Control& label) {
     std::optional<Rect> buddy;
-    if (!control.buddy.empty()) {
-        const design::Bounds& named = Designed(control.buddy).bounds;
+    if (!label.buddy.empty()) {
+        const design::Bounds& named = Designed(label.buddy).bounds;
         buddy = Rect{named.left, named.top, named.width, named.height};
     }
-    const Widening widening =
-        WideningOf(control.kind == design::Kind::Label, atDesignedWidth, buddy);
-    return Widened(atDesignedWidth, clientWidth, widening);
+    const design::Bounds& b = label.bounds;
+    return WideningOf(true, {b.left, b.top, b.width, b.height}, buddy);
 }
 
 }  // namespace corvalin

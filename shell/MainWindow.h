@@ -14,6 +14,7 @@
 #include "FittedPosition.h"
 #include "ProgramTitle.h"
 #include "RateKeeper.h"
+#include "WidenedLayout.h"
 
 // What the main window does, whichever toolkit draws it: the calculator behind its boxes, the
 // binding of the boxes to it, the title and version texts, keeping the rate file, the About
@@ -109,11 +110,14 @@ class MainWindow {
     // The design's control of that name; std::logic_error when the design has none.
     static const design::Control& Designed(std::string_view name);
     // Where a control stands in a client area `clientWidth` wide, given where it stands in the
-    // designed one (its designed bounds, or a label's as the toolkit measured its text there):
-    // the columns spread in proportion, the boxes widen with them, the labels keep the width of
-    // their text, and a label left of its box keeps its distance to it.
+    // designed one (its designed bounds, or a label's as the toolkit measured its text there, in
+    // the language in use): the columns spread in proportion, the boxes widen with them, the
+    // labels keep the width of their text, and a label left of its box keeps its distance to it
+    // (WidenedLabel).
     static Rect LaidOut(const design::Control& control, const Rect& atDesignedWidth,
                         int clientWidth);
+    // How a label of the design follows a wider window, by where it stands to the box it names.
+    static Widening LabelWidening(const design::Control& label);
 
   private:
     // The rate keeper follows the user's edits of the rate box, and its leaving.

@@ -37,35 +37,49 @@ std::string_view OpeningSample(Box box) {
     return "1234567.8901";
 }
 
-int OpeningClientWidth(const SampleWidth& sampleWidth) {
+int OpeningClientWidth(const SampleWidth& sampleWidth, const LabelWidth& labelWidth) {
     int width = kDesignedClientWidth;
+    // The first client width from `width` on at which `shown` reaches `wanted`; `shown` grows with
+    // the width in proportion, from `designed` at the designed width.
+    const auto leastFor = [&width](int wanted, int designed, const auto& shown) {
+        int least = width;
+        if (shown(least) >= wanted) return least;
+        least = static_cast<int>(static_cast<long long>(wanted) * kDesignedClientWidth /
+                                 std::max(1, designed));
+        while (shown(least) < wanted) ++least;
+        while (least > width && shown(least - 1) >= wanted) --least;
+        return least;
+    };
     for (const DesignedBox& named : kDesignedBoxes) {
         const design::Control* const box = DesignedControl(named.name);
         if (box == nullptr) continue;
-        const int wanted = sampleWidth(*box, OpeningSample(named.box));
         const design::Bounds& b = box->bounds;
         const Rect designed{b.left, b.top, b.width, b.height};
-        // A box widens with the window as the layout widens it; the first width enough for it.
-        const Widening widening = WideningOf(false, designed, std::nullopt);
-        const auto shown = [&designed, widening](int clientWidth) {
-            return Widened(designed, clientWidth, widening).width;
+        // A box widens with the window as the layout widens it.
+        const auto shown = [&designed](int clientWidth) {
+            return Widened(designed, clientWidth, Widening::Stretch).width;
         };
-        int least = width;
-        if (shown(least) < wanted) {
-            least = static_cast<int>(static_cast<long long>(wanted) * kDesignedClientWidth /
-                                     std::max(1, b.width));
-            while (shown(least) < wanted) ++least;
-            while (least > width && shown(least - 1) >= wanted) --least;
-        }
-        width = std::max(width, least);
+        width =
+            std::max(width, leastFor(sampleWidth(*box, OpeningSample(named.box)), b.width, shown));
+    }
+    for (const design::Control& label : design::kMainForm.controls) {
+        if (label.kind != design::Kind::Label || label.text.empty()) continue;
+        const design::Bounds& b = label.bounds;
+        const Rect designed{b.left, b.top, b.width, b.height};
+        const Widening widening = MainWindow::LabelWidening(label);
+        const auto room = [&designed, widening](int clientWidth) {
+            return LabelRoom(designed, widening, clientWidth);
+        };
+        width = std::max(width, leastFor(labelWidth(label), room(kDesignedClientWidth), room));
     }
     return width;
 }
 
-int OpeningClientWidth(const SampleWidth& sampleWidth, int workAreaWidth,
-                       std::optional<int> frameWidth) {
+int OpeningClientWidth(const SampleWidth& sampleWidth, const LabelWidth& labelWidth,
+                       int workAreaWidth, std::optional<int> frameWidth) {
     const int room = workAreaWidth - frameWidth.value_or(kWindowManagerFrame);
-    return std::max(kDesignedClientWidth, std::min(OpeningClientWidth(sampleWidth), room));
+    return std::max(kDesignedClientWidth,
+                    std::min(OpeningClientWidth(sampleWidth, labelWidth), room));
 }
 
 }  // namespace corvalin

@@ -32,4 +32,30 @@ Rect Widened(const Rect& designed, int clientWidth, Widening widening) {
     return {left, designed.y, designed.width, designed.height};
 }
 
+int LabelRoom(const Rect& designed, Widening widening, int clientWidth) {
+    const auto x = [clientWidth](int designedX) { return WidenedX(designedX, clientWidth); };
+    if (widening == Widening::RightEdge) {
+        return x(designed.x + designed.width) - x(kFrameLines.front()) - kLabelGap;
+    }
+    int end = kFrameLines.back();
+    if (designed.y >= kFrameTop && designed.y < kFrameBottom) {
+        for (const int line : kFrameLines) {
+            if (line > designed.x) {
+                end = line;
+                break;
+            }
+        }
+    }
+    return x(end) - x(designed.x) - kLabelGap;
+}
+
+Rect WidenedLabel(const Rect& designed, int textWidth, int clientWidth, Widening widening) {
+    Rect placed = Widened({designed.x, designed.y, textWidth, designed.height}, clientWidth,
+                          widening == Widening::Stretch ? Widening::LeftEdge : widening);
+    if (widening == Widening::RightEdge && textWidth > designed.width) {
+        placed.x = WidenedX(designed.x + designed.width, clientWidth) - textWidth;
+    }
+    return placed;
+}
+
 }  // namespace corvalin

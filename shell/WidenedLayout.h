@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include "Designs.h"
@@ -32,5 +33,26 @@ Widening WideningOf(bool label, const Rect& designed, const std::optional<Rect>&
 // A control designed at `designed`, in a client area `clientWidth` wide. Heights and vertical
 // places stay as designed.
 Rect Widened(const Rect& designed, int clientWidth, Widening widening);
+
+// The main window's frame as designed: its top and bottom, and its vertical lines from the left,
+// the frame's own two and the four between its five columns.
+inline constexpr int kFrameTop = 25;
+inline constexpr int kFrameBottom = 105;
+inline constexpr std::array<int, 6> kFrameLines{25, 125, 185, 290, 390, 505};
+// What a label's text keeps clear of the line beyond it.
+inline constexpr int kLabelGap = 4;
+
+// How wide a label's text may be, in a client area `clientWidth` wide: a label in the frame up to
+// the next line right of where it starts, one left of its box back to the frame's left line, any
+// other up to the frame's right line. A label's text is longer in another language than the
+// design's English, so the room, not the designed width, is what it must fit.
+int LabelRoom(const Rect& designed, Widening widening, int clientWidth);
+
+// A label whose text is `textWidth` wide (as the toolkit measured it), designed at `designed`, in
+// a client area `clientWidth` wide: as wide as its text, standing where Widened puts its left
+// edge; a label left of its box ends where its text ended at the designed width, and a text
+// wider than designed grows to the left from the designed right edge, so it never runs into its
+// box. Heights and vertical places stay as given.
+Rect WidenedLabel(const Rect& designed, int textWidth, int clientWidth, Widening widening);
 
 }  // namespace corvalin

@@ -1,5 +1,6 @@
 #include "AboutU.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QtMath>
 
 #include "AboutBox.h"
 #include "Designs.h"
@@ -37,6 +39,26 @@ void SetLabelCaption(QLabel& label, const QString& caption) {
     if (label.text() == caption) return;
     label.setText(caption);
     label.adjustSize();
+}
+
+// How wide a control must be for its text: a label as measured, the note as its widest line with
+// the document's margins, the button as it asks to be.
+int TextWidthOf(const QWidget& control) {
+    if (const auto* label = qobject_cast<const QLabel*>(&control)) return label->width();
+    if (const auto* note = qobject_cast<const QPlainTextEdit*>(&control)) {
+        int widest = 0;
+        for (const QString& line : note->toPlainText().split(QLatin1Char('\n'))) {
+            widest = std::max(widest, note->fontMetrics().horizontalAdvance(line));
+        }
+        const int margins = note->width() - note->viewport()->width() +
+                            2 * qCeil(note->document()->documentMargin());
+        // A line exactly as wide as the room wraps: one pixel more.
+        return widest + margins + 1;
+    }
+    if (const auto* button = qobject_cast<const QPushButton*>(&control)) {
+        return button->sizeHint().width();
+    }
+    return control.width();
 }
 
 void SpreadCentred(QLabel& label, int clientWidth) {
@@ -101,9 +123,37 @@ void TAboutForm::showEvent(QShowEvent* event) {
              {ui_->ProgramLabel, ui_->Label2, ui_->Label3, ui_->Label4, ui_->VersionLabel}) {
             label->adjustSize();
         }
+        FitToTexts();
         ShowLogo();
     }
     QDialog::showEvent(event);
+}
+
+void TAboutForm::FitToTexts() {
+    const auto widget = [this](const design::Control& control) {
+        return findChild<QWidget*>(
+            QString::fromUtf8(control.name.data(), static_cast<qsizetype>(control.name.size())));
+    };
+    const auto textWidth = [&widget](const design::Control& control) {
+        const QWidget* const shown = widget(control);
+        return shown == nullptr ? 0 : TextWidthOf(*shown);
+    };
+    const int clientWidth = AboutClientWidth(textWidth);
+    if (clientWidth == width()) return;  // the design's English
+    setFixedSize(clientWidth, height());
+    for (const design::Control& control : kDesign.controls) {
+        QWidget* const shown = widget(control);
+        if (shown == nullptr || control.name == kProgramLabel || control.name == kVersionLabel) {
+            continue;
+        }
+        const int needed = qobject_cast<QLabel*>(shown) != nullptr
+                               ? shown->width()
+                               : std::max(control.bounds.width, TextWidthOf(*shown));
+        const Rect at = AboutLaidOut(
+            control, control.kind == design::Kind::Rule ? control.bounds.width : needed,
+            clientWidth);
+        shown->setGeometry(at.x, at.y, at.width, shown->height());
+    }
 }
 
 void TAboutForm::ShowLogo() {

@@ -43,6 +43,8 @@ class TAboutForm : public QDialog, public AboutView {
     void showEvent(QShowEvent* event) override;
 
   private:
+    // Widens the box where a text in the language in use is wider than the design left room for.
+    void FitToTexts();
     void ShowLogo();
 
     std::unique_ptr<Ui::AboutForm> ui_;

@@ -109,8 +109,14 @@ int TMainForm::OpeningWidth() const {
         return WidthToShowPolished(*ui_->ClientArea->findChild<const QWidget*>(text(box.name)),
                                    text(sample));
     };
-    return corvalin::OpeningClientWidth(sampleWidth, screen()->availableGeometry().width(),
-                                        std::nullopt);
+    // The labels are sized to their texts in the language in use (LoadDesign).
+    const auto labelWidth = [this](const design::Control& label) {
+        const auto* const shown = ui_->ClientArea->findChild<const QWidget*>(
+            QString::fromUtf8(label.name.data(), static_cast<qsizetype>(label.name.size())));
+        return shown == nullptr ? 0 : shown->width();
+    };
+    return corvalin::OpeningClientWidth(sampleWidth, labelWidth,
+                                        screen()->availableGeometry().width(), std::nullopt);
 }
 
 void TMainForm::SetAboutForm(TAboutForm& aboutForm) {

@@ -56,7 +56,8 @@ bool CatalogueTranslator::isEmpty() const {
 
 void UseUsersLanguage() {
     std::vector<std::string_view> available;
-    for (const CatalogueLanguage& language : CatalogueLanguages()) available.push_back(language.code);
+    for (const CatalogueLanguage& language : CatalogueLanguages())
+        available.push_back(language.code);
     UseLanguage(ChosenLanguage(PosixPreferredLanguages(std::getenv), available));
     if (LanguageInUse() == kEnglish) return;
     static CatalogueTranslator translator;

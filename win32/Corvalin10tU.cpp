@@ -114,7 +114,8 @@ int TMainForm::OpeningClientWidth() {
                        ? DropDownCtrl::DesignedWidthFor(font, Wide(sample), scale_)
                        : EditCtrl::DesignedWidthFor(font, Wide(sample), scale_);
         },
-        workArea, scale_.DesignedAtLeast(frame.right - frame.left));
+        [](const design::Control& label) { return label.bounds.width; }, workArea,
+        scale_.DesignedAtLeast(frame.right - frame.left));
 }
 
 void TMainForm::CreateControls() {

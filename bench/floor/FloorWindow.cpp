@@ -83,10 +83,11 @@ FloorBoxes BuildFloorWindow(QMainWindow& window) {
     const int frame = measured.width() - measured.contentsRect().width() + 2 * kTextMargin;
     const int width = OpeningClientWidth(
         [&](const design::Control&, std::string_view sample) {
-            return measured.fontMetrics().horizontalAdvance(QString::fromLatin1(
-                       sample.data(), static_cast<qsizetype>(sample.size()))) +
+            return measured.fontMetrics().horizontalAdvance(
+                       QString::fromLatin1(sample.data(), static_cast<qsizetype>(sample.size()))) +
                    frame;
         },
+        [](const design::Control& label) { return label.bounds.width; },
         window.screen()->availableGeometry().width(), std::nullopt);
     window.setGeometry(190, 220, width, 180);
     return boxes;

@@ -100,6 +100,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
             GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &extent);
             return static_cast<int>(extent.cx) + 2 * (2 + 2 + 1);
         },
+        [](const corvalin::design::Control& label) { return label.bounds.width; },
         GetSystemMetrics(SM_CXMAXIMIZED), std::nullopt);
     SelectObject(screen, before);
     ReleaseDC(nullptr, screen);

@@ -232,3 +232,39 @@ TEST_F(MainWindowLogicTest, EachLabelOfABoxHasAnAccessKeyOfItsOwn) {
 
 }  // namespace
 }  // namespace corvalin
+
+namespace {
+
+// A text of the About box wider than designed, in another language: the box grows by as much, and
+// every control keeps its designed margins.
+TEST(AboutBoxFit, GrowsByTheWidestOverflowAndKeepsEveryMargin) {
+    using corvalin::design::kAboutForm;
+    const auto& note = *std::find_if(kAboutForm.controls.begin(), kAboutForm.controls.end(),
+                                     [](const auto& control) { return control.name == "Memo1"; });
+    const auto textWidth = [&note](const corvalin::design::Control& control) {
+        return &control == &note ? note.bounds.width + 60 : control.bounds.width - 10;
+    };
+    const int width = corvalin::AboutClientWidth(textWidth);
+    EXPECT_EQ(width, kAboutForm.bounds.width + 60);
+    for (const corvalin::design::Control& control : kAboutForm.controls) {
+        const int shown = std::max(control.bounds.width, textWidth(control));
+        const corvalin::Rect at = corvalin::AboutLaidOut(control, shown, width);
+        EXPECT_GE(at.x, 0) << control.name;
+        EXPECT_LE(at.x + at.width, width) << control.name;
+    }
+    // The note that needed the room keeps its designed margins on both sides.
+    const corvalin::Rect wide = corvalin::AboutLaidOut(note, note.bounds.width + 60, width);
+    EXPECT_EQ(wide.x, note.bounds.left);
+    EXPECT_EQ(width - wide.x - wide.width,
+              kAboutForm.bounds.width - note.bounds.left - note.bounds.width);
+    // The design's English fits as designed: nothing moves.
+    const auto designed = [](const corvalin::design::Control& control) {
+        return control.bounds.width;
+    };
+    EXPECT_EQ(corvalin::AboutClientWidth(designed), kAboutForm.bounds.width);
+    EXPECT_EQ(
+        corvalin::AboutLaidOut(note, note.bounds.width, kAboutForm.bounds.width),
+        (corvalin::Rect{note.bounds.left, note.bounds.top, note.bounds.width, note.bounds.height}));
+}
+
+}  // namespace

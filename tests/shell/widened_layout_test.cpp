@@ -43,6 +43,30 @@ TEST(WidenedLayout, ABoxStaysBetweenTheLinesOfItsColumnAtEveryWidth) {
     }
 }
 
+// A label's text in another language is wider than the design's English: a label left of its box
+// grows to the left, never into its box; one above its box has until the next column's line.
+TEST(WidenedLayout, ALabelWiderThanDesignedGrowsAwayFromItsBox) {
+    const Rect rate{185, 130, 92, 20};
+    for (const int width : {kDesignedClientWidth, 2 * kDesignedClientWidth}) {
+        const Rect wide = corvalin::WidenedLabel(rate, 150, width, Widening::RightEdge);
+        EXPECT_EQ(wide.width, 150);
+        EXPECT_EQ(wide.x + wide.width, WidenedX(185 + 92, width)) << width;
+        // As narrow as or narrower than designed, it stands where its text started.
+        EXPECT_EQ(corvalin::WidenedLabel(rate, 80, width, Widening::RightEdge),
+                  Widened({185, 130, 80, 20}, width, Widening::RightEdge));
+        EXPECT_EQ(corvalin::LabelRoom(rate, Widening::RightEdge, width),
+                  WidenedX(277, width) - WidenedX(25, width) - corvalin::kLabelGap);
+    }
+    const Rect subTotal{200, 30, 78, 20};
+    EXPECT_EQ(corvalin::WidenedLabel(subTotal, 120, 2 * kDesignedClientWidth, Widening::LeftEdge),
+              (Rect{400, 30, 120, 20}));
+    EXPECT_EQ(corvalin::LabelRoom(subTotal, Widening::LeftEdge, kDesignedClientWidth),
+              290 - 200 - corvalin::kLabelGap);
+    // Below the frame, up to the frame's right line.
+    EXPECT_EQ(corvalin::LabelRoom({333, 130, 16, 20}, Widening::LeftEdge, kDesignedClientWidth),
+              505 - 333 - corvalin::kLabelGap);
+}
+
 }  // namespace
 
 namespace {

@@ -40,16 +40,18 @@ std::string DesignTexts(const corvalin::design::Form& form) {
     using corvalin::Translated;
     std::string texts = "{\"caption\": " + JsonString(Translated(form.name, form.caption));
     for (const corvalin::design::Control& control : form.controls) {
-        texts += ", " + JsonString(control.name) + ": {\"text\": " +
-                 JsonString(Translated(form.name, control.text)) + ", \"accessibleName\": " +
-                 JsonString(Translated(form.name, control.accessibleName)) + "}";
+        texts +=
+            ", " + JsonString(control.name) +
+            ": {\"text\": " + JsonString(Translated(form.name, control.text)) +
+            ", \"accessibleName\": " + JsonString(Translated(form.name, control.accessibleName)) +
+            "}";
     }
     for (const corvalin::design::Menu& menu : form.menu) {
-        texts += ", " + JsonString(menu.name) + ": {\"text\": " +
-                 JsonString(Translated(form.name, menu.title)) + "}";
+        texts += ", " + JsonString(menu.name) +
+                 ": {\"text\": " + JsonString(Translated(form.name, menu.title)) + "}";
         for (const corvalin::design::MenuItem& item : menu.items) {
-            texts += ", " + JsonString(item.name) + ": {\"text\": " +
-                     JsonString(Translated(form.name, item.text)) + "}";
+            texts += ", " + JsonString(item.name) +
+                     ": {\"text\": " + JsonString(Translated(form.name, item.text)) + "}";
         }
     }
     return texts + "}";
@@ -104,7 +106,8 @@ int main(int argc, char** argv) {
            << " \"separator_hints\": {\".\": " << JsonString(corvalin::SeparatorHint('.'))
            << ", \",\": " << JsonString(corvalin::SeparatorHint(',')) << "},\n"
            << " \"report_captions\": {" << captions << "},\n"
-           << " \"languages\": {\n" << languages << "}\n"
+           << " \"languages\": {\n"
+           << languages << "}\n"
            << "}\n";
     return output ? 0 : 1;
 }

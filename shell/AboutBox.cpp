@@ -1,0 +1,36 @@
+#include "AboutBox.h"
+
+#include <algorithm>
+
+namespace corvalin {
+
+namespace {
+
+bool CentredOnItsOwnSpan(const design::Control& control) {
+    return control.name == kProgramLabel || control.name == kVersionLabel ||
+           control.name == kLogoImage;
+}
+
+}  // namespace
+
+int AboutClientWidth(const AboutTextWidth& textWidth) {
+    int growth = 0;
+    for (const design::Control& control : design::kAboutForm.controls) {
+        if (CentredOnItsOwnSpan(control) || control.kind == design::Kind::Rule) continue;
+        growth = std::max(growth, textWidth(control) - control.bounds.width);
+    }
+    return design::kAboutForm.bounds.width + growth;
+}
+
+Rect AboutLaidOut(const design::Control& control, int shownWidth, int clientWidth) {
+    const design::Bounds& b = control.bounds;
+    const int growth = std::max(0, clientWidth - design::kAboutForm.bounds.width);
+    if (control.kind == design::Kind::Rule) return {b.left, b.top, b.width + growth, b.height};
+    const int wider = std::max(0, shownWidth - b.width);
+    if (control.kind == design::Kind::Button) {
+        return {b.left + growth - wider, b.top, shownWidth, b.height};
+    }
+    return {b.left + growth / 2 - wider / 2, b.top, shownWidth, b.height};
+}
+
+}  // namespace corvalin
