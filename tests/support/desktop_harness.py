@@ -154,6 +154,13 @@ def separator_hint(decimal_separator):
     return _texts()["separator_hints"][decimal_separator]
 
 
+def language_texts(language):
+    """The texts the program shows in a language of its catalogue ("en" as well): "title",
+    "version_line", each design's texts by control and menu name, and "sentences", the
+    translations of the failures' sentences by their English wording."""
+    return _texts()["languages"][language]
+
+
 def report_caption(program_path):
     """A report's caption, which the program makes from its executable's name."""
     return _texts()["report_captions"][os.path.basename(program_path)]
@@ -431,7 +438,10 @@ def window_property(env, window, name):
 
 
 def visible_windows(env, title):
-    return run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], env,
+    # xdotool takes an extended regular expression: a title's own brackets and dots are text
+    # (the pseudo-language's titles stand in brackets).
+    pattern = "".join("\\" + c if c in ".[]()*+?{}|^$\\" else c for c in title)
+    return run(["xdotool", "search", "--onlyvisible", "--name", f"^{pattern}$"], env,
                check=False).stdout.split()
 
 
