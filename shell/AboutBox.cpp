@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Catalogue.h"
+
 namespace corvalin {
 
 namespace {
@@ -14,6 +16,9 @@ bool CentredOnItsOwnSpan(const design::Control& control) {
 }  // namespace
 
 int AboutClientWidth(const AboutTextWidth& textWidth) {
+    // The box was drawn for its English: that keeps the designed box whatever a toolkit's fonts
+    // make of it (a button's own least width is more than the design's 75 pixels in some).
+    if (LanguageInUse() == kEnglish) return design::kAboutForm.bounds.width;
     int growth = 0;
     for (const design::Control& control : design::kAboutForm.controls) {
         if (CentredOnItsOwnSpan(control) || control.kind == design::Kind::Rule) continue;

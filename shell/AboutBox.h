@@ -46,9 +46,10 @@ constexpr int CentredLabelLeft(int clientWidth) {
 // margins, the button's text with its frame). The design's English fits as designed.
 using AboutTextWidth = std::function<int(const design::Control& control)>;
 
-// The About box's client width: as designed, grown by as much as the control that needs it most
-// is wider than designed, so that every control keeps its designed margins. The title and version
-// lines and the logo are left out: they are centred on a span of their own.
+// The About box's client width: as designed in English; in another language grown by as much as
+// the control that needs it most is wider than designed, so that every control keeps its designed
+// margins. The title and version lines and the logo are left out: they are centred on a span of
+// their own.
 int AboutClientWidth(const AboutTextWidth& textWidth);
 
 // Where a control of the About box stands in a client area `clientWidth` wide, as wide as

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Catalogue.h"
 #include "Designs.h"
 #include "MainWindow.h"
 #include "RateFile.h"
@@ -239,6 +240,7 @@ namespace {
 // every control keeps its designed margins.
 TEST(AboutBoxFit, GrowsByTheWidestOverflowAndKeepsEveryMargin) {
     using corvalin::design::kAboutForm;
+    corvalin::UseLanguage("qps-ploc");
     const auto& note = *std::find_if(kAboutForm.controls.begin(), kAboutForm.controls.end(),
                                      [](const auto& control) { return control.name == "Memo1"; });
     const auto textWidth = [&note](const corvalin::design::Control& control) {
@@ -257,11 +259,14 @@ TEST(AboutBoxFit, GrowsByTheWidestOverflowAndKeepsEveryMargin) {
     EXPECT_EQ(wide.x, note.bounds.left);
     EXPECT_EQ(width - wide.x - wide.width,
               kAboutForm.bounds.width - note.bounds.left - note.bounds.width);
-    // The design's English fits as designed: nothing moves.
+    // The design's English keeps the designed box, whatever the toolkit measured; where nothing
+    // is wider than designed, nothing moves.
     const auto designed = [](const corvalin::design::Control& control) {
         return control.bounds.width;
     };
     EXPECT_EQ(corvalin::AboutClientWidth(designed), kAboutForm.bounds.width);
+    corvalin::UseLanguage(corvalin::kEnglish);
+    EXPECT_EQ(corvalin::AboutClientWidth(textWidth), kAboutForm.bounds.width);
     EXPECT_EQ(
         corvalin::AboutLaidOut(note, note.bounds.width, kAboutForm.bounds.width),
         (corvalin::Rect{note.bounds.left, note.bounds.top, note.bounds.width, note.bounds.height}));
