@@ -1,5 +1,6 @@
-# The Windows program's resources: its icon at 16 to 256 pixels, its manifest and its version
-# block. A Windows target calls corvalin_add_windows_resources(<target>) to carry them; mingw-w64's
+# The Windows program's resources: its icon at 16 to 256 pixels, its manifest, its version
+# block and the Start-menu shortcut's description in every language of the translations. A
+# Windows target calls corvalin_add_windows_resources(<target>) to carry them; mingw-w64's
 # windres compiles the script. The version is the project's (project(VERSION) at the top level).
 enable_language(RC)
 
@@ -31,6 +32,28 @@ function(corvalin_add_windows_resources target)
                            VERBATIM)
         add_custom_target(corvalin_windows_icon DEPENDS ${ico})
 
+        # The shortcut's description, the menu entry's comment as po/ translates it.
+        set(desktop_entry ${CORVALIN_SOURCE_ROOT}/dist/org.corvalin.Corvalin.desktop.in)
+        file(STRINGS ${CORVALIN_SOURCE_ROOT}/po/LINGUAS languages REGEX "^[^#]")
+        set(translations)
+        foreach(language IN LISTS languages)
+            list(APPEND translations ${CORVALIN_SOURCE_ROOT}/po/${language}.po)
+        endforeach()
+        set(CORVALIN_STRING_TABLE ${out_dir}/string-table.rc)
+        add_custom_command(OUTPUT ${CORVALIN_STRING_TABLE}
+                           COMMAND Python3::Interpreter
+                                   ${CORVALIN_WINDOWS_DIST_DIR}/make-string-table.py
+                                   ${CORVALIN_STRING_TABLE} ${desktop_entry} ${translations}
+                           DEPENDS ${CORVALIN_WINDOWS_DIST_DIR}/make-string-table.py
+                                   ${desktop_entry} ${CORVALIN_SOURCE_ROOT}/po/LINGUAS
+                                   ${translations}
+                           COMMENT "Translating the Start-menu shortcut's description"
+                           VERBATIM)
+        add_custom_target(corvalin_windows_strings DEPENDS ${CORVALIN_STRING_TABLE})
+        file(STRINGS ${desktop_entry} description REGEX "^Comment=")
+        string(REGEX REPLACE "^Comment=" "" description "${description}")
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${desktop_entry})
+
         # The manifest's version has four parts; the version block's numbers are separated by
         # commas.
         set(CORVALIN_VERSION_QUAD ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
@@ -46,7 +69,8 @@ function(corvalin_add_windows_resources target)
              "Version=${PROJECT_VERSION}\n"
              "Publisher=${CORVALIN_PUBLISHER}\n"
              "IconFile=${ico}\n"
-             "LicenseFile=${CORVALIN_SOURCE_ROOT}/LICENSE\n")
+             "LicenseFile=${CORVALIN_SOURCE_ROOT}/LICENSE\n"
+             "Description=${description}\n")
     endif()
 
     target_sources(${target} PRIVATE ${out_dir}/corvalin.rc)
@@ -54,6 +78,6 @@ function(corvalin_add_windows_resources target)
     # windres reads the icon and the manifest while it compiles the script, so the script's object
     # is made again when either changes.
     set_source_files_properties(${out_dir}/corvalin.rc TARGET_DIRECTORY ${target} PROPERTIES
-                                OBJECT_DEPENDS "${ico};${out_dir}/corvalin.manifest")
-    add_dependencies(${target} corvalin_windows_icon)
+        OBJECT_DEPENDS "${ico};${out_dir}/corvalin.manifest;${out_dir}/string-table.rc")
+    add_dependencies(${target} corvalin_windows_icon corvalin_windows_strings)
 endfunction()

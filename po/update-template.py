@@ -8,6 +8,11 @@ A design's texts take the design's name as their context ("MainForm"), as the Qt
 them; a text of the code is marked where it stands: Translatable("...") in the core, where a
 failure keeps its wording apart from its parts, Translated("...") where a text is shown, and
 OfQt("QLineEdit", "...") for the texts Qt's own widgets show in the program's windows.
+Last come the texts a desktop shows of the program: its menu entry's (the .desktop file's generic
+name, comment and keywords; its name is the program's and stays as it is) and a software centre's
+(the AppStream metainfo's summary, description and keywords), from their templates in dist/, which
+the build fills in from the translations (msgfmt --desktop, --xml). The program leaves these out
+of its own catalogue: they are known by where they stand, dist/.
 Every translation (po/*.po) holds exactly these texts; the tests hold each to it.
 """
 
@@ -25,6 +30,8 @@ CODE = ["calc", "shell", "ui", "win32"]
 TRANSLATED_PROPERTIES = {"text", "title", "windowTitle", "accessibleName", "accessibleDescription",
                          "toolTip", "plainText"}
 KEYWORDS = ["Translatable:1", "Translated:1,1t", "Translated:1c,2,2t", "OfQt:1c,2"]
+DESKTOP = ["dist/org.corvalin.Corvalin.desktop.in", "dist/org.corvalin.Corvalin.metainfo.xml.in"]
+DESKTOP_KEYS = ["GenericName", "Comment", "Keywords"]
 HEADER = '''# The texts of Corvalin, a VAT calculator. The template, corvalin.pot, is made by
 # po/update-template.py from the designs and the code; each translation, <language>.po, by hand.
 msgid ""
@@ -79,6 +86,12 @@ def write_template(output):
         ["xgettext", "--join-existing", "--output", os.path.abspath(output), "--language=C++",
          "--from-code=UTF-8", "--add-location=file", "--no-wrap", "--omit-header",
          *(f"--keyword={keyword}" for keyword in KEYWORDS), *sources],
+        cwd=ROOT, check=True)
+    # A bare --keyword drops the desktop file's default keys, Name among them.
+    subprocess.run(
+        ["xgettext", "--join-existing", "--output", os.path.abspath(output), "--from-code=UTF-8",
+         "--add-location=file", "--no-wrap", "--omit-header", "--keyword",
+         *(f"--keyword={key}" for key in DESKTOP_KEYS), *DESKTOP],
         cwd=ROOT, check=True)
 
 

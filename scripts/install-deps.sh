@@ -13,9 +13,10 @@ run_packages=(
     cmake g++ make python3 gettext
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core
 )
-# The cross compiler, wixl, CMake, Python for the icon, the window designs and the translations
-# (with gettext), ImageMagick for the About box's bitmaps.
-windows_package_packages=(cmake make python3 gettext g++-mingw-w64-x86-64-posix wixl imagemagick)
+# The cross compiler, wixl and msitools' msibuild, CMake, Python for the icon, the window designs
+# and the translations (with gettext), ImageMagick for the About box's bitmaps.
+windows_package_packages=(cmake make python3 gettext g++-mingw-w64-x86-64-posix wixl msitools
+                          imagemagick)
 test_packages=(
     pkg-config python3
     libgtest-dev libgmock-dev libbenchmark-dev

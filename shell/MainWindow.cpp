@@ -159,13 +159,12 @@ const design::Control& MainWindow::Designed(std::string_view name) {
 
 Rect MainWindow::LaidOut(const design::Control& control, const Rect& atDesignedWidth,
                          int clientWidth) {
-    const design::Bounds& b = control.bounds;
-    const Rect designed{b.left, b.top, b.width, b.height};
     if (control.kind != design::Kind::Label) {
         return Widened(atDesignedWidth, clientWidth, Widening::Stretch);
     }
-    Rect placed =
-        WidenedLabel(designed, atDesignedWidth.width, clientWidth, LabelWidening(control));
+    const design::Bounds& b = control.bounds;
+    Rect placed = WidenedLabel({b.left, b.top, b.width, b.height}, atDesignedWidth.width,
+                               clientWidth, LabelWidening(control), BoxLeftOf(control));
     placed.y = atDesignedWidth.y;
     placed.height = atDesignedWidth.height;
     return placed;
@@ -179,6 +178,10 @@ Widening MainWindow::LabelWidening(const design::Control& label) {
     }
     const design::Bounds& b = label.bounds;
     return WideningOf(true, {b.left, b.top, b.width, b.height}, buddy);
+}
+
+int MainWindow::BoxLeftOf(const design::Control& label) {
+    return label.buddy.empty() ? 0 : Designed(label.buddy).bounds.left;
 }
 
 }  // namespace corvalin

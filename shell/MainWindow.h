@@ -112,12 +112,14 @@ class MainWindow {
     // Where a control stands in a client area `clientWidth` wide, given where it stands in the
     // designed one (its designed bounds, or a label's as the toolkit measured its text there, in
     // the language in use): the columns spread in proportion, the boxes widen with them, the
-    // labels keep the width of their text, and a label left of its box keeps its distance to it
-    // (WidenedLabel).
+    // labels keep the width of their text, and a label left of its box keeps its distance to it,
+    // never running into it (WidenedLabel).
     static Rect LaidOut(const design::Control& control, const Rect& atDesignedWidth,
                         int clientWidth);
     // How a label of the design follows a wider window, by where it stands to the box it names.
     static Widening LabelWidening(const design::Control& label);
+    // Where the box a label names starts, as designed; 0 for a label that names none.
+    static int BoxLeftOf(const design::Control& label);
 
   private:
     // The rate keeper follows the user's edits of the rate box, and its leaving.

@@ -67,8 +67,9 @@ int OpeningClientWidth(const SampleWidth& sampleWidth, const LabelWidth& labelWi
         const design::Bounds& b = label.bounds;
         const Rect designed{b.left, b.top, b.width, b.height};
         const Widening widening = MainWindow::LabelWidening(label);
-        const auto room = [&designed, widening](int clientWidth) {
-            return LabelRoom(designed, widening, clientWidth);
+        const int boxLeft = MainWindow::BoxLeftOf(label);
+        const auto room = [&designed, widening, boxLeft](int clientWidth) {
+            return LabelRoom(designed, widening, clientWidth, boxLeft);
         };
         width = std::max(width, leastFor(labelWidth(label), room(kDesignedClientWidth), room));
     }

@@ -32,10 +32,10 @@ Rect Widened(const Rect& designed, int clientWidth, Widening widening) {
     return {left, designed.y, designed.width, designed.height};
 }
 
-int LabelRoom(const Rect& designed, Widening widening, int clientWidth) {
+int LabelRoom(const Rect& designed, Widening widening, int clientWidth, int boxLeft) {
     const auto x = [clientWidth](int designedX) { return WidenedX(designedX, clientWidth); };
     if (widening == Widening::RightEdge) {
-        return x(designed.x + designed.width) - x(kFrameLines.front()) - kLabelGap;
+        return x(boxLeft) - 1 - x(kFrameLines.front()) - kLabelGap;
     }
     int end = kFrameLines.back();
     if (designed.y >= kFrameTop && designed.y < kFrameBottom) {
@@ -49,11 +49,13 @@ int LabelRoom(const Rect& designed, Widening widening, int clientWidth) {
     return x(end) - x(designed.x) - kLabelGap;
 }
 
-Rect WidenedLabel(const Rect& designed, int textWidth, int clientWidth, Widening widening) {
+Rect WidenedLabel(const Rect& designed, int textWidth, int clientWidth, Widening widening,
+                  int boxLeft) {
     Rect placed = Widened({designed.x, designed.y, textWidth, designed.height}, clientWidth,
                           widening == Widening::Stretch ? Widening::LeftEdge : widening);
-    if (widening == Widening::RightEdge && textWidth > designed.width) {
-        placed.x = WidenedX(designed.x + designed.width, clientWidth) - textWidth;
+    if (widening == Widening::RightEdge) {
+        const int end = WidenedX(boxLeft, clientWidth) - 1;
+        if (placed.x + placed.width > end) placed.x = end - placed.width;
     }
     return placed;
 }

@@ -43,16 +43,17 @@ inline constexpr std::array<int, 6> kFrameLines{25, 125, 185, 290, 390, 505};
 inline constexpr int kLabelGap = 4;
 
 // How wide a label's text may be, in a client area `clientWidth` wide: a label in the frame up to
-// the next line right of where it starts, one left of its box back to the frame's left line, any
-// other up to the frame's right line. A label's text is longer in another language than the
-// design's English, so the room, not the designed width, is what it must fit.
-int LabelRoom(const Rect& designed, Widening widening, int clientWidth);
+// the next line right of where it starts, one left of its box (that box's left edge designed at
+// `boxLeft`) from the frame's left line up to its box, any other up to the frame's right line. A
+// label's text is longer in another language than the design's English, so the room, not the
+// designed width, is what it must fit.
+int LabelRoom(const Rect& designed, Widening widening, int clientWidth, int boxLeft = 0);
 
 // A label whose text is `textWidth` wide (as the toolkit measured it), designed at `designed`, in
-// a client area `clientWidth` wide: as wide as its text, standing where Widened puts its left
-// edge; a label left of its box ends where its text ended at the designed width, and a text
-// wider than designed grows to the left from the designed right edge, so it never runs into its
-// box. Heights and vertical places stay as given.
-Rect WidenedLabel(const Rect& designed, int textWidth, int clientWidth, Widening widening);
+// a client area `clientWidth` wide: as wide as its text, standing where Widened puts it. A label
+// left of its box (designed at `boxLeft`) that would run into it grows to the left instead, and
+// ends a pixel before it. Heights and vertical places stay as given.
+Rect WidenedLabel(const Rect& designed, int textWidth, int clientWidth, Widening widening,
+                  int boxLeft = 0);
 
 }  // namespace corvalin

@@ -45,4 +45,13 @@ mkdir -p "$(dirname "$output")"
 cd "$stage"
 wixl --arch x64 -D "Version=${value[Version]}" -D "Publisher=${value[Publisher]}" \
      -D ProgramFile=bin/corvalin.exe -D IconFile=corvalin.ico -D LicenseFile=LICENSE.txt \
+     -D "Description=${value[Description]}" \
      -D "UpgradeBelow=$major.$minor.$((patch + 1))" -o "$output" "$here/corvalin.wxs" >&2
+
+# The shortcut's description in the user's display language: the program's string table holds it
+# in every language it is translated into, and Windows reads it from there when the shortcut names
+# it. wixl has no attribute for these two columns, so they are set in the package it made.
+description_id=$(sed -n 's/^#define CORVALIN_SHORTCUT_DESCRIPTION \([0-9][0-9]*\).*/\1/p' \
+                 "$here/resource-ids.h")
+msibuild "$output" -q "UPDATE \`Shortcut\` SET \`DescriptionResourceDLL\` = '[#corvalin.exe]', \
+\`DescriptionResourceId\` = $description_id WHERE \`Shortcut\` = 'StartMenuShortcut'" >&2

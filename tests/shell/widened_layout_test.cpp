@@ -47,15 +47,16 @@ TEST(WidenedLayout, ABoxStaysBetweenTheLinesOfItsColumnAtEveryWidth) {
 // grows to the left, never into its box; one above its box has until the next column's line.
 TEST(WidenedLayout, ALabelWiderThanDesignedGrowsAwayFromItsBox) {
     const Rect rate{185, 130, 92, 20};
+    constexpr int kBox = 285;
     for (const int width : {kDesignedClientWidth, 2 * kDesignedClientWidth}) {
-        const Rect wide = corvalin::WidenedLabel(rate, 150, width, Widening::RightEdge);
+        const Rect wide = corvalin::WidenedLabel(rate, 150, width, Widening::RightEdge, kBox);
         EXPECT_EQ(wide.width, 150);
-        EXPECT_EQ(wide.x + wide.width, WidenedX(185 + 92, width)) << width;
-        // As narrow as or narrower than designed, it stands where its text started.
-        EXPECT_EQ(corvalin::WidenedLabel(rate, 80, width, Widening::RightEdge),
-                  Widened({185, 130, 80, 20}, width, Widening::RightEdge));
-        EXPECT_EQ(corvalin::LabelRoom(rate, Widening::RightEdge, width),
-                  WidenedX(277, width) - WidenedX(25, width) - corvalin::kLabelGap);
+        EXPECT_EQ(wide.x + wide.width, WidenedX(kBox, width) - 1) << width;
+        // A text that ends before its box stands where it started, as designed.
+        EXPECT_EQ(corvalin::WidenedLabel(rate, 97, width, Widening::RightEdge, kBox),
+                  Widened({185, 130, 97, 20}, width, Widening::RightEdge));
+        EXPECT_EQ(corvalin::LabelRoom(rate, Widening::RightEdge, width, kBox),
+                  WidenedX(kBox, width) - 1 - WidenedX(25, width) - corvalin::kLabelGap);
     }
     const Rect subTotal{200, 30, 78, 20};
     EXPECT_EQ(corvalin::WidenedLabel(subTotal, 120, 2 * kDesignedClientWidth, Widening::LeftEdge),

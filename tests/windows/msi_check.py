@@ -14,16 +14,19 @@ always the stand-in, is made beside it. Then, on a private X server:
     the home folder (the Windows program; the stand-in writes nothing); the older MSI is refused;
   - the uninstall leaves none of its files, shortcut or entry, and keeps the user's Vat.dat.
 
-The program's resources (icon at every size, manifest, version block) are read from the .exe.
+The program's resources (icon at every size, manifest, version block, the shortcut's description
+in each language) are read from the .exe, and the shortcut's row of the MSI's Shortcut table.
 
 Usage: msi_check.py <source folder> <work folder> <project version> [<Windows program's build>]
 """
 
+import gettext
 import os
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
 from xml.etree import ElementTree
 
 import pe_resources
@@ -39,6 +42,9 @@ STANDIN_TITLE = re.compile(r"^Corvalin stand-in in (.+)$")
 BUILD_SECONDS = 900
 WINE_SECONDS = 180
 WINDOW_SECONDS = 60
+# The Windows language of each translation (winnt.h's LANG_* with SUBLANG_NEUTRAL), and English's.
+WINDOWS_LANGUAGES = {"de": 0x07, "es": 0x0A, "fr": 0x0C, "it": 0x10, "nl": 0x13, "pl": 0x15}
+ENGLISH_US = 0x409
 
 
 def detached(args, env):
@@ -110,9 +116,56 @@ def check_manifest(text):
         expect(f"the manifest's {name}", element is not None and element.text, wanted)
 
 
+def shortcut_descriptions(source):
+    """{Windows language: text} the shortcut's description should be in: the menu entry's
+    comment, in English and as each translation of po/LINGUAS has it."""
+    entry = open(os.path.join(source, "dist", "org.corvalin.Corvalin.desktop.in"),
+                 encoding="utf-8").read()
+    english = re.search(r"^Comment=(.*)$", entry, re.M).group(1)
+    wanted = {ENGLISH_US: english}
+    with open(os.path.join(source, "po", "LINGUAS"), encoding="utf-8") as linguas:
+        languages = [line.split("#")[0].strip() for line in linguas]
+    with tempfile.TemporaryDirectory() as folder:
+        for language in filter(None, languages):
+            mo = os.path.join(folder, f"{language}.mo")
+            subprocess.run(["msgfmt", "-o", mo, os.path.join(source, "po", f"{language}.po")],
+                           check=True)
+            with open(mo, "rb") as compiled:
+                wanted[WINDOWS_LANGUAGES[language]] = gettext.GNUTranslations(compiled).gettext(
+                    english)
+    return wanted
+
+
+def description_id(source):
+    ids = open(os.path.join(source, "dist", "windows", "resource-ids.h")).read()
+    return int(re.search(r"^#define CORVALIN_SHORTCUT_DESCRIPTION (\d+)", ids, re.M).group(1))
+
+
+def check_shortcut_row(source, msi):
+    """The shortcut's row names the program's string for its description, which Windows shows in
+    the user's display language, and keeps the English for where that is not read."""
+    table = subprocess.run(["msiinfo", "export", msi, "Shortcut"], capture_output=True,
+                           text=True, check=True).stdout.splitlines()
+    columns = table[0].split("\t")
+    rows = [dict(zip(columns, line.split("\t"))) for line in table[3:]]
+    row = next((row for row in rows if row["Shortcut"] == "StartMenuShortcut"), None)
+    if row is None:
+        raise SessionFailed(f"no StartMenuShortcut in the MSI's Shortcut table: {table}")
+    expect("the shortcut's DescriptionResourceDLL", row["DescriptionResourceDLL"],
+           "[#corvalin.exe]")
+    expect("the shortcut's DescriptionResourceId", row["DescriptionResourceId"].strip(),
+           str(description_id(source)))
+    expect("the shortcut's Description", row["Description"],
+           shortcut_descriptions(source)[ENGLISH_US])
+
+
 def check_program_resources(source, build, version):
     program = open(os.path.join(build, "msi-stage", "bin", "corvalin.exe"), "rb").read()
     found = pe_resources.resources(program)
+    expect("the .exe's shortcut description in each language",
+           pe_resources.string_in_each_language(pe_resources.resources_by_language(program),
+                                                description_id(source)),
+           shortcut_descriptions(source))
     images = pe_resources.icon_group(found, 1)
     expect("sizes of the .exe's icon", [size for size, _ in images], list(ICON_SIZES))
     pictures = source_pictures(source)
@@ -255,6 +308,7 @@ def session(source, work, version, program_build, display_env):
     older_msi, _ = standin_msi(source, os.path.join(work, "standin-older"), OLDER_VERSION)
     print(f"built {msi} and, older, {older_msi}")
     check_program_resources(source, build, version)
+    check_shortcut_row(source, msi)
     icon = open(os.path.join(build, "windows-resources", "corvalin.ico"), "rb").read()
     program = open(os.path.join(build, "msi-stage", "bin", "corvalin.exe"), "rb").read()
 
@@ -330,7 +384,8 @@ def main():
         sys.exit(__doc__)
     source, work, version = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     program_build = os.path.abspath(sys.argv[4]) if len(sys.argv) == 5 else None
-    require_tools("wine", "wineserver", "wixl", "x86_64-w64-mingw32-g++-posix", "Xvfb", "xdotool")
+    require_tools("wine", "wineserver", "wixl", "msibuild", "msiinfo", "msgfmt",
+                  "x86_64-w64-mingw32-g++-posix", "Xvfb", "xdotool")
     os.makedirs(work, exist_ok=True)
 
     def on_server(scratch):

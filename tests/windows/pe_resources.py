@@ -7,6 +7,7 @@ whose three levels are type, name and language; the leaves give the bytes of eac
 import struct
 
 RT_ICON = 3
+RT_STRING = 6
 RT_GROUP_ICON = 14
 RT_VERSION = 16
 RT_MANIFEST = 24
@@ -15,6 +16,12 @@ SUBDIRECTORY = 0x80000000
 
 def resources(data):
     """{(type, id): bytes} for the resources with numeric types and ids, first language each."""
+    return {key: next(iter(languages.values()))
+            for key, languages in resources_by_language(data).items()}
+
+
+def resources_by_language(data):
+    """{(type, id): {language: bytes}} for the resources with numeric types and ids."""
     if data[:2] != b"MZ":
         raise ValueError("not a Windows program: no MZ header")
     header, = struct.unpack_from("<I", data, 0x3C)
@@ -55,11 +62,27 @@ def resources(data):
         for name, name_target in entries(kind_target & ~SUBDIRECTORY):
             if name & SUBDIRECTORY or not name_target & SUBDIRECTORY:
                 continue
-            for _, leaf in entries(name_target & ~SUBDIRECTORY):
+            for language, leaf in entries(name_target & ~SUBDIRECTORY):
                 rva, size = struct.unpack_from("<II", data, base + leaf)
-                found[(kind, name)] = data[offset_of(rva):offset_of(rva) + size]
-                break
+                found.setdefault((kind, name), {})[language] = \
+                    data[offset_of(rva):offset_of(rva) + size]
     return found
+
+
+def string_in_each_language(by_language, string_id):
+    """{language: text} of a string of the string tables: each table holds 16 strings, the
+    string's number divided by 16 naming its table, each string its length in UTF-16 units and
+    the units."""
+    texts = {}
+    for language, table in by_language.get((RT_STRING, string_id // 16 + 1), {}).items():
+        offset = 0
+        for index in range(16):
+            length, = struct.unpack_from("<H", table, offset)
+            if index == string_id % 16:
+                texts[language] = table[offset + 2:offset + 2 + 2 * length].decode("utf-16-le")
+                break
+            offset += 2 + 2 * length
+    return texts
 
 
 def icon_group(found, group_id):
