@@ -74,6 +74,16 @@ QString Geometry(const QRect& rect) {
         .arg(rect.height());
 }
 
+// A note's text as it shows it: its lines as typed, where toPlainText() would put a plain space
+// for a no-break space (the French put one before a colon).
+QString NoteText(const QPlainTextEdit& note) {
+    QStringList lines;
+    for (QTextBlock block = note.document()->begin(); block.isValid(); block = block.next()) {
+        lines << block.text();
+    }
+    return lines.join(u'\n');
+}
+
 // Qt's own texts of one of its classes, in the language in use.
 QStringList QtTextsOf(const char* context) {
     QStringList texts;
@@ -297,7 +307,7 @@ class LanguagesTest : public QObject {
                     }
                     break;
                 case design::Kind::Memo:
-                    QCOMPARE(static_cast<const QPlainTextEdit&>(widget).toPlainText(),
+                    QCOMPARE(NoteText(static_cast<const QPlainTextEdit&>(widget)),
                              AboutText(control.text));
                     break;
                 case design::Kind::Button:
