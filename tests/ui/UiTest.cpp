@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "Catalogue.h"
 #include "ErrorReport_qt.h"
 
 namespace corvalin::test {
@@ -47,6 +48,45 @@ void ModalWatchdog::Look() {
             box->done(0);
         }
     }
+}
+
+SpokenLanguage::SpokenLanguage(std::string_view code) {
+    UseLanguage(code);
+    if (LanguageInUse() != kEnglish) QCoreApplication::installTranslator(&translator_);
+}
+
+SpokenLanguage::~SpokenLanguage() {
+    QCoreApplication::removeTranslator(&translator_);
+    UseLanguage(kEnglish);
+}
+
+QStringList EveryLanguage() {
+    QStringList codes{QString::fromUtf8(kEnglish.data(), static_cast<qsizetype>(kEnglish.size()))};
+    for (const CatalogueLanguage& language : CatalogueLanguages()) {
+        codes << QString::fromUtf8(language.code.data(),
+                                   static_cast<qsizetype>(language.code.size()));
+    }
+    return codes;
+}
+
+QString CatalogueText(std::string_view context, std::string_view english) {
+    const std::string_view text = Translated(context, english);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString AccessKey(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&') continue;
+        if (text[i + 1] != u'&') return text.mid(i + 1, 1);
+        ++i;  // "&&" is an ampersand shown
+    }
+    return {};
+}
+
+void KeyClickLetter(QChar letter, Qt::KeyboardModifiers modifiers) {
+    // A letter's key code is its capital's code point, in Latin-1 and beyond.
+    QTest::keyClick(static_cast<QWidget*>(nullptr),
+                    static_cast<Qt::Key>(letter.toUpper().unicode()), modifiers);
 }
 
 QByteArray ReadFileBytes(const QString& path) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include <QApplication>
 #include <QByteArray>
@@ -14,6 +15,7 @@
 
 #include "Application_qt.h"
 #include "Dispatch.h"
+#include "Translator_qt.h"
 #include "temporary_directory.h"
 
 // What every window test stands on: the offscreen platform, a working directory of its own (the
@@ -82,6 +84,35 @@ class WindowTestCase : public QObject {
 inline void KeyClickOnFocus(Qt::Key key) {
     QTest::keyClick(static_cast<QWidget*>(nullptr), key);
 }
+
+// The program speaking the catalogue's language `code` (or English) while this lives, as the
+// program's start leaves it: the language in use, and Qt asking the catalogue for every text. Made
+// before the windows are, which take their texts when they are made.
+class SpokenLanguage {
+  public:
+    explicit SpokenLanguage(std::string_view code);
+    ~SpokenLanguage();
+
+    SpokenLanguage(const SpokenLanguage&) = delete;
+    SpokenLanguage& operator=(const SpokenLanguage&) = delete;
+
+  private:
+    CatalogueTranslator translator_;
+};
+
+// "en" and every language of the catalogue: the languages a test runs in.
+QStringList EveryLanguage();
+
+// A text in the language in use, as the catalogue gives it: one of a window design (its context
+// the design's name) or one of Qt's own (its context Qt's class).
+QString CatalogueText(std::string_view context, std::string_view english);
+
+// The access key that `text` marks with '&' (the letter after a single '&'), or nothing.
+QString AccessKey(const QString& text);
+
+// A key with a letter on it, as the keyboard sends it with `modifiers`: its press and release to
+// whichever control has the focus.
+void KeyClickLetter(QChar letter, Qt::KeyboardModifiers modifiers);
 
 QByteArray ReadFileBytes(const QString& path);
 void WriteFileBytes(const QString& path, const QByteArray& bytes);

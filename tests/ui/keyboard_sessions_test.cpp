@@ -1,5 +1,9 @@
 // The keyboard sessions of tests/sessions/keyboard_sessions.json, on the Qt windows: the table the
 // Windows program runs under wine as well, so both front ends give the same texts at every step.
+// They run in English and in German: an access key the table names by its box ("alt+@QtyCombo")
+// is the one the window's label of that box shows in the language. The figures stay as the table
+// has them, as the decimal mark follows the system's locale (C, see CMakeLists.txt), not the
+// language.
 #include <memory>
 
 #include <QClipboard>
@@ -9,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -17,6 +22,13 @@
 
 using corvalin::TMainForm;
 using corvalin::test::KeyClickOnFocus;
+
+namespace {
+
+// The languages the table runs in.
+constexpr const char* kSessionLanguages[] = {"en", "de"};
+
+}  // namespace
 
 namespace {
 
@@ -68,13 +80,26 @@ void PressKey(const QString& name) {
         }
     }
     // A letter: its key.
-    if (key.size() == 1 && key.front().isLetter() && key.front().toLatin1() != 0) {
-        const auto letter =
-            static_cast<Qt::Key>(Qt::Key_A + (key.front().toUpper().toLatin1() - 'A'));
-        QTest::keyClick(static_cast<QWidget*>(nullptr), letter, modifiers);
+    if (key.size() == 1 && key.front().isLetter()) {
+        corvalin::test::KeyClickLetter(key.front(), modifiers);
         return;
     }
     qFatal("a key the table names and this test does not know: %s", qPrintable(name));
+}
+
+// A key of the table in the window's language: "@Name" is the access key of the label that names
+// the box Name, "alt+@Name" that key with Alt.
+QString InLanguage(const QString& key, const TMainForm& form) {
+    const qsizetype at = key.indexOf(u'@');
+    if (at < 0) return key;
+    const QString box = key.mid(at + 1);
+    for (const QLabel* label : form.findChildren<QLabel*>()) {
+        if (label->buddy() == nullptr || label->buddy()->objectName() != box) continue;
+        const QString letter = corvalin::test::AccessKey(label->text());
+        if (letter.isEmpty()) qFatal("the label of %s has no access key", qPrintable(box));
+        return key.left(at) + letter;
+    }
+    qFatal("no label names the box %s", qPrintable(box));
 }
 
 QString FocusName() {
@@ -113,15 +138,23 @@ class KeyboardSessionsTest : public corvalin::test::WindowTestCase {
 
   private slots:
     void every_step_gives_the_texts_of_the_table_data() {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QJsonObject>("session");
-        for (const QJsonValue& session : Table().value(QStringLiteral("sessions")).toArray()) {
-            const QJsonObject object = session.toObject();
-            QTest::newRow(qPrintable(object.value(QStringLiteral("name")).toString())) << object;
+        const QJsonArray sessions = Table().value(QStringLiteral("sessions")).toArray();
+        for (const char* language : kSessionLanguages) {
+            for (const QJsonValue& session : sessions) {
+                const QJsonObject object = session.toObject();
+                QTest::addRow("%s: %s", language,
+                              qPrintable(object.value(QStringLiteral("name")).toString()))
+                    << QString::fromLatin1(language) << object;
+            }
         }
     }
 
     void every_step_gives_the_texts_of_the_table() {
-        QFETCH(QJsonObject, session);
+        QFETCH(const QString, language);
+        QFETCH(const QJsonObject, session);
+        const corvalin::test::SpokenLanguage spoken(language.toStdString());
         const QJsonArray names = Table().value(QStringLiteral("boxes")).toArray();
         const QJsonValue rateFile = session.value(QStringLiteral("rate_file"));
         if (rateFile.isString()) {
@@ -143,7 +176,7 @@ class KeyboardSessionsTest : public corvalin::test::WindowTestCase {
                     step.value(QStringLiteral("copy")).toString());
             }
             for (const QJsonValue& key : step.value(QStringLiteral("keys")).toArray()) {
-                PressKey(key.toString());
+                PressKey(InLanguage(key.toString(), *form));
             }
             for (const QChar typed : step.value(QStringLiteral("type")).toString()) {
                 QTest::keyClick(static_cast<QWidget*>(nullptr), typed.toLatin1());
