@@ -70,4 +70,11 @@ std::string ChosenLanguage(std::span<const std::string> preferred,
     return std::string(kEnglish);
 }
 
+std::string ChosenLanguage(std::span<const std::string> preferred) {
+    std::vector<std::string_view> available;
+    for (const CatalogueLanguage& language : CatalogueLanguages())
+        available.push_back(language.code);
+    return ChosenLanguage(preferred, available);
+}
+
 }  // namespace corvalin

@@ -33,5 +33,7 @@ std::vector<std::string> WindowsPreferredLanguages(
 // the search at English, as does a list with no language the catalogue has.
 std::string ChosenLanguage(std::span<const std::string> preferred,
                            std::span<const std::string_view> available);
+// The same among the languages the catalogue has (CatalogueLanguages).
+std::string ChosenLanguage(std::span<const std::string> preferred);
 
 }  // namespace corvalin

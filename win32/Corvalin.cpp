@@ -1,7 +1,7 @@
 // The program's entry: leaves the program's own folder for the user's (the rate file's place), takes
-// the first of the user's languages the catalogue has, creates the main window and then the About box, runs the message loop until the main window is closed,
-// and destroys the windows in the reverse order, the main window last, whose destruction saves the
-// rate.
+// the first of the user's languages the catalogue has, creates the main window and then the About
+// box, runs the message loop until the main window is closed, and destroys the windows in the
+// reverse order, the main window last, whose destruction saves the rate.
 #include <memory>
 
 #include <windows.h>

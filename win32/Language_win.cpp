@@ -1,7 +1,6 @@
 #include "Language_win.h"
 
 #include <cstdlib>
-#include <string_view>
 
 #include <windows.h>
 
@@ -31,11 +30,7 @@ std::vector<std::string> PreferredUiLanguages() {
 }
 
 void UseUsersLanguage() {
-    std::vector<std::string_view> available;
-    for (const CatalogueLanguage& language : CatalogueLanguages())
-        available.push_back(language.code);
-    UseLanguage(
-        ChosenLanguage(WindowsPreferredLanguages(std::getenv, PreferredUiLanguages()), available));
+    UseLanguage(ChosenLanguage(WindowsPreferredLanguages(std::getenv, PreferredUiLanguages())));
 }
 
 }  // namespace corvalin

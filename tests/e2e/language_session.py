@@ -16,9 +16,10 @@ import os
 import sys
 
 from desktop_harness import (SessionFailed, accessible_application, alert_texts, expect,
-                             find_window, focus, in_tree, main_form, main_with_scratch, node_named, press, require_accessibility_bus,
-                             start_accessibility_bus, start_program, start_window_manager, stop,
-                             text_of, texts_in, type_text, wait_for_exit, write_rate_file)
+                             find_window, focus, in_tree, main_form, main_with_scratch, node_named,
+                             press, require_accessibility_bus, start_accessibility_bus,
+                             start_program, start_window_manager, stop, text_of, texts_in,
+                             type_text, wait_for_exit, write_rate_file)
 
 
 def access_key(text):
