@@ -27,15 +27,16 @@ int AboutClientWidth(const AboutTextWidth& textWidth) {
     return design::kAboutForm.bounds.width + growth;
 }
 
-Rect AboutLaidOut(const design::Control& control, int shownWidth, int clientWidth) {
+Rect AboutLaidOut(const design::Control& control, int textWidth, int clientWidth) {
     const design::Bounds& b = control.bounds;
     const int growth = std::max(0, clientWidth - design::kAboutForm.bounds.width);
     if (control.kind == design::Kind::Rule) return {b.left, b.top, b.width + growth, b.height};
-    const int wider = std::max(0, shownWidth - b.width);
+    const int shown = CentredOnItsOwnSpan(control) ? b.width : std::max(b.width, textWidth);
+    const int wider = shown - b.width;
     if (control.kind == design::Kind::Button) {
-        return {b.left + growth - wider, b.top, shownWidth, b.height};
+        return {b.left + growth - wider, b.top, shown, b.height};
     }
-    return {b.left + growth / 2 - wider / 2, b.top, shownWidth, b.height};
+    return {b.left + growth / 2 - wider / 2, b.top, shown, b.height};
 }
 
 }  // namespace corvalin

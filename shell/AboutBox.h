@@ -52,10 +52,10 @@ using AboutTextWidth = std::function<int(const design::Control& control)>;
 // their own.
 int AboutClientWidth(const AboutTextWidth& textWidth);
 
-// Where a control of the About box stands in a client area `clientWidth` wide, as wide as
-// `shownWidth` (what it needs, or its designed width where that is more): a line across the box
-// grows with it, the button keeps its distance to the right edge, every other control its centre
-// on the box's.
-Rect AboutLaidOut(const design::Control& control, int shownWidth, int clientWidth);
+// Where a control of the About box stands in a client area `clientWidth` wide, its text
+// `textWidth` wide (AboutTextWidth): as wide as its text needs, or as designed where that is more;
+// a line across the box grows with it, the button keeps its distance to the right edge, every
+// other control its centre on the box's.
+Rect AboutLaidOut(const design::Control& control, int textWidth, int clientWidth);
 
 }  // namespace corvalin

@@ -146,12 +146,7 @@ void TAboutForm::FitToTexts() {
         if (shown == nullptr || control.name == kProgramLabel || control.name == kVersionLabel) {
             continue;
         }
-        const int needed = qobject_cast<QLabel*>(shown) != nullptr
-                               ? shown->width()
-                               : std::max(control.bounds.width, TextWidthOf(*shown));
-        const Rect at = AboutLaidOut(
-            control, control.kind == design::Kind::Rule ? control.bounds.width : needed,
-            clientWidth);
+        const Rect at = AboutLaidOut(control, TextWidthOf(*shown), clientWidth);
         shown->setGeometry(at.x, at.y, at.width, shown->height());
     }
 }

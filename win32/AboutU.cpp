@@ -99,11 +99,7 @@ int TAboutForm::NeededWidth(const design::Control& designed) {
 }
 
 design::Bounds TAboutForm::Placed(const design::Control& designed) {
-    const bool ownSpan = designed.name == kProgramLabel || designed.name == kVersionLabel ||
-                         designed.name == kLogoImage || designed.kind == design::Kind::Rule;
-    const int shown =
-        ownSpan ? designed.bounds.width : std::max(designed.bounds.width, NeededWidth(designed));
-    const Rect at = AboutLaidOut(designed, shown, clientWidth_);
+    const Rect at = AboutLaidOut(designed, NeededWidth(designed), clientWidth_);
     return {at.x, at.y, at.width, at.height};
 }
 

@@ -261,8 +261,7 @@ TEST(AboutBoxFit, GrowsByTheWidestOverflowAndKeepsEveryMargin) {
     const int width = corvalin::AboutClientWidth(textWidth);
     EXPECT_EQ(width, kAboutForm.bounds.width + 60);
     for (const corvalin::design::Control& control : kAboutForm.controls) {
-        const int shown = std::max(control.bounds.width, textWidth(control));
-        const corvalin::Rect at = corvalin::AboutLaidOut(control, shown, width);
+        const corvalin::Rect at = corvalin::AboutLaidOut(control, textWidth(control), width);
         EXPECT_GE(at.x, 0) << control.name;
         EXPECT_LE(at.x + at.width, width) << control.name;
     }
