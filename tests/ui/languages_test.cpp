@@ -74,6 +74,21 @@ QString Geometry(const QRect& rect) {
         .arg(rect.height());
 }
 
+// A label as a failure names it, and whether its text fits it (a fault added to `wrong` where not).
+struct MeasuredLabel {
+    QString name;
+    int needed;
+};
+MeasuredLabel Measured(const QLabel& label, QStringList& wrong) {
+    const QRect at = label.geometry();
+    const QString name = label.objectName() + QStringLiteral(" \"") + label.text() +
+                         QStringLiteral("\" at ") + Geometry(at);
+    const int needed = TextWidth(label, label.text());
+    if (needed > label.contentsRect().width())
+        wrong << QStringLiteral("%1 needs %2 pixels").arg(name).arg(needed);
+    return {name, needed};
+}
+
 // A note's text as it shows it: its lines as typed, where toPlainText() would put a plain space
 // for a no-break space (the French put one before a colon).
 QString NoteText(const QPlainTextEdit& note) {
@@ -258,11 +273,7 @@ class LanguagesTest : public QObject {
         QStringList wrong;
         for (const QLabel* label : client.findChildren<QLabel*>()) {
             const QRect at = label->geometry();
-            const QString name = label->objectName() + QStringLiteral(" \"") + label->text() +
-                                 QStringLiteral("\" at ") + Geometry(at);
-            const int needed = TextWidth(*label, label->text());
-            if (needed > label->contentsRect().width())
-                wrong << QStringLiteral("%1 needs %2 pixels").arg(name).arg(needed);
+            const auto [name, needed] = Measured(*label, wrong);
             if (!client.rect().contains(at)) wrong << name + QStringLiteral(" leaves the window");
             for (const corvalin::Line& line : lines) {
                 const bool vertical = line.from.x == line.to.x;
@@ -336,11 +347,7 @@ class LanguagesTest : public QObject {
         for (const QLabel* label : about.findChildren<QLabel*>()) {
             if (label->text().isEmpty()) continue;  // the logo
             const QRect at = label->geometry();
-            const QString name = label->objectName() + QStringLiteral(" \"") + label->text() +
-                                 QStringLiteral("\" at ") + Geometry(at);
-            const int needed = TextWidth(*label, label->text());
-            if (needed > label->contentsRect().width())
-                wrong << QStringLiteral("%1 needs %2 pixels").arg(name).arg(needed);
+            const auto [name, needed] = Measured(*label, wrong);
             if (label->alignment() & Qt::AlignHCenter) {
                 if (needed > box.width())
                     wrong << QStringLiteral("%1 needs %2 pixels of a box %3 wide")
