@@ -273,7 +273,7 @@ class LanguagesTest : public QObject {
         QStringList wrong;
         for (const QLabel* label : client.findChildren<QLabel*>()) {
             const QRect at = label->geometry();
-            const auto [name, needed] = Measured(*label, wrong);
+            const QString name = Measured(*label, wrong).name;
             if (!client.rect().contains(at)) wrong << name + QStringLiteral(" leaves the window");
             for (const corvalin::Line& line : lines) {
                 const bool vertical = line.from.x == line.to.x;
