@@ -178,7 +178,13 @@ std::string SeparatorHint(char decimalSeparator) {
 }
 
 void BoxBinding::ChooseQtyItem(std::string item) {
-    RunGuarded([&] { calculator_.ChooseQtyItem(std::move(item)); }, report_);
+    // The quantity the box shows already changes no figure. A list can choose it without the
+    // user: Qt's editable combo box takes the item that matches the typed text when the box is
+    // left, as when a report of that text takes the keyboard, and the same failure would be
+    // reported a second time, from inside the first report.
+    if (item != calculator_.Text(Box::Qty)) {
+        RunGuarded([&] { calculator_.ChooseQtyItem(std::move(item)); }, report_);
+    }
     FollowQtyList();
 }
 

@@ -139,6 +139,19 @@ TEST_F(BoxBindingTest, AChoiceFromTheQuantityListRecalculates) {
     EXPECT_EQ(calculator.Text(Box::Qty), "5");
 }
 
+// A typed quantity whose figures overflow is reported once: the list's choice of the same
+// quantity, as a box left for the report makes it, changes nothing and reports nothing again.
+TEST_F(BoxBindingTest, TheListsChoiceOfTheQuantityShownIsNoSecondEdit) {
+    (*this)[Box::ExVatPrice].Type("1e4000");
+    reports.clear();
+    (*this)[Box::Qty].Type("5");
+    ASSERT_EQ(reports, std::vector<std::string>{"Floating point overflow"});
+    binding.ChooseQtyItem("5");
+    EXPECT_EQ(reports.size(), 1u);
+    binding.ChooseQtyItem("1");
+    EXPECT_EQ(calculator.Text(Box::Qty), "1");
+}
+
 // The quantity's list as a toolkit keeps it: a current item of its own.
 struct FakeQtyList : corvalin::QtyListView {
     void MarkCurrentItem(std::size_t index) override { current = index; }
@@ -395,9 +408,12 @@ TEST_F(BoxBindingTest, ATextTypedWithTheOtherMarkIsReadAsAnAmountAndShownSoOnceL
         const char* typed;
         const char* read;
     } cases[] = {
-        {',', "12.5", "12,5"}, {'.', "40,376.1", "40376.1"}, {',', "1.234,5", "1234,5"},
-        {'.', "12,5", "12.5"}, {'.', "1,234", "1234"},  // a comma before three digits groups them
-                                                        // where "." is the mark
+        {',', "12.5", "12,5"},
+        {'.', "40,376.1", "40376.1"},
+        {',', "1.234,5", "1234,5"},
+        {'.', "12,5", "12.5"},
+        {'.', "1,234", "1234"},  // a comma before three digits groups them
+                                 // where "." is the mark
         {',', "-0.5", "-0,5"},
     };
     FakeControl& price = (*this)[Box::ExVatPrice];
