@@ -48,16 +48,15 @@ def decimal_keys(scratch, env, program, probe):
     """Where the decimal separator is a comma, the keypad's decimal key types a comma whatever the
     keyboard makes of it; a point typed stays as typed, read as a pasted amount is, with a hint
     near the cursor that goes at the next key, or by itself; the box shows the comma's form once
-    it is left."""
-    windows = WindowsSession(program, probe, scratch, env)
+    it is left. The locale is German, and so are the program's words."""
+    windows = WindowsSession(program, probe, scratch, env, language="de")
     windows.start()
     windows.type("12")
     windows.press("KP_Decimal")
     windows.wait_for(lambda s: s["boxes"]["ExVatPriceBox"] == "12,", "12 and the keypad's comma")
     windows.type("5")
     windows.wait_for_boxes(["12,5", "1", "12,5", "0", "12,5", "0"], "the figures of 12,5")
-    # The session runs in German, whose decimal mark is the comma: the hint is in German too.
-    hint = texts_in("de")["separator_hints"][","]
+    hint = texts_in(windows.language)["separator_hints"][","]
     # Each key typed, the hint it leaves, and the price after it.
     for key, tips, price, what in (("period", [hint], "12,5.", "the hint after a point"),
                                    ("BackSpace", [], "12,5", "the hint gone at the next key"),

@@ -97,8 +97,8 @@ def report(scratch, env, program, probe):
 
 def comma(scratch, env, program, probe):
     """In a locale whose decimal separator is a comma, the boxes show and read a comma; the rate
-    file keeps its point."""
-    windows = WindowsSession(program, probe, scratch, env)
+    file keeps its point. The locale is German, and so are the program's words."""
+    windows = WindowsSession(program, probe, scratch, env, language="de")
     write_rate_file(windows.folder, "17.5")
     state = windows.start()
     expect("the rate box", state["boxes"]["VatRateBox"], "17,5")
