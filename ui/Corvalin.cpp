@@ -21,6 +21,7 @@
 int main(int argc, char* argv[]) {
     using namespace corvalin;
     SettleStandardStreams();
+    UseUsersLanguage();
     if (const std::optional<std::string> missing = MissingDisplay()) {
         std::cerr << *missing << '\n';
         return 1;
@@ -32,7 +33,7 @@ int main(int argc, char* argv[]) {
     // Only the main window's closing ends the loop, whatever other window is open then.
     QApplication::setQuitOnLastWindowClosed(false);
     SetUpApplication();
-    UseUsersLanguage();
+    InstallCatalogueTranslator();
     QApplication::setWindowIcon(ProgramIcon());
     // The name of the desktop entry, by which a desktop matches the window to its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.corvalin.Corvalin"));

@@ -9,7 +9,15 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include "Catalogue.h"
+#include "Wording.h"
+
 namespace corvalin {
+
+std::string NeedsDisplay(const std::string& causes) {
+    return Filled(Translated("Corvalin needs a graphical display: %1."),
+                  {std::string_view(causes)});
+}
 
 namespace {
 
@@ -23,6 +31,12 @@ struct HeldMessage {
 QList<HeldMessage>& HeldMessages() {
     static QList<HeldMessage> held;
     return held;
+}
+
+// A text of the catalogue's in the language in use, `parts` filled in.
+QString Words(std::string_view text, const QString& part = {}) {
+    const std::string filling = part.toStdString();
+    return QString::fromStdString(Filled(text, {std::string_view(filling)}));
 }
 
 // The text between the first pair of quotes in `text`, or nothing.
@@ -43,13 +57,13 @@ QStringList Causes(const QList<HeldMessage>& messages) {
     for (const HeldMessage& message : messages) {
         const QString& text = message.text;
         if (text.startsWith(notFound)) {
-            causes << QStringLiteral("the Qt platform plugin \"%1\" is not installed")
-                          .arg(Quoted(text));
+            causes << Words(Translated("the Qt platform plugin \"%1\" is not installed"),
+                            Quoted(text));
         } else if (text.startsWith(noX)) {
             const QString display = text.mid(noX.size()).trimmed();
             causes << (display.isEmpty()
-                           ? QStringLiteral("no X display is named (DISPLAY is not set)")
-                           : QStringLiteral("the X display \"%1\" cannot be opened").arg(display));
+                           ? Words(Translated("no X display is named (DISPLAY is not set)"))
+                           : Words(Translated("the X display \"%1\" cannot be opened"), display));
         } else if (text.startsWith(noWayland)) {
             // "Failed to create wl_display (No such file or directory)": the system's reason.
             const qsizetype open = text.indexOf(QLatin1Char('('));
@@ -58,9 +72,9 @@ QStringList Causes(const QList<HeldMessage>& messages) {
                          : text.mid(open + 1).chopped(text.endsWith(QLatin1Char(')')) ? 1 : 0);
             const QByteArray display = qgetenv("WAYLAND_DISPLAY");
             QString cause = display.isEmpty()
-                                ? QStringLiteral("no Wayland display can be reached")
-                                : QStringLiteral("the Wayland display \"%1\" cannot be opened")
-                                      .arg(QString::fromLocal8Bit(display));
+                                ? Words(Translated("no Wayland display can be reached"))
+                                : Words(Translated("the Wayland display \"%1\" cannot be opened"),
+                                        QString::fromLocal8Bit(display));
             if (!reason.isEmpty()) cause += QStringLiteral(" (%1)").arg(reason);
             causes << cause;
         }
@@ -71,9 +85,9 @@ QStringList Causes(const QList<HeldMessage>& messages) {
 void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtFatalMsg) {
         QString causes = Causes(HeldMessages()).join(QLatin1String("; "));
-        if (causes.isEmpty()) causes = QStringLiteral("none could be opened");
+        if (causes.isEmpty()) causes = Words(Translated("none could be opened"));
         causes.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        std::fprintf(stderr, "%s%s.\n", kNeedsDisplay, qPrintable(causes));
+        std::fprintf(stderr, "%s\n", NeedsDisplay(causes.toStdString()).c_str());
         std::_Exit(1);
     }
     HeldMessages().append({type, QString::fromLatin1(context.category ? context.category : ""),

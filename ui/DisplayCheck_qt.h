@@ -5,8 +5,9 @@
 
 namespace corvalin {
 
-// How every line about a missing display begins.
-inline constexpr char kNeedsDisplay[] = "Corvalin needs a graphical display: ";
+// The line about a missing display, in the language in use: "Corvalin needs a graphical display:
+// <causes>.", the causes given in that language too.
+std::string NeedsDisplay(const std::string& causes);
 
 // Why the windows cannot be shown, when the environment names no display and no Qt platform.
 // The environment is POSIX's: DisplayCheck_qt_posix.cpp.

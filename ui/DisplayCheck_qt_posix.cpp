@@ -4,13 +4,15 @@
 
 #include <QtGlobal>
 
+#include "Catalogue.h"
+
 namespace corvalin {
 
 std::optional<std::string> MissingDisplay() {
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
         if (!qEnvironmentVariableIsEmpty(name)) return std::nullopt;
     }
-    return std::string(kNeedsDisplay) + "neither DISPLAY nor WAYLAND_DISPLAY is set.";
+    return NeedsDisplay(std::string(Translated("neither DISPLAY nor WAYLAND_DISPLAY is set")));
 }
 
 }  // namespace corvalin

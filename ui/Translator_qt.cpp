@@ -2,8 +2,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <string>
-#include <vector>
 
 #include <QCoreApplication>
 
@@ -55,10 +53,10 @@ bool CatalogueTranslator::isEmpty() const {
 }
 
 void UseUsersLanguage() {
-    std::vector<std::string_view> available;
-    for (const CatalogueLanguage& language : CatalogueLanguages())
-        available.push_back(language.code);
-    UseLanguage(ChosenLanguage(PosixPreferredLanguages(std::getenv), available));
+    UseLanguage(ChosenLanguage(PosixPreferredLanguages(std::getenv)));
+}
+
+void InstallCatalogueTranslator() {
     if (LanguageInUse() == kEnglish) return;
     static CatalogueTranslator translator;
     QCoreApplication::installTranslator(&translator);

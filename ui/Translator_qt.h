@@ -26,8 +26,12 @@ class CatalogueTranslator final : public QTranslator {
     bool isEmpty() const override;
 };
 
-// Chooses the user's language (LANGUAGE, then LC_ALL, LC_MESSAGES, LANG) and, for one the
-// catalogue has, has every text from here on taken from it. Called before any window is made.
+// Chooses the user's language (LANGUAGE, then LC_ALL, LC_MESSAGES, LANG): every text from here on
+// is taken from the catalogue in it, the message of a missing display's included.
 void UseUsersLanguage();
+
+// Has Qt's texts (the designs' and Qt's own) answered from the catalogue in that language, where
+// it is not English. Called once the application is made, before any window is.
+void InstallCatalogueTranslator();
 
 }  // namespace corvalin

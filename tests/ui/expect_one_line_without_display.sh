@@ -9,20 +9,25 @@ failed=0
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 
-expect_one_line() {
-    local what=$1 cause=$2; shift 2
+# The program, run with the environment's settings given, must fail with exactly `line`.
+expect_line() {
+    local what=$1 line=$2; shift 2
     local output status
-    output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$runtime" "$@" \
-        timeout 30 "$program" 2>&1)
+    output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LANGUAGE -u LC_ALL \
+        -u LC_MESSAGES -u LANG XDG_RUNTIME_DIR="$runtime" "$@" timeout 30 "$program" 2>&1)
     status=$?
-    if [[ $status -ne 1 || $(wc -l <<<"$output") -ne 1 ||
-          $output != "Corvalin needs a graphical display: $cause" ]]; then
+    if [[ $status -ne 1 || $(wc -l <<<"$output") -ne 1 || $output != "$line" ]]; then
         echo "FAIL ($what): exit code $status, output:"
         echo "$output"
         failed=1
     else
         echo "ok ($what): $output"
     fi
+}
+
+expect_one_line() {
+    local what=$1 cause=$2; shift 2
+    expect_line "$what" "Corvalin needs a graphical display: $cause" "$@"
 }
 
 expect_one_line "no display named" "neither DISPLAY nor WAYLAND_DISPLAY is set."
@@ -41,4 +46,11 @@ expect_one_line "neither display can be opened" \
 expect_one_line "a platform plugin that is not installed" \
     'the Qt platform plugin "corvalin-none" is not installed.' \
     QT_QPA_PLATFORM=corvalin-none DISPLAY=:0
+# In the user's language, the causes too.
+expect_line "in German" \
+    "Corvalin braucht eine grafische Anzeige: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt." \
+    LANGUAGE=de
+expect_line "in German, a platform plugin that is not installed" \
+    'Corvalin braucht eine grafische Anzeige: das Qt-Plattform-Plugin „corvalin-none“ ist nicht installiert.' \
+    LANGUAGE=de QT_QPA_PLATFORM=corvalin-none DISPLAY=:0
 exit $failed
