@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and
-# runs each in turn for SECONDS (20 when not given), at the lowest CPU priority.
+# runs each for SECONDS (20 when not given), as many at once as there are processors, at the lowest
+# CPU priority.
 #
 #   fuzz/run.sh [SECONDS] [TARGET...]       every target, or the ones named
 #
@@ -50,22 +51,39 @@ options_for() {
     esac
 }
 
-failed=()
-for target in "${targets[@]}"; do
-    corpus="$build/corpus/$target"
-    artifacts="$build/artifacts/$target"
-    log="$build/logs/$target.log"
+# One target's run; its line of the summary goes to <build>/logs/<target>.result.
+run_target() {
+    local target=$1
+    local corpus="$build/corpus/$target" artifacts="$build/artifacts/$target"
+    local log="$build/logs/$target.log" result="$build/logs/$target.result"
     mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
     # shellcheck disable=SC2046  # the options are words by design
     if nice -n 19 "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$artifacts/" $(options_for "$target") ${extra_flags[@]+"${extra_flags[@]}"} \
         "$corpus" "fuzz/corpus/$target" >"$log" 2>&1; then
-        echo "$target: ${seconds} s, $(grep -E '^#[0-9]+.*cov:' "$log" | tail -1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+/[0-9a-zA-Z]+')"
+        echo "$target: ${seconds} s, $(grep -E '^#[0-9]+.*cov:' "$log" | tail -1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+/[0-9a-zA-Z]+')" >"$result"
     else
-        echo "$target: FAILED, see $log"
-        tail -40 "$log"
-        failed+=("$target")
+        { echo "$target: FAILED, see $log"; tail -40 "$log"; } >"$result"
     fi
+}
+
+# As many targets at once as there are processors: each runs on one, and the whole run takes a
+# share of the time one after another would.
+running=0
+for target in "${targets[@]}"; do
+    run_target "$target" &
+    running=$((running + 1))
+    if [[ $running -ge $(nproc) ]]; then
+        wait -n
+        running=$((running - 1))
+    fi
+done
+wait
+
+failed=()
+for target in "${targets[@]}"; do
+    cat "$build/logs/$target.result"
+    grep -q "^$target: FAILED" "$build/logs/$target.result" && failed+=("$target")
 done
 
 if [[ ${#failed[@]} -gt 0 ]]; then
