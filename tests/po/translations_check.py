@@ -29,10 +29,10 @@ ACCESS_KEY = re.compile(r"&(?:&|(.))", re.S)
 
 
 def load_template_maker():
-    spec = importlib.util.spec_from_file_location("update_template",
+    found = importlib.util.spec_from_file_location("update_template",
                                                   os.path.join(PO, "update-template.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
@@ -199,10 +199,10 @@ def problems_of(language, template_entries, groups):
 def catalogue_problems(template_entries):
     """The program's catalogue (po/make-catalogue.py) holds the texts the program shows, and none
     that only a desktop shows (those that stand nowhere but in dist/)."""
-    spec = importlib.util.spec_from_file_location("make_catalogue",
+    found = importlib.util.spec_from_file_location("make_catalogue",
                                                   os.path.join(PO, "make-catalogue.py"))
-    maker = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(maker)
+    maker = importlib.util.module_from_spec(found)
+    found.loader.exec_module(maker)
     problems = []
     with tempfile.TemporaryDirectory() as folder:
         output = os.path.join(folder, "Catalogues.cpp")
